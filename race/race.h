@@ -1,0 +1,134 @@
+// Race: the car record, motion, terrain, collisions, the computer driver, laps and places, and
+// the race from set-up to teardown.
+#pragma once
+
+#include <allegro.h>
+
+#include "shell/shell.h"
+#include "track/track.h"
+
+// ---- car.cpp: car record and motion ------------------------------------
+
+// The part of a car that moves and animates. Fields in this order; see the field notes.
+struct SpriteBody {
+  int x;                  // world x of the box's left edge
+  int y;                  // world y of the box's top edge
+  float z;                // height factor: 1.0 on the ground, above in the air; also the draw scale
+  int angle;              // 256ths of a turn, 0 up, 64 right; 0..255 after wrap_angle
+  double heading_radians; // written only by update_velocity
+  float accel;
+  int top_speed;
+  int width;
+  int height;
+  int x_vel;
+  int y_vel;
+  float speed; // never negative
+  int frame;   // race.dat entry of the current picture
+  int frame_due;
+  int frame_counter;
+  int frame_delay;
+  int frame_index;
+  int tile_x; // column, row and code of the last point sprite_cell_at looked at
+  int tile_y;
+  int tle;
+};
+
+enum LapTimeField { LAP_HUNDREDTHS = 0, LAP_SECONDS = 1, LAP_MINUTES = 2, LAP_TIME_FIELDS = 3 };
+
+struct Car : SpriteBody {
+  BITMAP *bitmap; // the car's own picture, made at set-up and released at teardown
+  int check_point_counter;
+  int jumping;
+  int finished;
+  int spinning;
+  int spin_progress;
+  int lap;
+  int place;
+  int ai_target_angle;
+  int lap_time[LAP_TIME_FIELDS];
+  int best_lap[LAP_TIME_FIELDS];
+};
+
+constexpr int CAR_SIZE = 32;
+
+extern Car cars[MAX_CARS];
+extern const int EVEN_SLOT_FRAMES[4];
+extern const int ODD_SLOT_FRAMES[4];
+
+void sprite_init(SpriteBody *body, int x, int y, int width, int height);
+void sprite_reset(SpriteBody *body);
+void sprite_animate(SpriteBody *body, const int *frames, int count);
+int sprites_overlap(const SpriteBody *a, const SpriteBody *b);
+int sprite_cell_at(SpriteBody *body, int px, int py);
+
+void move_car(int i);
+void animate_car(int i);
+void wrap_angle(int i);
+void drive_car(int i);
+void update_velocity(int i);
+
+// ---- terrain.cpp: terrain, jumps and spins ------------------------------
+
+void apply_terrain(int i);
+void advance_jump(int i);
+void advance_spin(int i);
+
+// ---- collide.cpp: car-to-car collisions ---------------------------------
+
+void collide_cars(int i, int j);
+
+// ---- driver.cpp: computer driver ----------------------------------------
+
+// Direction from point 1 to point 2 in 256ths of a turn from +x toward +y, 0..255 (16.16 fixed).
+int heading_to(int x1, int y1, int x2, int y2);
+void drive_computer_car(int i, int k);
+
+// ---- laps.cpp: checkpoints, laps, timing and places ---------------------
+
+// -1 if the car's position lies strictly inside checkpoint k's catch box shrunk by `shrink`.
+int inside_catch_box(const Car *car, const Checkpoint *cp, int shrink);
+constexpr int COMPUTER_BOX_SHRINK = 192;
+
+void pass_checkpoints(int i, int k);
+void complete_lap(int i);
+void compare_places(int i, int j);
+void clamp_place(int i);
+void finish_check(int i);
+void advance_lap_timer(int i);
+
+// ---- race.cpp: race lifecycle -------------------------------------------
+
+struct StartBox {
+  int x_min; // all four bounds exclusive
+  int x_max;
+  int y_min;
+  int y_max;
+};
+
+struct RaceResult {
+  int finish_position; // 1 = winner, 0 = did not finish
+  int wins;
+  int best_lap[LAP_TIME_FIELDS];
+};
+
+extern int race_over; // 0 running, 1 abandoned, -1 ended normally
+extern int countdown_active;
+extern int countdown_digit;
+extern float countdown_scale;
+extern BITMAP *countdown_bitmap;
+extern int next_finish_position;
+extern StartBox start_box;
+// Row 0 of this colour map is the tint table computer cars are drawn through.
+extern COLOR_MAP race_colour_map;
+extern unsigned char *const tint_table;
+extern RaceResult results[MAX_CARS];
+
+// One whole race: set-up, ticks and frames until race_over, teardown.
+void run_race();
+
+// The race's phases, callable without drawing (the simulator and the tests run them).
+void setup_race();
+void race_tick();
+// The end check the frame makes for each active view: every car finished and seconds_counter above 3.
+void race_end_check();
+void end_race();

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, playing and testing Gridrush need.
+# Only missing packages are installed; through sudo when not root.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake g++ make pkg-config liballegro4-dev
+  # assets made at build time: songs from ABC text, instrument patches for the MIDI synthesiser
+  abcmidi freepats
+  # start-up messages on X11 go through xmessage
+  x11-utils
+  # tests: unit, benchmarks, sanitizers and fuzzing, end to end under a virtual X server
+  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
+echo "Installing: ${missing[*]}"
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,115 @@
+// Game shell: start-up, game states, tick counters and pacing, settings and run-wide values.
+#pragma once
+
+#include <atomic>
+
+// Seven car slots: up to five racers, and two spare slots the records keep for whole-run tables.
+constexpr int MAX_CARS = 7;
+
+constexpr int SCREEN_W_PIXELS = 640;
+constexpr int SCREEN_H_PIXELS = 480;
+
+// ---- game_main.cpp ------------------------------------------------------
+
+enum GameState { STATE_TITLE = 1, STATE_PLAY = 2, STATE_SHUTDOWN = 3 };
+
+extern int game_state;
+
+// The program's main routine: start-up, then the state loop until EXIT. Returns 0 after a normal
+// EXIT; fatal start-up failures end the process with exit status -1 and never return.
+int game_main();
+
+// Lays out view 0, and view 1 when two views are wanted, and marks them active (game_main's layout).
+void layout_views(int two_views);
+
+// ---- ticks.cpp ----------------------------------------------------------
+
+extern std::atomic<int> logic_ticks;
+extern std::atomic<int> race_clocks[MAX_CARS];
+extern std::atomic<int> seconds_counter;
+
+void race_clock_handler();
+void logic_tick_handler();
+void seconds_handler();
+
+// Locks the counters and callbacks for the timer and installs the three callbacks in order.
+void install_tick_counters();
+
+// Advances every counter as the timer would over logic tick number n (n = 1, 2, ...): one logic
+// tick, floor(10n/3) - floor(10(n-1)/3) hundredths on every race clock, and a second every 30 ticks.
+// Tests and the simulator use it in place of the real timer.
+void simulate_timer_tick(long n);
+
+// Called by run_paced_loop when no logic step is owed and the current state is already drawn.
+// The real game gives up the processor (rest(1)); tests install a hook that advances the counters.
+extern void (*pace_idle_hook)(void);
+
+// The one loop every screen runs: each pass runs every owed logic step back to back, then draws
+// once (unless nothing changed since the last drawing), then leaves when done() is non-zero.
+// The first frame is drawn at once.
+void run_paced_loop(void (*step)(void), void (*draw)(void), int (*done)(void));
+
+// ---- settings.cpp -------------------------------------------------------
+
+enum MenuItem {
+  ITEM_START = 0,
+  ITEM_SOUND_VOLUME,
+  ITEM_MUSIC_VOLUME,
+  ITEM_PLAYERS,
+  ITEM_P1_CONTROLS,
+  ITEM_P2_CONTROLS,
+  ITEM_TRACK,
+  ITEM_MUSIC,
+  ITEM_LAPS,
+  ITEM_DIFFICULTY,
+  ITEM_RACERS,
+  ITEM_EXIT,
+  MENU_ITEM_COUNT
+};
+
+// The options menu's numbering of input devices (not the ControlDevice numbering).
+enum DeviceChoice {
+  CHOICE_JOYSTICK1 = 0,
+  CHOICE_JOYSTICK2 = 1,
+  CHOICE_ARROW_KEYS = 2,
+  CHOICE_WASD_KEYS = 3
+};
+
+constexpr int MAX_VOLUME = 255;
+constexpr int SONG_OFF = -1;
+constexpr int MAX_SONG = 5;
+constexpr int MIN_RACERS = 1;
+constexpr int MAX_RACERS = 5;
+// The menu sets no bound on laps; a race needs at least one, and two digits fit the HUD.
+constexpr int MIN_LAPS = 1;
+constexpr int MAX_LAPS = 99;
+constexpr int TRACK_COUNT = 12;
+constexpr int DEMO_RACERS = 4;
+constexpr int DEMO_LAPS = 10;
+
+extern int settings[MENU_ITEM_COUNT];
+
+extern int sound_on;
+extern int sound_volume;
+extern int music_volume;
+extern int human_players;
+extern int racer_count;
+extern int race_laps;
+extern int ai_tolerance;
+extern int track_count;
+extern int fade_speed;
+extern int demo_mode;
+extern int quit_requested;
+extern int blink_counter;
+
+// Puts the settings block and every run-wide value back to its start value (program start).
+void restore_default_settings();
+
+// Keeps the settings in range and derives ai_tolerance and racer_count; after every menu step.
+void clamp_settings();
+
+// Turns the settings into run-wide values and device types; when the menu closes.
+void apply_settings();
+
+// ai_tolerance of a difficulty setting (0 easy, 1 medium, 2 hard).
+int tolerance_for_difficulty(int difficulty);

@@ -1,0 +1,64 @@
+#include "test_support.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "shell/assets.h"
+#include "shell/shell.h"
+
+void start_headless_allegro() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+    fprintf(stderr, "install_allegro failed\n");
+    abort();
+  }
+  set_color_depth(8);
+}
+
+BITMAP *headless_screen() {
+  start_headless_allegro();
+  static BITMAP *fake = nullptr;
+  if (!fake) {
+    fake = create_bitmap(SCREEN_W_PIXELS, SCREEN_H_PIXELS);
+    clear_bitmap(fake);
+  }
+  screen = fake;
+  return fake;
+}
+
+bool load_real_datafiles() {
+  start_headless_allegro();
+  static int loaded = 0;
+  if (loaded == 0) loaded = load_game_datafiles() ? 1 : -1;
+  return loaded == 1;
+}
+
+static std::string env_or(const char *name, const char *fallback) {
+  const char *value = getenv(name);
+  return value ? value : fallback;
+}
+
+std::string source_dir() { return env_or("GRIDRUSH_SOURCE_DIR", ".."); }
+std::string build_dir() { return env_or("GRIDRUSH_BUILD_DIR", "."); }
+
+std::string write_temp_file(const std::string &name, const void *bytes, size_t size) {
+  static std::string folder;
+  if (folder.empty()) {
+    char pattern[] = "/tmp/gridrush-test-XXXXXX";
+    folder = mkdtemp(pattern);
+  }
+  std::string path = folder + "/" + name;
+  FILE *f = fopen(path.c_str(), "wb");
+  if (size) fwrite(bytes, 1, size, f);
+  fclose(f);
+  return path;
+}
+
+static long simulated_tick = 0;
+static void advance_simulated_timer() { simulate_timer_tick(++simulated_tick); }
+
+void install_simulated_timer() { pace_idle_hook = advance_simulated_timer; }
