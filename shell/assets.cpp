@@ -1,0 +1,99 @@
+// The four datafiles: loading, the start-up check of their layout, and the sound convention.
+#include "shell/assets.h"
+
+#include "shell/shell.h"
+
+DATAFILE *race_data = nullptr;
+DATAFILE *track_data = nullptr;
+DATAFILE *bigpics_data = nullptr;
+DATAFILE *music_data = nullptr;
+
+const int RACE_ENTRY_KINDS[RACE_ENTRY_COUNT] = {
+    DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, // car_frames_odd
+    DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, // car_frames_even
+    DAT_SAMPLE, DAT_SAMPLE,                         // engine sounds 0 and 1
+    DAT_BITMAP, DAT_BITMAP, DAT_BITMAP,             // place icons 1, 5, 4
+    DAT_SAMPLE, DAT_SAMPLE, DAT_SAMPLE, DAT_SAMPLE, DAT_SAMPLE, // go, bump, ramp, lap, count 1
+    0, 0,                                           // unused
+    DAT_BITMAP, DAT_BITMAP,                         // place icons 2, 6
+    DAT_SAMPLE,                                     // spin
+    DAT_BITMAP,                                     // place icon 3
+    DAT_SAMPLE, DAT_SAMPLE, DAT_SAMPLE, DAT_SAMPLE, // count 3, count 2, all finished, boost
+};
+
+const int TRACK_ENTRY_KINDS[TRACK_ENTRY_COUNT] = {
+    DAT_PALETTE, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP,
+    DAT_BITMAP,  DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP,
+    DAT_BITMAP,  DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP,
+    DAT_BITMAP,  DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP,
+};
+
+const int BIGPICS_ENTRY_KINDS[BIGPICS_ENTRY_COUNT] = {
+    DAT_FONT,   DAT_BITMAP, DAT_FONT,   DAT_BITMAP, DAT_BITMAP, DAT_BITMAP,
+    DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP,
+};
+
+const int MUSIC_ENTRY_KINDS[SONG_COUNT] = {DAT_MIDI, DAT_MIDI, DAT_MIDI, DAT_MIDI, DAT_MIDI, DAT_MIDI};
+
+int place_icon_entry(int place) {
+  static const int ICONS[6] = {PLACE_ICON_1, PLACE_ICON_2, PLACE_ICON_3,
+                               PLACE_ICON_4, PLACE_ICON_5, PLACE_ICON_6};
+  if (place < 1 || place > 6) return -1;
+  return ICONS[place - 1];
+}
+
+int datafile_matches(const DATAFILE *data, const int *kinds, int count) {
+  if (!data) return 0;
+  for (int i = 0; i < count; i++) {
+    // The entry list ends with a DAT_END entry; a short file ends it early.
+    if (data[i].type == DAT_END || !data[i].dat) return 0;
+    if (kinds[i] && data[i].type != kinds[i]) return 0;
+  }
+  return -1;
+}
+
+DATAFILE *load_checked_datafile(const char *name, const int *kinds, int count) {
+  DATAFILE *data = load_datafile(name);
+  if (data && !datafile_matches(data, kinds, count)) {
+    unload_datafile(data);
+    data = nullptr;
+  }
+  return data;
+}
+
+int load_game_datafiles() {
+  race_data = load_checked_datafile("race.dat", RACE_ENTRY_KINDS, RACE_ENTRY_COUNT);
+  if (!race_data) return 0;
+  track_data = load_checked_datafile("track.dat", TRACK_ENTRY_KINDS, TRACK_ENTRY_COUNT);
+  if (!track_data) return 0;
+  bigpics_data = load_checked_datafile("bigpics.dat", BIGPICS_ENTRY_KINDS, BIGPICS_ENTRY_COUNT);
+  if (!bigpics_data) return 0;
+  music_data = load_checked_datafile("music.dat", MUSIC_ENTRY_KINDS, SONG_COUNT);
+  if (!music_data) return 0;
+  return -1;
+}
+
+static void unload_one(DATAFILE **data) {
+  if (*data) unload_datafile(*data);
+  *data = nullptr;
+}
+
+void unload_game_datafiles() {
+  unload_one(&race_data);
+  unload_one(&track_data);
+  unload_one(&bigpics_data);
+  unload_one(&music_data);
+}
+
+void play_sound_effect(int entry, int frequency) {
+  if (sound_on != -1 || !race_data) return;
+  play_sample(race_sample(entry), sound_volume, sound_volume, frequency, 0);
+}
+
+void fade_in_game_palette() {
+  if (gfx_driver && track_data) fade_in(game_palette(), fade_speed);
+}
+
+void fade_out_screen() {
+  if (gfx_driver) fade_out(fade_speed);
+}

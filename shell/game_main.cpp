@@ -1,0 +1,116 @@
+// Start-up, the game-state loop over title, play and shut-down, and the view layout.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include <allegro.h>
+
+#include "display/display.h"
+#include "frontend/frontend.h"
+#include "input/input.h"
+#include "race/race.h"
+#include "shell/assets.h"
+#include "shell/shell.h"
+
+int game_state = STATE_TITLE;
+
+// Fatal start-up failures end the program here with exit status -1.
+static void fail_start_up(const char *message) {
+  allegro_message("%s", message);
+  exit(-1);
+}
+
+static void start_joysticks() {
+  if (install_joystick(JOY_TYPE_AUTODETECT) != 0) {
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    allegro_message("Error initialising joystick\n%s\n", allegro_error);
+  }
+  // One run for each human control record; the result does not stop start-up.
+  calibrate_joystick_device(num_joysticks);
+  calibrate_joystick_device(num_joysticks);
+}
+
+static void start_sound() {
+  if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL) != 0) {
+    printf("Error setting up Sound, so the game will be silent!\n%s\n", allegro_error);
+    fflush(stdout);
+    sound_on = 0;
+  }
+}
+
+static void start_graphics() {
+  set_color_depth(8);
+  if (set_gfx_mode(GFX_AUTODETECT, SCREEN_W_PIXELS, SCREEN_H_PIXELS, 0, 0) != 0) {
+    char message[512];
+    snprintf(message, sizeof message, "Unable initialize graphics module\n%s\n", allegro_error);
+    fail_start_up(message);
+  }
+}
+
+static void start_up() {
+  install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
+  install_timer();
+  install_keyboard();
+  start_joysticks();
+  start_sound();
+  start_graphics();
+  if (!load_game_datafiles()) fail_start_up("Error loading data file.\n");
+  clear_bitmap(screen);
+  set_palette(game_palette());
+  install_tick_counters();
+  choose_default_devices(num_joysticks);
+}
+
+void layout_views(int two_views) {
+  int half = SCREEN_H / 2;
+  if (two_views) {
+    setup_view(&views[0], 0, 0, SCREEN_W, half);
+    setup_view(&views[1], 0, half, SCREEN_W, half);
+    views[1].active = views[1].bitmap ? -1 : 0;
+  } else {
+    setup_view(&views[0], 0, 0, SCREEN_W, SCREEN_H);
+    setup_view(&views[1], 0, 0, 1, 1);
+    views[1].active = 0;
+  }
+  views[0].active = views[0].bitmap ? -1 : 0;
+}
+
+static void run_title_state() {
+  controls[0].type = controls[0].default_type;
+  play_midi(song(0), 1);
+  run_title();
+  if (demo_mode == -1) {
+    layout_views(1);
+    run_race();
+    demo_mode = 0;
+  }
+}
+
+static void run_play_state() {
+  demo_mode = 0;
+  fade_in_game_palette();
+  run_options_menu();
+  layout_views(human_players == 2);
+  fade_in_game_palette();
+  run_race();
+  if (quit_requested == 0) run_records();
+}
+
+static void run_shutdown_state() {
+  stop_midi();
+  unload_game_datafiles();
+  for (int v = 0; v < MAX_VIEWS; v++) release_view(&views[v]);
+  allegro_exit();
+  quit_requested = -1;
+}
+
+int game_main() {
+  start_up();
+  for (;;) {
+    switch (game_state) {
+    case STATE_TITLE: run_title_state(); break;
+    case STATE_PLAY: run_play_state(); break;
+    default: run_shutdown_state(); return 0;
+    }
+  }
+}

@@ -1,0 +1,94 @@
+// The track map: the one table of cell codes, bounds-checked access, and the map file loader.
+#include <cstdio>
+#include <cstring>
+
+#include <allegro.h>
+
+#include "track/track.h"
+
+unsigned char track_map[MAP_BYTES];
+
+const char MAP_SIGNATURE[MAP_SIGNATURE_SIZE] = {'r', 'a', 'c', 'e', 'r', '\0'};
+
+int cell_class(int code) {
+  if (code <= CELL_EMPTY || code > CELL_CODE_LAST) return CLASS_EMPTY;
+  if (code <= CELL_ROAD_LAST) return CLASS_ROAD;
+  if (code <= CELL_SLOW_LAST || code == CELL_SLOW_EXTRA) return CLASS_SLOW;
+  if (code <= CELL_VERY_SLOW_LAST || code == CELL_VERY_SLOW_EXTRA) return CLASS_VERY_SLOW;
+  if (code == CELL_START) return CLASS_START;
+  if (code <= CELL_RAMP_LAST) return CLASS_RAMP;
+  if (code == CELL_SPIN) return CLASS_SPIN;
+  if (code == CELL_SWERVE) return CLASS_SWERVE;
+  if (code <= CELL_BOOST_LAST) return CLASS_BOOST;
+  if (code == CELL_BARRIER) return CLASS_BARRIER;
+  if (code == CELL_CRAWL) return CLASS_CRAWL;
+  return CLASS_MARKER;
+}
+
+// The minimap groups swerve with the boosts and the crawl patch with barriers.
+int minimap_colour(int code) {
+  switch (cell_class(code)) {
+  case CLASS_ROAD: return 0;
+  case CLASS_SLOW: return code == CELL_SLOW_EXTRA ? 2 : 5;
+  case CLASS_VERY_SLOW: return code == CELL_VERY_SLOW_EXTRA ? 9 : 8;
+  case CLASS_START: return 7;
+  case CLASS_RAMP: return 15;
+  case CLASS_SPIN: return 32;
+  case CLASS_SWERVE:
+  case CLASS_BOOST: return 54;
+  case CLASS_BARRIER:
+  case CLASS_CRAWL: return 255;
+  default: return -1;
+  }
+}
+
+int map_cell(int column, int row) {
+  if (column < 0 || column >= MAP_CELLS || row < 0 || row >= MAP_CELLS) return CELL_EMPTY;
+  return track_map[column * MAP_CELLS + row];
+}
+
+void set_map_cell(int column, int row, int code) {
+  if (column < 0 || column >= MAP_CELLS || row < 0 || row >= MAP_CELLS) return;
+  track_map[column * MAP_CELLS + row] = (unsigned char)code;
+}
+
+void show_invalid_map_alert() {
+  alert("Invalid map type or version.", NULL, NULL, "Ok", NULL, KEY_ESC, KEY_ENTER);
+}
+
+void (*invalid_map_alert)(void) = show_invalid_map_alert;
+
+static int read_le32(const unsigned char *b) {
+  return (int)((unsigned)b[0] | (unsigned)b[1] << 8 | (unsigned)b[2] << 16 | (unsigned)b[3] << 24);
+}
+
+int load_track_map(const char *filename) {
+  FILE *file = fopen(filename, "rb");
+  if (!file) return 0;
+  unsigned char header[MAP_HEADER_SIZE];
+  size_t got = fread(header, 1, sizeof header, file);
+  // A file too short for its header is as invalid as a wrong signature or version.
+  if (got < sizeof header || read_le32(header + MAP_SIGNATURE_SIZE) != MAP_VERSION ||
+      memcmp(header, MAP_SIGNATURE, MAP_SIGNATURE_SIZE) != 0) {
+    fclose(file);
+    invalid_map_alert();
+    return -1;
+  }
+  // Cells the file lacks keep their previous values; bytes after the cells are never read.
+  fread(track_map, 1, MAP_BYTES, file);
+  fclose(file);
+  return 1;
+}
+
+int load_track_number(int n) {
+  char name[32];
+  snprintf(name, sizeof name, TRACK_FILE_PATTERN, n);
+  return load_track_map(name);
+}
+
+void clear_track_map() { memset(track_map, 0, sizeof track_map); }
+
+void erase_markers() {
+  for (int i = 0; i < MAP_BYTES; i++)
+    if (track_map[i] >= CELL_MARKER_FIRST) track_map[i] = ROAD_PLAIN;
+}
