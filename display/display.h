@@ -48,5 +48,10 @@ void clamp_view(View *view);
 
 // ---- render.cpp ---------------------------------------------------------
 
+// Palette indices of the heads-up display.
+constexpr int HUD_TEXT_COLOUR = 255;
+constexpr int COUNTDOWN_COLOUR = 15;
+constexpr int DIVIDER_COLOUR = 15;
+
 // Draws one race frame in every active view and copies it to the screen; makes the end check.
 void draw_race_frame();

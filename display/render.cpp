@@ -1,0 +1,160 @@
+// The race frame: cells and cars under each view's window, the heads-up display, the screen copy.
+#include "display/display.h"
+
+#include "shell/assets.h"
+#include "shell/shell.h"
+#include "track/track.h"
+
+// Whether each cell picture may be copied whole instead of drawn masked, and the picture that
+// answer belongs to (so a reloaded datafile is looked at again).
+struct CellCopyRule {
+  BITMAP *picture;
+  int whole_copy;
+};
+
+static CellCopyRule cell_copy_rules[CELL_PICTURE_LAST + 1];
+
+static int has_transparent_pixel(BITMAP *picture) {
+  for (int y = 0; y < picture->h; y++)
+    for (int x = 0; x < picture->w; x++)
+      if (_getpixel(picture, x, y) == 0) return -1;
+  return 0;
+}
+
+// A whole copy leaves the same pixels as a masked draw when the picture has no transparent pixel,
+// or when it fits in its own cell: the canvas there is still colour 0 from the clear.
+static int cell_copies_whole(int code) {
+  BITMAP *picture = cell_picture(code);
+  CellCopyRule *rule = &cell_copy_rules[code];
+  if (rule->picture != picture) {
+    rule->picture = picture;
+    int fits = picture->w <= CELL_SIZE && picture->h <= CELL_SIZE;
+    rule->whole_copy = fits || !has_transparent_pixel(picture) ? -1 : 0;
+  }
+  return rule->whole_copy;
+}
+
+// Every picture-bearing cell of the window, whole, at multiples of 32 from the canvas origin.
+static void draw_view_cells(const View *view) {
+  for (int cx = view->first_cell_x; cx < view->end_cell_x; cx++) {
+    int px = (cx - view->first_cell_x) * CELL_SIZE;
+    for (int cy = view->first_cell_y; cy < view->end_cell_y; cy++) {
+      int code = map_cell(cx, cy);
+      if (code < CELL_PICTURE_FIRST || code > CELL_PICTURE_LAST) continue;
+      int py = (cy - view->first_cell_y) * CELL_SIZE;
+      BITMAP *picture = cell_picture(code);
+      if (cell_copies_whole(code))
+        blit(picture, view->canvas, 0, 0, px, py, picture->w, picture->h);
+      else
+        draw_sprite(view->canvas, picture, px, py);
+    }
+  }
+}
+
+// Heads-up layout, view pixels.
+constexpr int HUD_LEFT = 5;
+constexpr int BADGE_TOP = 10;
+constexpr int BADGE_INSET = 32; // from the right edge
+constexpr int FINISHED_LIST_X = 300;
+constexpr int FINISHED_LINE_STEP = 25;
+
+static int racers_drawn() { return racer_count < MAX_CARS ? racer_count : MAX_CARS; }
+
+// Car c's current picture into its own bitmap; cars after the human players' count come out
+// through the tint table. The bitmap is never cleared, so transparent pixels keep older pictures.
+static void paint_car_bitmap(int c) {
+  Car *car = &cars[c];
+  BITMAP *picture = race_bitmap(car->frame);
+  // Strictly greater: the first computer car looks like the players' cars. With no colour map
+  // installed there is nothing to tint through.
+  if (c > human_players && color_map)
+    draw_lit_sprite(car->bitmap, picture, 0, 0, 0);
+  else
+    draw_sprite(car->bitmap, picture, 0, 0);
+}
+
+// Every racing car, later slots over earlier ones, rotated by its angle and scaled by its height.
+static void draw_view_cars(const View *view) {
+  for (int c = 0; c < racers_drawn(); c++) {
+    Car *car = &cars[c];
+    // Before a car's first step its frame names no picture yet.
+    if (car->frame < CAR_FRAMES_ODD || car->frame > CAR_PICTURE_LAST || !car->bitmap) continue;
+    paint_car_bitmap(c);
+    int x = car->x - view->first_cell_x * CELL_SIZE;
+    int y = car->y - view->first_cell_y * CELL_SIZE;
+    rotate_scaled_sprite(view->canvas, car->bitmap, x, y, itofix(car->angle), ftofix(car->z));
+  }
+}
+
+// Lap count and the running lap time of the view's car, top left.
+static void draw_lap_texts(const View *view, const Car *car) {
+  BITMAP *bmp = view->bitmap;
+  textprintf_ex(bmp, big_font(), HUD_LEFT, view->height / 24, HUD_TEXT_COLOUR, -1, "Lap %d/%d", car->lap + 1,
+                race_laps);
+  textprintf_ex(bmp, big_font(), HUD_LEFT, view->height / 8, HUD_TEXT_COLOUR, -1, "%d'%d'%d''",
+                car->lap_time[LAP_MINUTES], car->lap_time[LAP_SECONDS], car->lap_time[LAP_HUNDREDTHS]);
+}
+
+// The countdown digit, or "GO", turned and zoomed; every drawing grows the zoom by 1.1.
+static void draw_countdown(const View *view) {
+  if (countdown_active != -1 || !countdown_bitmap) return;
+  clear_bitmap(countdown_bitmap);
+  if (countdown_digit > 0)
+    textprintf_ex(countdown_bitmap, font, 0, 0, COUNTDOWN_COLOUR, -1, "%d", countdown_digit);
+  else
+    textout_ex(countdown_bitmap, font, "GO", 0, 0, COUNTDOWN_COLOUR, -1);
+  float s = countdown_scale + 0.1f;
+  countdown_scale = s + 1.0f;
+  int k = (int)countdown_scale;
+  // One number serves as both the turn (256ths) and the zoom.
+  rotate_scaled_sprite(view->bitmap, countdown_bitmap, view->width / 2 - 2 * k, view->height / 2 - 2 * k,
+                       ftofix(s), ftofix(s));
+}
+
+static void draw_place_badge(const View *view, const Car *car) {
+  int entry = place_icon_entry(car->place);
+  if (entry >= 0) draw_sprite(view->bitmap, race_bitmap(entry), view->width - BADGE_INSET, BADGE_TOP);
+}
+
+static void draw_demo_hint(const View *view) {
+  if (demo_mode == -1 && blink_counter > 25)
+    textout_ex(view->bitmap, big_font(), "Press Enter", view->width / 3, view->height / 3, HUD_TEXT_COLOUR, -1);
+}
+
+// One line per finished car, at that car's own row, so gaps show who is still driving.
+static void draw_finished_list(const View *view) {
+  for (int c = 0; c < racers_drawn(); c++)
+    if (cars[c].finished)
+      textprintf_ex(view->bitmap, big_font(), FINISHED_LIST_X, view->height / 24 + FINISHED_LINE_STEP * c, HUD_TEXT_COLOUR, -1,
+                    "car %d Finished", c + 1);
+}
+
+// Two lines along the bottom of view 0: the split between the halves in a two-view race.
+static void draw_divider(const View *view) {
+  hline(view->bitmap, 0, view->height - 1, view->width, DIVIDER_COLOUR);
+  hline(view->bitmap, 0, view->height - 2, view->width, DIVIDER_COLOUR);
+}
+
+// The whole picture of view v, from the clamp of its window to its copy on the screen.
+static void draw_view(int v) {
+  View *view = &views[v];
+  const Car *car = &cars[v];
+  clamp_view(view);
+  clear_view_canvas(view);
+  draw_view_cells(view);
+  draw_view_cars(view);
+  blit(view->canvas, view->bitmap, view->cell_offset_x, view->cell_offset_y, 0, 0, view->width, view->height);
+  draw_lap_texts(view, car);
+  draw_countdown(view);
+  race_end_check();
+  draw_place_badge(view, car);
+  draw_demo_hint(view);
+  draw_finished_list(view);
+  if (v == 0) draw_divider(view);
+  blit(view->bitmap, screen, 0, 0, view->screen_x, view->screen_y, view->width, view->height);
+}
+
+void draw_race_frame() {
+  for (int v = 0; v < MAX_VIEWS; v++)
+    if (views[v].active == -1 && views[v].bitmap && views[v].canvas) draw_view(v);
+}
