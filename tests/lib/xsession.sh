@@ -1,0 +1,93 @@
+# Helpers for tests that run the real game under a private virtual X server.
+# Source it, then call start_xvfb; the server is stopped when the shell exits.
+
+XVFB_PID=""
+
+# Starts Xvfb (640 x 480 x 24) on the first free display number from 90 and exports DISPLAY.
+start_xvfb() {
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    local i
+    for i in $(seq 1 100); do
+      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        trap stop_xvfb EXIT
+        return 0
+      fi
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$XVFB_PID" 2>/dev/null
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
+
+stop_xvfb() {
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=""
+}
+
+# Holds a key long enough for a polling game loop to see it: hold_key KEY [SECONDS].
+hold_key() {
+  xdotool keydown "$1"
+  sleep "${2:-0.3}"
+  xdotool keyup "$1"
+}
+
+# Saves an exact screenshot of the whole screen: shot FILE.png
+shot() {
+  import -window root "$1"
+}
+
+# Prints the pid of an xmessage box on this test's display, if one is open.
+xmessage_on_display() {
+  local pid
+  for pid in $(pgrep -x xmessage); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY"; then
+      echo "$pid"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Waits up to $1 seconds (default 10) for an xmessage box on this display; prints its text.
+wait_for_xmessage() {
+  local limit=${1:-10} i pid
+  for i in $(seq 1 $((limit * 20))); do
+    pid=$(xmessage_on_display)
+    if [ -n "$pid" ]; then
+      tr '\0' ' ' <"/proc/$pid/cmdline"
+      echo
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# Presses Enter on the open xmessage box (pointer over it so it has the keyboard).
+dismiss_xmessage() {
+  local w
+  w=$(xdotool search --sync --limit 1 --class xmessage 2>/dev/null | head -n 1)
+  [ -n "$w" ] && xdotool mousemove --window "$w" 5 5
+  hold_key Return
+}
+
+# Waits up to $2 seconds for process $1 to end; prints its exit status (or "running").
+wait_exit() {
+  local pid=$1 limit=${2:-10} i
+  for i in $(seq 1 $((limit * 20))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      echo $?
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo running
+}
