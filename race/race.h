@@ -87,8 +87,16 @@ void drive_computer_car(int i, int k);
 
 // -1 if the car's position lies strictly inside checkpoint k's catch box shrunk by `shrink`.
 int inside_catch_box(const Car *car, const Checkpoint *cp, int shrink);
+// Computer cars pass a checkpoint only within 64 pixels of its point, humans within 256.
 constexpr int COMPUTER_BOX_SHRINK = 192;
 
+// The record after the car's last passed checkpoint; after the lap's last checkpoint, the zero
+// record that follows it (point at the world origin).
+const Checkpoint *next_checkpoint(const Car *car);
+
+// Car i passes checkpoint k if it is the next in order, not yet passed this lap, and the car
+// stands strictly inside its catch box shrunk by `shrink` on every side.
+void pass_checkpoint_within(int i, int k, int shrink);
 void pass_checkpoints(int i, int k);
 void complete_lap(int i);
 void compare_places(int i, int j);
@@ -111,6 +119,10 @@ struct RaceResult {
   int best_lap[LAP_TIME_FIELDS];
 };
 
+// The picture the countdown digit is printed into.
+constexpr int COUNTDOWN_BITMAP_W = 20;
+constexpr int COUNTDOWN_BITMAP_H = 10;
+
 extern int race_over; // 0 running, 1 abandoned, -1 ended normally
 extern int countdown_active;
 extern int countdown_digit;
@@ -127,6 +139,9 @@ extern RaceResult results[MAX_CARS];
 void run_race();
 
 // The race's phases, callable without drawing (the simulator and the tests run them).
+// A track without a start cell (code 20) still races: the cars stand side by side along the top
+// edge of the world from the origin (car k at x = 32k, y = 0) and the start box is empty, so no lap
+// can be completed and no car finishes; only Esc or a quit request ends such a race.
 void setup_race();
 void race_tick();
 // The end check the frame makes for each active view: every car finished and seconds_counter above 3.
