@@ -1,0 +1,155 @@
+// racesim: runs one race with no display, no datafiles and no sound, deterministically.
+//
+//   racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] [--max-ticks T]
+//           [--human FILE] [--trace]
+//
+// Every car is a computer car unless --human gives car 0 a script of held keys. The counters
+// advance as the timer would at exactly 30 ticks a second, and the end check runs once after every
+// tick, as a frame with one view would make it.
+//
+// Output: with --trace, after every tick one line per car
+//   T I x y angle speed z x_vel y_vel lap check_point_counter place finished
+// and when the race ends one line per car and a last line
+//   car I position P laps L best M S H finish_tick T
+//   ticks N race_over V
+// where P is the finishing position (0 if the car did not finish), L the laps completed, M S H the
+// best lap in minutes, seconds and hundredths, and T the tick the car finished on (-1 if it did
+// not). Exit status: 0 when every car finished, 1 when --max-ticks came first, 2 for bad arguments
+// or a track that cannot be raced.
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "input/input.h"
+#include "options.h"
+#include "race/race.h"
+#include "shell/shell.h"
+#include "track/track.h"
+
+static const int EXIT_FINISHED = 0;
+static const int EXIT_OUT_OF_TICKS = 1;
+static const int EXIT_BAD_ARGUMENTS = 2;
+
+// A human car is driven through the arrow-key layout; the script holds its keys.
+static const int HUMAN_KEYS[][2] = {
+    {HELD_UP, KEY_UP},         {HELD_DOWN, KEY_DOWN},   {HELD_LEFT, KEY_LEFT},
+    {HELD_RIGHT, KEY_RIGHT},   {HELD_BUTTON1, KEY_ENTER}, {HELD_BUTTON2, KEY_RSHIFT},
+};
+
+static long finish_ticks[MAX_CARS];
+
+static int fail(const std::string &message) {
+  fprintf(stderr, "racesim: %s\n", message.c_str());
+  fprintf(stderr, "usage: racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] "
+                  "[--max-ticks T] [--human FILE] [--trace]\n");
+  return EXIT_BAD_ARGUMENTS;
+}
+
+// An invalid map is reported on standard error by the caller, not in a box.
+static void no_alert() {}
+
+static int has_start_cell() {
+  for (int column = 0; column < MAP_CELLS; column++)
+    for (int row = 0; row < MAP_CELLS; row++)
+      if (map_cell(column, row) == CELL_START) return 1;
+  return 0;
+}
+
+// The track file as the race needs it; an empty string when it loads, else the reason.
+static std::string load_track(const std::string &path) {
+  invalid_map_alert = no_alert;
+  int loaded = load_track_map(path.c_str());
+  if (loaded == 0) return "cannot open the track " + path;
+  if (loaded != 1) return path + " is not a valid track map";
+  if (!has_start_cell()) return path + " has no start cell";
+  return "";
+}
+
+// The run-wide values and control records as the options menu would leave them.
+static void configure_race(const SimOptions &options) {
+  sound_on = 0;
+  demo_mode = 0;
+  quit_requested = 0;
+  racer_count = options.cars;
+  race_laps = options.laps;
+  ai_tolerance = tolerance_for_difficulty(options.difficulty);
+  human_players = options.human.empty() ? 0 : 1;
+  for (int i = 0; i < MAX_CARS; i++) {
+    controls[i] = ControlRecord{};
+    controls[i].type = Computer;
+    finish_ticks[i] = -1;
+  }
+  if (!options.human.empty()) controls[0].type = ArrowKeys;
+}
+
+static void hold_keys(int keys) {
+  for (const auto &pair : HUMAN_KEYS) key[pair[1]] = (keys & pair[0]) ? -1 : 0;
+}
+
+static void print_trace(long n) {
+  for (int i = 0; i < racer_count; i++) {
+    const Car *c = &cars[i];
+    printf("%ld %d %d %d %d %.9g %.9g %d %d %d %d %d %d\n", n, i, c->x, c->y, c->angle,
+           (double)c->speed, (double)c->z, c->x_vel, c->y_vel, c->lap, c->check_point_counter,
+           c->place, c->finished);
+  }
+}
+
+static void note_finishers(long n) {
+  for (int i = 0; i < racer_count; i++)
+    if (cars[i].finished && finish_ticks[i] < 0) finish_ticks[i] = n;
+}
+
+// Runs ticks until the race is over or the limit is reached; the number of ticks run.
+static long run_ticks(const SimOptions &options, const std::vector<HeldKeys> &script) {
+  size_t next_line = 0;
+  int held = 0;
+  long n = 0;
+  while (race_over == 0 && n < options.max_ticks) {
+    n++;
+    simulate_timer_tick(n);
+    while (next_line < script.size() && script[next_line].tick <= n) held = script[next_line++].keys;
+    if (!options.human.empty()) hold_keys(held);
+    race_tick();
+    logic_ticks--;
+    race_end_check();
+    note_finishers(n);
+    if (options.trace) print_trace(n);
+  }
+  return n;
+}
+
+static void print_summary(long ticks) {
+  for (int i = 0; i < racer_count; i++) {
+    const Car *c = &cars[i];
+    // Finishing moves the lap count one past the laps raced.
+    int laps = c->finished ? c->lap - 1 : c->lap;
+    const RaceResult *r = &results[i];
+    printf("car %d position %d laps %d best %d %d %d finish_tick %ld\n", i, r->finish_position, laps,
+           r->best_lap[LAP_MINUTES], r->best_lap[LAP_SECONDS], r->best_lap[LAP_HUNDREDTHS],
+           finish_ticks[i]);
+  }
+  printf("ticks %ld race_over %d\n", ticks, race_over);
+}
+
+int main(int argc, char **argv) {
+  SimOptions options;
+  std::string error;
+  if (!parse_options(argc, argv, &options, &error)) return fail(error);
+  std::vector<HeldKeys> script;
+  if (!options.human.empty() && !load_held_keys(options.human, &script, &error)) return fail(error);
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return fail("cannot start the library");
+  set_color_depth(8);
+  error = load_track(options.track);
+  if (!error.empty()) return fail(error);
+  configure_race(options);
+  srand(options.seed);
+  setup_race();
+  long ticks = run_ticks(options, script);
+  int ended = race_over;
+  end_race();
+  print_summary(ticks);
+  return ended != 0 ? EXIT_FINISHED : EXIT_OUT_OF_TICKS;
+}

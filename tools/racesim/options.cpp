@@ -1,0 +1,169 @@
+// racesim's command line and held-keys script parsing.
+#include "options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// A whole decimal integer within [low, high], nothing else in the text.
+static bool parse_number(const char *text, long long low, long long high, long long *value) {
+  if (!text || !*text) return false;
+  char *end = nullptr;
+  errno = 0;
+  long long v = strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+struct NumberOption {
+  const char *name;
+  long long low;
+  long long high;
+};
+
+static const NumberOption CARS_OPTION = {"--cars", 1, 5};
+static const NumberOption LAPS_OPTION = {"--laps", 1, 99};
+static const NumberOption DIFFICULTY_OPTION = {"--difficulty", 0, 2};
+static const NumberOption SEED_OPTION = {"--seed", 0, 4294967295LL};
+static const NumberOption MAX_TICKS_OPTION = {"--max-ticks", 1, 1000000000LL};
+
+// The value after option `at`, checked against the option's range.
+static bool take_number(int argc, char **argv, int *at, const NumberOption &option, long long *value,
+                        std::string *error) {
+  const char *text = (*at + 1 < argc) ? argv[*at + 1] : nullptr;
+  if (!parse_number(text, option.low, option.high, value)) {
+    *error = std::string(option.name) + " needs a whole number from " + std::to_string(option.low) +
+             " to " + std::to_string(option.high);
+    return false;
+  }
+  *at += 1;
+  return true;
+}
+
+static bool take_text(int argc, char **argv, int *at, std::string *value, std::string *error) {
+  if (*at + 1 >= argc || argv[*at + 1][0] == '\0') {
+    *error = std::string(argv[*at]) + " needs a file name";
+    return false;
+  }
+  *value = argv[*at + 1];
+  *at += 1;
+  return true;
+}
+
+// One option at argv[*at] and its value; false with a message for anything unknown or bad.
+static bool take_option(int argc, char **argv, int *at, SimOptions *options, std::string *error) {
+  const char *arg = argv[*at];
+  long long n = 0;
+  if (strcmp(arg, "--track") == 0) return take_text(argc, argv, at, &options->track, error);
+  if (strcmp(arg, "--human") == 0) return take_text(argc, argv, at, &options->human, error);
+  if (strcmp(arg, "--trace") == 0) {
+    options->trace = true;
+    return true;
+  }
+  if (strcmp(arg, CARS_OPTION.name) == 0) {
+    if (!take_number(argc, argv, at, CARS_OPTION, &n, error)) return false;
+    options->cars = (int)n;
+  } else if (strcmp(arg, LAPS_OPTION.name) == 0) {
+    if (!take_number(argc, argv, at, LAPS_OPTION, &n, error)) return false;
+    options->laps = (int)n;
+  } else if (strcmp(arg, DIFFICULTY_OPTION.name) == 0) {
+    if (!take_number(argc, argv, at, DIFFICULTY_OPTION, &n, error)) return false;
+    options->difficulty = (int)n;
+  } else if (strcmp(arg, SEED_OPTION.name) == 0) {
+    if (!take_number(argc, argv, at, SEED_OPTION, &n, error)) return false;
+    options->seed = (unsigned)n;
+  } else if (strcmp(arg, MAX_TICKS_OPTION.name) == 0) {
+    if (!take_number(argc, argv, at, MAX_TICKS_OPTION, &n, error)) return false;
+    options->max_ticks = (long)n;
+  } else {
+    *error = std::string("unknown argument ") + arg;
+    return false;
+  }
+  return true;
+}
+
+bool parse_options(int argc, char **argv, SimOptions *options, std::string *error) {
+  for (int at = 1; at < argc; at++)
+    if (!take_option(argc, argv, &at, options, error)) return false;
+  if (options->track.empty()) {
+    *error = "--track FILE is required";
+    return false;
+  }
+  return true;
+}
+
+// The bit of a key letter, or 0 for any other character.
+static int key_bit(char c) {
+  switch (c) {
+  case 'U': return HELD_UP;
+  case 'D': return HELD_DOWN;
+  case 'L': return HELD_LEFT;
+  case 'R': return HELD_RIGHT;
+  case '1': return HELD_BUTTON1;
+  case '2': return HELD_BUTTON2;
+  default: return 0;
+  }
+}
+
+// "-" for none, or a set of distinct key letters.
+static bool parse_key_set(const char *text, int *keys) {
+  if (strcmp(text, "-") == 0) {
+    *keys = 0;
+    return true;
+  }
+  int set = 0;
+  for (const char *c = text; *c; c++) {
+    int bit = key_bit(*c);
+    if (bit == 0 || (set & bit)) return false;
+    set |= bit;
+  }
+  *keys = set;
+  return *text != '\0';
+}
+
+static bool is_blank_or_comment(const char *line) {
+  while (*line == ' ' || *line == '\t') line++;
+  return *line == '\0' || *line == '#';
+}
+
+// "TICK KEYS" with ticks from 1 rising strictly after `previous`.
+static bool parse_held_line(char *line, long previous, HeldKeys *held) {
+  char *tick_text = strtok(line, " \t");
+  char *keys_text = strtok(nullptr, " \t");
+  if (!tick_text || !keys_text || strtok(nullptr, " \t")) return false;
+  long long tick = 0;
+  if (!parse_number(tick_text, 1, 1000000000LL, &tick) || tick <= previous) return false;
+  held->tick = (long)tick;
+  return parse_key_set(keys_text, &held->keys);
+}
+
+static void strip_line_end(char *line) {
+  size_t n = strlen(line);
+  while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+}
+
+bool load_held_keys(const std::string &path, std::vector<HeldKeys> *script, std::string *error) {
+  FILE *file = fopen(path.c_str(), "r");
+  if (!file) {
+    *error = "cannot open the --human file " + path;
+    return false;
+  }
+  char line[256];
+  int number = 0;
+  bool ok = true;
+  while (ok && fgets(line, sizeof line, file)) {
+    number++;
+    strip_line_end(line);
+    if (is_blank_or_comment(line)) continue;
+    HeldKeys held = {0, 0};
+    ok = parse_held_line(line, script->empty() ? 0 : script->back().tick, &held);
+    if (ok) script->push_back(held);
+  }
+  fclose(file);
+  if (!ok)
+    *error = path + " line " + std::to_string(number) +
+             ": expected \"TICK KEYS\", ticks rising from 1, KEYS letters of UDLR12 or -";
+  return ok;
+}

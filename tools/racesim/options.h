@@ -1,0 +1,38 @@
+// racesim's command line and the held-keys script of a human car.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Letters of a held-keys line, as bits.
+enum HeldKey {
+  HELD_UP = 1,
+  HELD_DOWN = 2,
+  HELD_LEFT = 4,
+  HELD_RIGHT = 8,
+  HELD_BUTTON1 = 16,
+  HELD_BUTTON2 = 32
+};
+
+// One line of the script: these keys are held from `tick` (counted from 1) until the next line.
+struct HeldKeys {
+  long tick;
+  int keys;
+};
+
+struct SimOptions {
+  std::string track;
+  int cars = 4;
+  int laps = 3;
+  int difficulty = 0;
+  unsigned seed = 1;
+  long max_ticks = 54000; // 30 minutes at 30 ticks a second
+  std::string human;      // empty: every car is a computer car
+  bool trace = false;
+};
+
+// Fills `options` from the command line; false with a message in `error` for a bad argument.
+bool parse_options(int argc, char **argv, SimOptions *options, std::string *error);
+
+// Reads a held-keys script; false with a message in `error` when it cannot be read or is malformed.
+bool load_held_keys(const std::string &path, std::vector<HeldKeys> *script, std::string *error);
