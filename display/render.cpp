@@ -1,6 +1,9 @@
 // The race frame: cells and cars under each view's window, the heads-up display, the screen copy.
 #include "display/display.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "shell/assets.h"
 #include "shell/shell.h"
 #include "track/track.h"
@@ -86,13 +89,28 @@ static void draw_view_cars(const View *view) {
   }
 }
 
+// Longest heads-up line, with room to spare.
+constexpr int HUD_LINE_SIZE = 64;
+
+// Formatted text with a transparent background. Formats on the stack: the library's own printf
+// allocates, and a frame must not.
+__attribute__((format(printf, 6, 7))) static void hud_printf(BITMAP *bmp, FONT *f, int x, int y, int colour,
+                                                             const char *format, ...) {
+  char line[HUD_LINE_SIZE];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  textout_ex(bmp, f, line, x, y, colour, -1);
+}
+
 // Lap count and the running lap time of the view's car, top left.
 static void draw_lap_texts(const View *view, const Car *car) {
   BITMAP *bmp = view->bitmap;
-  textprintf_ex(bmp, big_font(), HUD_LEFT, view->height / 24, HUD_TEXT_COLOUR, -1, "Lap %d/%d", car->lap + 1,
-                race_laps);
-  textprintf_ex(bmp, big_font(), HUD_LEFT, view->height / 8, HUD_TEXT_COLOUR, -1, "%d'%d'%d''",
-                car->lap_time[LAP_MINUTES], car->lap_time[LAP_SECONDS], car->lap_time[LAP_HUNDREDTHS]);
+  hud_printf(bmp, big_font(), HUD_LEFT, view->height / 24, HUD_TEXT_COLOUR, "Lap %d/%d", car->lap + 1,
+             race_laps);
+  hud_printf(bmp, big_font(), HUD_LEFT, view->height / 8, HUD_TEXT_COLOUR, "%d'%d'%d''",
+             car->lap_time[LAP_MINUTES], car->lap_time[LAP_SECONDS], car->lap_time[LAP_HUNDREDTHS]);
 }
 
 // The countdown digit, or "GO", turned and zoomed; every drawing grows the zoom by 1.1.
@@ -100,7 +118,7 @@ static void draw_countdown(const View *view) {
   if (countdown_active != -1 || !countdown_bitmap) return;
   clear_bitmap(countdown_bitmap);
   if (countdown_digit > 0)
-    textprintf_ex(countdown_bitmap, font, 0, 0, COUNTDOWN_COLOUR, -1, "%d", countdown_digit);
+    hud_printf(countdown_bitmap, font, 0, 0, COUNTDOWN_COLOUR, "%d", countdown_digit);
   else
     textout_ex(countdown_bitmap, font, "GO", 0, 0, COUNTDOWN_COLOUR, -1);
   float s = countdown_scale + 0.1f;
@@ -116,17 +134,21 @@ static void draw_place_badge(const View *view, const Car *car) {
   if (entry >= 0) draw_sprite(view->bitmap, race_bitmap(entry), view->width - BADGE_INSET, BADGE_TOP);
 }
 
+// The blink counter runs 0 to 50 and back; the hint shows in the upper half of the cycle.
+constexpr int HINT_SHOWN_ABOVE = 25;
+
 static void draw_demo_hint(const View *view) {
-  if (demo_mode == -1 && blink_counter > 25)
-    textout_ex(view->bitmap, big_font(), "Press Enter", view->width / 3, view->height / 3, HUD_TEXT_COLOUR, -1);
+  if (demo_mode == -1 && blink_counter > HINT_SHOWN_ABOVE)
+    textout_ex(view->bitmap, big_font(), "Press Enter", view->width / 3, view->height / 3, HUD_TEXT_COLOUR,
+               -1);
 }
 
 // One line per finished car, at that car's own row, so gaps show who is still driving.
 static void draw_finished_list(const View *view) {
   for (int c = 0; c < racers_drawn(); c++)
     if (cars[c].finished)
-      textprintf_ex(view->bitmap, big_font(), FINISHED_LIST_X, view->height / 24 + FINISHED_LINE_STEP * c, HUD_TEXT_COLOUR, -1,
-                    "car %d Finished", c + 1);
+      hud_printf(view->bitmap, big_font(), FINISHED_LIST_X, view->height / 24 + FINISHED_LINE_STEP * c,
+                 HUD_TEXT_COLOUR, "car %d Finished", c + 1);
 }
 
 // Two lines along the bottom of view 0: the split between the halves in a two-view race.
