@@ -18,7 +18,7 @@ void collide_cars(int i, int j) {
   Car *other = &cars[j];
   if (!sprites_overlap(car, other)) return;
   if (std::fabs((double)(car->z - other->z)) >= PASS_OVER_HEIGHT) return;
-  if (car->speed > LOUD_BUMP_SPEED) play_sound_effect(BUMP_SOUND, 1000);
+  if (car->speed > LOUD_BUMP_SPEED) race_effect(BUMP_SOUND, SOUND_FREQUENCY);
   int step = (int)car->speed;
   if (car->x_vel > 0) {
     car->x -= step;

@@ -56,7 +56,7 @@ void complete_lap(int i) {
   Car *car = &cars[i];
   if (!inside_start_box(car) || car->check_point_counter != checkpoint_count - 1) return;
   car->check_point_counter = 0;
-  play_sound_effect(LAP_SOUND, 1000);
+  race_effect(LAP_SOUND, SOUND_FREQUENCY);
   update_best_lap(car);
   for (int f = 0; f < LAP_TIME_FIELDS; f++) car->lap_time[f] = 0;
   for (int k = 0; k < checkpoint_count && k < MAX_CHECKPOINTS; k++) checkpoints[k].passed[i] = 0;
@@ -109,7 +109,7 @@ void finish_check(int i) {
   car->lap++;
   if (next_finish_position > racer_count) {
     seconds_counter = 0;
-    play_sound_effect(ALL_FINISHED_SOUND, 1000);
+    race_effect(ALL_FINISHED_SOUND, SOUND_FREQUENCY);
   }
 }
 

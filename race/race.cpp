@@ -39,7 +39,6 @@ static const int GRID_OVERLAP = 4;
 static const int TINTED_COLOURS = 255;
 static const int TINT_SPREAD = 5;
 
-static const int CAR_SOUND_FREQUENCY = 1000;
 static const int ENGINE_IDLE_FREQUENCY = 800;
 static const int ENGINE_PITCH_PER_SPEED = 20;
 static const int COUNT_SOUND_FREQUENCY = 800;
@@ -161,10 +160,23 @@ static void fill_tint_table() {
   color_map = &race_colour_map;
 }
 
-// Engine loops follow the sound convention, but loop; nothing plays without the datafiles.
+void play_race_sound(int call, int entry, int frequency) {
+  if (!race_data) return;
+  SAMPLE *sample = race_sample(entry);
+  switch (call) {
+  case SOUND_EFFECT: play_sound_effect(entry, frequency); break;
+  case ENGINE_START: play_sample(sample, sound_volume, sound_volume, frequency, 1); break;
+  case ENGINE_PITCH: adjust_sample(sample, sound_volume, sound_volume, frequency, 1); break;
+  case ENGINE_STOP: stop_sample(sample); break;
+  default: break;
+  }
+}
+
+void (*race_sound)(int call, int entry, int frequency) = play_race_sound;
+
+// Engine loops follow the sound convention, but loop.
 static void start_engine(int entry) {
-  if (sound_on != -1 || !race_data) return;
-  play_sample(race_sample(entry), sound_volume, sound_volume, CAR_SOUND_FREQUENCY, 1);
+  if (sound_on == -1) race_sound(ENGINE_START, entry, SOUND_FREQUENCY);
 }
 
 void setup_race() {
@@ -190,9 +202,7 @@ void setup_race() {
 
 // Engine pitch follows the car's speed; called whether sound is on or not.
 static void tune_engine(int entry, const Car *car) {
-  if (!race_data) return;
-  int frequency = (int)car->speed * ENGINE_PITCH_PER_SPEED + ENGINE_IDLE_FREQUENCY;
-  adjust_sample(race_sample(entry), sound_volume, sound_volume, frequency, 1);
+  race_sound(ENGINE_PITCH, entry, (int)car->speed * ENGINE_PITCH_PER_SPEED + ENGINE_IDLE_FREQUENCY);
 }
 
 // Each call is repeated on every tick inside its window: the sample restarts and the zoom resets.
@@ -201,7 +211,7 @@ static void countdown_step() {
   if (c >= FADE_IN_FIRST && c <= FADE_IN_LAST) fade_in_game_palette();
   for (const CountdownCall &call : COUNTDOWN_CALLS) {
     if (c < call.first || c > call.last) continue;
-    play_sound_effect(call.sound, call.frequency);
+    race_effect(call.sound, call.frequency);
     countdown_scale = 1.0f;
     countdown_digit = call.digit;
   }
@@ -285,9 +295,8 @@ void race_end_check() {
 // ---- teardown -----------------------------------------------------------
 
 static void stop_engines() {
-  if (!race_data) return;
-  stop_sample(race_sample(ENGINE_SOUND_0));
-  stop_sample(race_sample(ENGINE_SOUND_1));
+  race_sound(ENGINE_STOP, ENGINE_SOUND_0, 0);
+  race_sound(ENGINE_STOP, ENGINE_SOUND_1, 0);
 }
 
 // Keeps the race's best lap and counts a win, then empties the car.

@@ -135,6 +135,16 @@ extern COLOR_MAP race_colour_map;
 extern unsigned char *const tint_table;
 extern RaceResult results[MAX_CARS];
 
+// Every sound of the race goes through race_sound (play_race_sound unless a test installs a
+// recorder): effects under the sound convention, and the looping engine sounds, whose pitch is
+// adjusted and which are stopped whether sound is on or not. Nothing plays without race.dat.
+enum RaceSoundCall { SOUND_EFFECT, ENGINE_START, ENGINE_PITCH, ENGINE_STOP };
+// Effects and the engines' first pitch, unless a sound says otherwise.
+constexpr int SOUND_FREQUENCY = 1000;
+extern void (*race_sound)(int call, int entry, int frequency);
+void play_race_sound(int call, int entry, int frequency);
+inline void race_effect(int entry, int frequency) { race_sound(SOUND_EFFECT, entry, frequency); }
+
 // One whole race: set-up, ticks and frames until race_over, teardown.
 void run_race();
 

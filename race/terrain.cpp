@@ -61,7 +61,7 @@ static void push_off_barrier(Car *car) {
     car->y = cell_y + CELL_SIZE + car->width;
   else if (angle > 96 && angle < 160)
     car->y = cell_y - car->height - car->width;
-  if (car->speed > BARRIER_BUMP_SPEED) play_sound_effect(BUMP_SOUND, 1000);
+  if (car->speed > BARRIER_BUMP_SPEED) race_effect(BUMP_SOUND, SOUND_FREQUENCY);
   if (car->speed > BARRIER_STOP_SPEED) {
     car->x_vel = 0;
     car->y_vel = 0;
@@ -71,7 +71,7 @@ static void push_off_barrier(Car *car) {
 
 static void take_ramp(int i) {
   Car *car = &cars[i];
-  if (car->speed > LOUD_SPEED) play_sound_effect(RAMP_SOUND, 1000);
+  if (car->speed > LOUD_SPEED) race_effect(RAMP_SOUND, SOUND_FREQUENCY);
   set_ground(car, ROAD_TOP_SPEED, ROAD_ACCEL);
   car->jumping = -1;
 }
@@ -80,7 +80,7 @@ static void enter_spin(Car *car) {
   if (car->speed <= LOUD_SPEED) return;
   car->spinning = -1;
   car->spin_progress = 0;
-  play_sound_effect(SPIN_SOUND, 1000);
+  race_effect(SPIN_SOUND, SOUND_FREQUENCY);
 }
 
 static void swerve(Car *car) {
@@ -90,7 +90,7 @@ static void swerve(Car *car) {
 }
 
 static void boost(Car *car) {
-  play_sound_effect(BOOST_SOUND, 1000);
+  race_effect(BOOST_SOUND, SOUND_FREQUENCY);
   car->top_speed = BOOST_TOP_SPEED;
   car->speed = (float)BOOST_TOP_SPEED;
   car->accel = BOOST_ACCEL;
