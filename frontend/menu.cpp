@@ -1,0 +1,245 @@
+// Options menu: twelve rows of settings, a help line, a navigation hint and the track's minimap.
+#include "frontend/frontend.h"
+
+#include <cstdio>
+
+#include "input/input.h"
+#include "shell/assets.h"
+#include "shell/shell.h"
+#include "track/track.h"
+
+const char *const menu_labels[12] = {
+    "START",
+    "SOUND VOLUME",
+    "MUSIC VOLUME",
+    "NUMBER OF PLAYERS",
+    "PLAYER 1 CONTROLS",
+    "PLAYER 2 CONTROLS",
+    "TRACK TO LOAD",
+    "MUSIC TO PLAY",
+    "AMOUNT OF LAPS",
+    "DIFFICULTY",
+    "NUMBER OF RACERS",
+    "EXIT",
+};
+
+const char *const menu_help[12] = {
+    "Start the game",
+    "Adjust the volume of the sound fx, button 1 turns off",
+    "Adjust the volume of the music",
+    "One or a Two player game",
+    "Which control type will player 1 use",
+    "Which control type will player 2 use",
+    "Pick the map you want to play on",
+    "Pick the music you want, button 1 starts it",
+    "Pick the amount of laps",
+    "How smart is the computer",
+    "How many people to race with (duh)",
+    "quit the program",
+};
+
+// Shown by DeviceChoice number.
+static const char *const DEVICE_CHOICE_NAMES[4] = {
+    "Joystick1", "Joystick2", "Arrow keys, Enterto Go", "W,A,S,D, F to Go"};
+static const char *const DIFFICULTY_NAMES[3] = {"EASY", "MEDIUM", "HARD"};
+constexpr int LAST_DEVICE_CHOICE = CHOICE_WASD_KEYS;
+constexpr int DIFFICULTY_COUNT = 3;
+
+MenuState menu_state;
+
+void play_song_or_stop(int index) {
+  if (index >= 0)
+    play_midi(song(index), TRUE);
+  else
+    stop_midi();
+}
+
+void (*menu_song_hook)(int index) = play_song_or_stop;
+
+void menu_value_text(int row, char *text) {
+  int v = settings[row];
+  text[0] = '\0';
+  if (row == ITEM_SOUND_VOLUME) {
+    if (sound_on == -1) snprintf(text, MENU_VALUE_TEXT_SIZE, "%d", v);
+    else snprintf(text, MENU_VALUE_TEXT_SIZE, "OFF");
+  } else if (row == ITEM_PLAYERS) {
+    snprintf(text, MENU_VALUE_TEXT_SIZE, "%s", v == 0 ? "1 PLAYER" : "2 PLAYERS");
+  } else if (row == ITEM_P1_CONTROLS || row == ITEM_P2_CONTROLS) {
+    if (v >= 0 && v <= LAST_DEVICE_CHOICE) snprintf(text, MENU_VALUE_TEXT_SIZE, "%s", DEVICE_CHOICE_NAMES[v]);
+  } else if (row == ITEM_TRACK) {
+    if (v > 0) snprintf(text, MENU_VALUE_TEXT_SIZE, "%d", v);
+  } else if (row == ITEM_MUSIC) {
+    if (v >= 0) snprintf(text, MENU_VALUE_TEXT_SIZE, "%d", v + 1);
+    else snprintf(text, MENU_VALUE_TEXT_SIZE, "OFF");
+  } else if (row == ITEM_DIFFICULTY) {
+    if (v >= 0 && v < DIFFICULTY_COUNT) snprintf(text, MENU_VALUE_TEXT_SIZE, "%s", DIFFICULTY_NAMES[v]);
+  } else if (row != ITEM_START && row != ITEM_EXIT) {
+    snprintf(text, MENU_VALUE_TEXT_SIZE, "%d", v);
+  }
+}
+
+const char *navigation_hint(int device) {
+  switch (device) {
+  case ArrowKeys: return "Use Arrow keys and Enter To navigate thru the menu";
+  case Joystick1: return "Use joystick1 and button 1 To navigate thru the menu";
+  case WasdKeys: return "Use W,A,S,D and F To navigate thru the menu";
+  case Joystick2: return "Use joystick2 and button 1 To navigate thru the menu";
+  default: return nullptr;
+  }
+}
+
+// Left (direction -1) or right (+1) on a row; limits come afterwards from clamp_settings.
+static void change_value(int row, int direction) {
+  int &v = settings[row];
+  if (row == ITEM_PLAYERS) {
+    v = v == 0 ? 1 : 0;
+  } else if (row == ITEM_P1_CONTROLS || row == ITEM_P2_CONTROLS) {
+    if (direction < 0 && v > 0) v--;
+    if (direction > 0 && v < LAST_DEVICE_CHOICE) v++;
+  } else if (row == ITEM_DIFFICULTY) {
+    // Both directions cycle the same way.
+    v = v == 0 ? 1 : v == 1 ? 2 : 0;
+  } else {
+    v += direction;
+  }
+}
+
+// Button 1 on a row.
+static void press_button(int row) {
+  MenuState &m = menu_state;
+  if (row == ITEM_START) {
+    m.done = -1;
+  } else if (row == ITEM_SOUND_VOLUME) {
+    if (m.repeat_lock != 0) return;
+    m.repeat_lock = -1;
+    sound_on = sound_on == -1 ? 0 : -1;
+  } else if (row == ITEM_MUSIC) {
+    // Not held off by the lock: a held button restarts the song at every step.
+    menu_song_hook(settings[ITEM_MUSIC]);
+  } else if (row == ITEM_EXIT) {
+    quit_requested = -1;
+    game_state = STATE_SHUTDOWN;
+    m.done = -1;
+  }
+}
+
+// Loads the selected track when its number differs from the one loaded last, so that an invalid
+// file raises its alert once each time it is chosen rather than on every frame.
+static void load_selected_track() {
+  int n = settings[ITEM_TRACK];
+  if (n == menu_state.loaded_track || n < 1 || n > track_count) return;
+  menu_state.loaded_track = n;
+  load_track_number(n);
+}
+
+void menu_open() {
+  menu_state.selected_item = ITEM_SOUND_VOLUME;
+  menu_state.repeat_lock = -1;
+  menu_state.repeat_delay = MENU_REPEAT_DELAY;
+  menu_state.done = 0;
+  menu_state.loaded_track = 0;
+  load_selected_track();
+}
+
+// Repeat timing: an action locks, and the lock is released on the fifth step after it.
+static void count_repeat_delay() {
+  MenuState &m = menu_state;
+  if (m.repeat_lock == -1) m.repeat_delay--;
+  if (m.repeat_delay < 1) {
+    m.repeat_lock = 0;
+    m.repeat_delay = MENU_REPEAT_DELAY;
+  }
+}
+
+// Only the first input that applies acts: a possible move beats a value edit beats the button.
+static void act_on_controls(const ControlRecord &c) {
+  MenuState &m = menu_state;
+  if (c.up && m.selected_item > ITEM_START) {
+    if (m.repeat_lock == 0) {
+      m.selected_item--;
+      m.repeat_lock = -1;
+    }
+  } else if (c.down && m.selected_item < ITEM_EXIT) {
+    if (m.repeat_lock == 0) {
+      m.selected_item++;
+      m.repeat_lock = -1;
+    }
+  } else if (c.left && m.repeat_lock == 0) {
+    change_value(m.selected_item, -1);
+    m.repeat_lock = -1;
+  } else if (c.right && m.repeat_lock == 0) {
+    change_value(m.selected_item, 1);
+    m.repeat_lock = -1;
+  } else if (c.button1) {
+    press_button(m.selected_item);
+  }
+}
+
+void menu_step() {
+  read_controls(&controls[0]);
+  count_repeat_delay();
+  act_on_controls(controls[0]);
+  clamp_settings();
+  load_selected_track();
+}
+
+void draw_minimap() {
+  clear_bitmap(minimap_bitmap);
+  // Column by column, top to bottom: each square covers the shared edge of the one before.
+  for (int c = 0; c < MAP_CELLS; c++) {
+    for (int r = 0; r < MAP_CELLS; r++) {
+      int colour = minimap_colour(map_cell(c, r));
+      if (colour < 0) continue;
+      int x = c * MINIMAP_CELL;
+      int y = r * MINIMAP_CELL;
+      rectfill(minimap_bitmap, x, y, x + MINIMAP_CELL, y + MINIMAP_CELL, colour);
+    }
+  }
+}
+
+// Labels, values, the help line of the highlighted row and the hint for player 1's device.
+static void draw_menu_texts(BITMAP *b, int selected_item) {
+  char value[MENU_VALUE_TEXT_SIZE];
+  for (int row = 0; row < MENU_ITEM_COUNT; row++) {
+    int y = MENU_FIRST_ROW_Y + MENU_ROW_SPACING * row;
+    int colour = row == selected_item ? MENU_BRIGHT_COLOUR : MENU_DIM_COLOUR;
+    textout_ex(b, menu_font(), menu_labels[row], MENU_X, y, colour, -1);
+    menu_value_text(row, value);
+    if (value[0]) textout_ex(b, menu_font(), value, MENU_VALUE_X, y, MENU_BRIGHT_COLOUR, -1);
+  }
+  textout_ex(b, menu_font(), menu_help[selected_item], MENU_X, MENU_HELP_Y, MENU_BRIGHT_COLOUR, -1);
+  const char *hint = navigation_hint(controls[0].type);
+  if (hint) textout_ex(b, font, hint, MENU_X, MENU_HINT_Y, MENU_BRIGHT_COLOUR, -1);
+}
+
+void draw_menu(int selected_item) {
+  BITMAP *b = frontend_buffer;
+  clear_bitmap(b);
+  blit(bigpics_bitmap(MENU_BACKGROUND), b, 0, 0, 0, 0, b->w, b->h);
+  draw_menu_texts(b, selected_item);
+  draw_minimap();
+  blit(minimap_bitmap, b, 0, 0, b->w - MINIMAP_SIZE, MINIMAP_Y, MINIMAP_SIZE, MINIMAP_SIZE);
+  blit(b, screen, 0, 0, 0, 0, b->w, b->h);
+}
+
+static void draw_current_menu() { draw_menu(menu_state.selected_item); }
+static int menu_done() { return menu_state.done; }
+
+void menu_loop() {
+  menu_open();
+  // The loop draws its first frame at once, with row 1 highlighted.
+  run_paced_loop(menu_step, draw_current_menu, menu_done);
+  apply_settings();
+}
+
+void run_options_menu() {
+  // The title or the records screen made them; made here only if neither ran.
+  ensure_frontend_buffer();
+  ensure_minimap_bitmap();
+  clear_bitmap(frontend_buffer);
+  clear_bitmap(screen);
+  menu_loop();
+  clear_bitmap(frontend_buffer);
+  clear_bitmap(screen);
+  release_frontend_buffer();
+}
