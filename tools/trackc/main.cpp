@@ -1,0 +1,57 @@
+// trackc: compiles a track source into a map file (and a preview picture), or checks sources.
+//   trackc SOURCE MAP [PREVIEW.bmp]   exit 0 written, 1 the source breaks a rule, 2 bad arguments
+//   trackc --check SOURCE...          exit 0 when every source passes, 1 otherwise
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <allegro.h>
+
+#include "tools/trackc/trackc.h"
+
+static void usage() {
+  fprintf(stderr, "usage: trackc SOURCE MAP [PREVIEW.bmp]\n       trackc --check SOURCE...\n");
+}
+
+// Reads, tiles and checks one source; 1 when it passes every rule.
+static int compile_source(const char *path) {
+  if (!read_track_source(path)) return 0;
+  pick_road_tiles();
+  validate_track();
+  return draft.errors == 0;
+}
+
+static int check_sources(int count, char **paths) {
+  int failed = 0;
+  for (int i = 0; i < count; i++) {
+    if (!compile_source(paths[i])) {
+      failed++;
+      continue;
+    }
+    printf("%s: ok, %d checkpoints, lap %d cells\n", paths[i], draft.checkpoint_count, lap_length_cells());
+  }
+  return failed ? 1 : 0;
+}
+
+static int write_outputs(const char *map, const char *preview) {
+  if (!write_track_map(map)) return 0;
+  if (!preview) return 1;
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+    report_file("cannot start the graphics library for the preview");
+    return 0;
+  }
+  return write_track_preview(preview);
+}
+
+int main(int argc, char **argv) {
+  if (argc >= 3 && strcmp(argv[1], "--check") == 0) return check_sources(argc - 2, argv + 2);
+  if (argc < 3 || argc > 4 || argv[1][0] == '-') {
+    usage();
+    return 2;
+  }
+  // A source that breaks a rule leaves no map behind, so no stale track is ever shipped.
+  remove(argv[2]);
+  if (!compile_source(argv[1])) return 1;
+  return write_outputs(argv[2], argc == 4 ? argv[3] : NULL) ? 0 : 1;
+}

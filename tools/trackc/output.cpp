@@ -1,0 +1,105 @@
+// The compiled track: the map file the game loads, and a picture of it for track authors.
+#include <cstdio>
+
+#include <allegro.h>
+
+#include "race/race.h"
+#include "tools/trackc/trackc.h"
+
+// Preview: pixels per cell, and a strip above the map for the title.
+constexpr int PREVIEW_CELL = 4;
+constexpr int PREVIEW_HEADER = 20;
+constexpr int PREVIEW_DEPTH = 24;
+
+int write_track_map(const char *path) {
+  FILE *file = fopen(path, "wb");
+  if (!file) {
+    report_file("cannot write the map %s", path);
+    return 0;
+  }
+  unsigned char version[4];
+  for (int b = 0; b < 4; b++) version[b] = (unsigned char)((unsigned)MAP_VERSION >> (8 * b));
+  int ok = fwrite(MAP_SIGNATURE, 1, MAP_SIGNATURE_SIZE, file) == (size_t)MAP_SIGNATURE_SIZE &&
+           fwrite(version, 1, 4, file) == 4 && fwrite(draft.cells, 1, MAP_BYTES, file) == (size_t)MAP_BYTES;
+  ok = fclose(file) == 0 && ok;
+  if (!ok) report_file("cannot write the map %s", path);
+  return ok;
+}
+
+static int rgb(int r, int g, int b) { return makecol_depth(PREVIEW_DEPTH, r, g, b); }
+
+// A colour per cell class, with the variants of slow and very slow ground told apart.
+static int cell_colour(int code) {
+  switch (cell_class(code)) {
+  case CLASS_ROAD:
+  case CLASS_MARKER: return rgb(104, 104, 112);
+  case CLASS_SLOW: return code == CELL_SLOW_EXTRA ? rgb(40, 110, 50) : rgb(60 + 8 * (code - CELL_SLOW_FIRST), 150, 60);
+  case CLASS_VERY_SLOW:
+    return code == CELL_VERY_SLOW_EXTRA ? rgb(150, 140, 130) : rgb(220, 190 - 10 * (code - CELL_VERY_SLOW_FIRST), 110);
+  case CLASS_START: return rgb(255, 255, 255);
+  case CLASS_RAMP: return rgb(255, 140, 0);
+  case CLASS_SPIN: return rgb(40, 20, 60);
+  case CLASS_SWERVE: return rgb(0, 200, 220);
+  case CLASS_BOOST: return rgb(255, 240, 0);
+  case CLASS_BARRIER: return rgb(220, 0, 0);
+  case CLASS_CRAWL: return rgb(110, 70, 30);
+  default: return rgb(0, 0, 0);
+  }
+}
+
+static void draw_cell(BITMAP *bmp, int x, int y) {
+  int code = draft_cell(x, y);
+  int left = x * PREVIEW_CELL, top = PREVIEW_HEADER + y * PREVIEW_CELL;
+  int right = left + PREVIEW_CELL - 1, bottom = top + PREVIEW_CELL - 1;
+  rectfill(bmp, left, top, right, bottom, cell_colour(code));
+  int kerb = rgb(230, 40, 40);
+  if (code == ROAD_KERB_N || code == ROAD_KERB_NE || code == ROAD_KERB_NW) hline(bmp, left, top, right, kerb);
+  if (code == ROAD_KERB_S || code == ROAD_KERB_SE || code == ROAD_KERB_SW) hline(bmp, left, bottom, right, kerb);
+  if (code == ROAD_KERB_E || code == ROAD_KERB_NE || code == ROAD_KERB_SE) vline(bmp, right, top, bottom, kerb);
+  if (code == ROAD_KERB_W || code == ROAD_KERB_NW || code == ROAD_KERB_SW) vline(bmp, left, top, bottom, kerb);
+}
+
+static int preview_x(int world_x) { return world_x * PREVIEW_CELL / CELL_SIZE; }
+static int preview_y(int world_y) { return PREVIEW_HEADER + world_y * PREVIEW_CELL / CELL_SIZE; }
+
+// Lines are drawn from the centre of the car's box, where a player sees the car.
+static void draw_drive_lines(BITMAP *bmp) {
+  int half = CAR_SIZE / 2;
+  for (int i = 0; i < drive_line_count; i++) {
+    const DriveLine *l = &drive_lines[i];
+    if (!l->main) continue;
+    line(bmp, preview_x(l->x0 + half), preview_y(l->y0 + half), preview_x(l->x1 + half), preview_y(l->y1 + half),
+         l->to == -1 ? rgb(0, 255, 255) : rgb(255, 255, 0));
+  }
+}
+
+static void draw_start_box(BITMAP *bmp) {
+  int sx = draft.start_x * CELL_SIZE, sy = draft.start_y * CELL_SIZE;
+  rect(bmp, preview_x(sx - START_BOX_LEFT), preview_y(sy - START_BOX_HALF_HEIGHT), preview_x(sx + START_BOX_RIGHT),
+       preview_y(sy + START_BOX_HALF_HEIGHT), rgb(255, 255, 255));
+}
+
+static void draw_labels(BITMAP *bmp) {
+  for (int k = 0; k < draft.checkpoint_count; k++) {
+    int x = preview_x(draft.label_x[k] * CELL_SIZE), y = preview_y(draft.label_y[k] * CELL_SIZE);
+    circlefill(bmp, x, y, 2, rgb(255, 0, 255));
+    textprintf_ex(bmp, font, x + 4, y - 3, rgb(255, 255, 255), rgb(0, 0, 0), "%d", k);
+  }
+}
+
+int write_track_preview(const char *path) {
+  BITMAP *bmp = create_bitmap_ex(PREVIEW_DEPTH, MAP_CELLS * PREVIEW_CELL, PREVIEW_HEADER + MAP_CELLS * PREVIEW_CELL);
+  if (!bmp) return 0;
+  clear_to_color(bmp, rgb(0, 0, 0));
+  for (int x = 0; x < MAP_CELLS; x++)
+    for (int y = 0; y < MAP_CELLS; y++) draw_cell(bmp, x, y);
+  draw_start_box(bmp);
+  draw_drive_lines(bmp);
+  draw_labels(bmp);
+  textprintf_ex(bmp, font, 4, 6, rgb(255, 255, 255), -1, "%s  -  %d checkpoints, lap %d cells", draft.title,
+                draft.checkpoint_count, lap_length_cells());
+  int ok = save_bitmap(path, bmp, NULL) == 0;
+  destroy_bitmap(bmp);
+  if (!ok) report_file("cannot write the preview %s", path);
+  return ok;
+}

@@ -1,0 +1,322 @@
+// What a race needs from a track: one start cell with a grid of road, an unbroken run of
+// checkpoints inside the road, straight driving lines for the computer driver on drivable ground
+// and clear of barriers, and ramps whose jumps cannot land on a barrier.
+#include <cmath>
+#include <cstdio>
+
+#include "race/race.h"
+#include "tools/trackc/trackc.h"
+
+DriveLine drive_lines[MAX_DRIVE_LINES];
+int drive_line_count;
+
+// A computer car passes a checkpoint strictly within this many pixels of its point on each axis.
+constexpr int PASS_REACH = CATCH_BOX_HALF - COMPUTER_BOX_SHRINK - 1;
+// Points along a line are looked at this many pixels apart, well under a car's length.
+constexpr int LINE_STEP = 4;
+// Within its tolerance the driver holds any heading near its target, so its path bows away from
+// the straight line by up to about 15% of the line's length at the loosest tolerance; barriers keep
+// that much room plus two cells.
+constexpr double BOW_FRACTION = 0.15;
+constexpr int BARRIER_ROOM = 2 * CELL_SIZE;
+// Speeds a car can take a ramp at: the road's top speed, or a boost's when one lies close enough
+// before it for the boosted speed to last until the ramp (it decays over about 33 cells).
+constexpr int ROAD_TOP_SPEED = 15;
+constexpr int BOOST_SPEED = 30;
+constexpr int BOOST_REACH_CELLS = 33;
+constexpr double PI = 3.14159265358979323846;
+
+static int start_box_contains(int x, int y) {
+  int sx = draft.start_x * CELL_SIZE;
+  int sy = draft.start_y * CELL_SIZE;
+  return sx - START_BOX_LEFT < x && x < sx + START_BOX_RIGHT && sy - START_BOX_HALF_HEIGHT < y &&
+         y < sy + START_BOX_HALF_HEIGHT;
+}
+
+static int point_x(int k) { return draft.label_x[k] * CELL_SIZE; }
+static int point_y(int k) { return draft.label_y[k] * CELL_SIZE; }
+
+static void describe_end(char *text, int size, int end, int is_from) {
+  if (end >= 0) snprintf(text, size, "checkpoint %d", end);
+  else if (end == -1 && is_from) snprintf(text, size, "the start grid");
+  else snprintf(text, size, "the start box");
+}
+
+static void describe_line(char *text, int size, const DriveLine *line) {
+  char from[32], to[32];
+  describe_end(from, sizeof from, line->from, 1);
+  describe_end(to, sizeof to, line->to, 0);
+  snprintf(text, size, "the driving line from %s to %s", from, to);
+}
+
+// ---- start and checkpoints ----------------------------------------------
+
+static int count_checkpoints() {
+  int n = 0;
+  while (n < LABEL_COUNT && draft.label_count[n]) n++;
+  for (int k = n + 1; k < LABEL_COUNT; k++)
+    if (draft.label_count[k])
+      report_line(draft.label_line[k], "checkpoint %d is labelled but %d is missing: checkpoints run from 0 without a gap",
+                  k, n);
+  if (n < 2) report_file("needs checkpoints 0 and 1 at least (it has %d)", n);
+  return n;
+}
+
+static int is_plain_road(int code) {
+  int kind = cell_class(code);
+  return kind == CLASS_ROAD || kind == CLASS_START || kind == CLASS_MARKER;
+}
+
+static int grid_car_x(int k) {
+  return k == 0 ? draft.start_x * CELL_SIZE : draft.start_x * CELL_SIZE - GRID_SPACING * k + GRID_OVERLAP;
+}
+
+// Every cell under each grid place, and the rows ahead of the grid, must be road.
+static void check_start_grid() {
+  int sy = draft.start_y;
+  for (int k = 0; k < GRID_PLACES; k++) {
+    int x = grid_car_x(k);
+    for (int px = x; px < x + CAR_SIZE; px += CAR_SIZE - 1)
+      if (!is_plain_road(draft_cell(px / CELL_SIZE, sy))) {
+        report_cell(px / CELL_SIZE, sy, "grid place of car %d is not on road", k);
+        break;
+      }
+  }
+  int left = grid_car_x(GRID_PLACES - 1) / CELL_SIZE;
+  for (int y = sy - 1; y >= sy - START_RUN_ROWS; y--)
+    for (int x = left; x <= draft.start_x; x++)
+      if (!is_plain_road(draft_cell(x, y)))
+        report_cell(x, y, "cars start facing up: the road must run straight up from the start grid");
+}
+
+static void check_markers_inside_road() {
+  for (int k = 0; k < draft.checkpoint_count; k++) {
+    int x = draft.label_x[k], y = draft.label_y[k];
+    if (!is_road_surface(draft_cell(x, y - 1)) || !is_road_surface(draft_cell(x + 1, y)) ||
+        !is_road_surface(draft_cell(x, y + 1)) || !is_road_surface(draft_cell(x - 1, y)))
+      report_cell(x, y, "checkpoint %d must lie inside the road: its four neighbours must be road", k);
+  }
+}
+
+// ---- driving lines ------------------------------------------------------
+
+static void add_line(int x0, int y0, int x1, int y1, int from, int to, int main) {
+  if (drive_line_count >= MAX_DRIVE_LINES) return;
+  DriveLine *line = &drive_lines[drive_line_count++];
+  line->x0 = x0;
+  line->y0 = y0;
+  line->x1 = x1;
+  line->y1 = y1;
+  line->from = from;
+  line->to = to;
+  line->main = main;
+}
+
+// From (x, y) along `radians` until the car stands in the start box; 1 with the place found.
+static int walk_into_start_box(int x, int y, double radians, int *end_x, int *end_y) {
+  double dx = cos(radians) * LINE_STEP, dy = sin(radians) * LINE_STEP;
+  for (int step = 0; step * LINE_STEP < 2 * WORLD_SIZE; step++) {
+    int px = (int)(x + dx * step), py = (int)(y + dy * step);
+    if (start_box_contains(px, py)) {
+      *end_x = px;
+      *end_y = py;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// After the last checkpoint a computer car aims at the world origin, holding any heading within
+// its tolerance of it; every such line must bring it into the start box. Headings off the bearing
+// are tried from the point itself, the bearing from every place the car can pass the checkpoint.
+static int add_lines_to_start_box(int from, int x, int y, int main) {
+  double bearing = atan2(-(double)y, -(double)x);
+  double slack = tolerance_for_difficulty(0) * 2.0 * PI / 256.0;
+  const double turns[3] = {0.0, -slack, slack};
+  int reached = 1;
+  for (int t = 0; t < (main ? 3 : 1); t++) {
+    int end_x, end_y;
+    if (!walk_into_start_box(x, y, bearing + turns[t], &end_x, &end_y)) {
+      reached = 0;
+      continue;
+    }
+    add_line(x, y, end_x, end_y, from, -1, main && t == 0);
+  }
+  return reached;
+}
+
+// The places a computer car can stand in when it passes checkpoint k: the point and the corners of
+// the box it must enter.
+static void pass_place(int k, int variant, int *x, int *y) {
+  static const int DX[5] = {0, -1, 1, -1, 1};
+  static const int DY[5] = {0, -1, -1, 1, 1};
+  *x = point_x(k) + DX[variant] * PASS_REACH;
+  *y = point_y(k) + DY[variant] * PASS_REACH;
+}
+
+static void collect_drive_lines() {
+  int n = draft.checkpoint_count;
+  drive_line_count = 0;
+  for (int k = 0; k < GRID_PLACES; k++)
+    add_line(grid_car_x(k), draft.start_y * CELL_SIZE, point_x(1), point_y(1), -1, 1, k == 0);
+  for (int k = 1; k < n - 1; k++)
+    for (int v = 0; v < 5; v++) {
+      int x, y;
+      pass_place(k, v, &x, &y);
+      add_line(x, y, point_x(k + 1), point_y(k + 1), k, k + 1, v == 0);
+    }
+  for (int v = 0; v < 5; v++) {
+    int x, y;
+    pass_place(n - 1, v, &x, &y);
+    if (!add_lines_to_start_box(n - 1, x, y, v == 0)) {
+      report_cell(draft.label_x[n - 1], draft.label_y[n - 1],
+                  "after the last checkpoint %d computer cars head for the top-left corner of the world, "
+                  "within %d degrees: from here they can miss the start box",
+                  n - 1, (int)(tolerance_for_difficulty(0) * 360 / 256));
+      return;
+    }
+  }
+  // The lap ends where the main line enters the box; from there cars aim at checkpoint 1 again.
+  for (int i = 0; i < drive_line_count; i++)
+    if (drive_lines[i].to == -1 && drive_lines[i].main)
+      add_line(drive_lines[i].x1, drive_lines[i].y1, point_x(1), point_y(1), -2, 1, 1);
+}
+
+static int blocks_cars(int code) {
+  int kind = cell_class(code);
+  return kind == CLASS_EMPTY || kind == CLASS_BARRIER;
+}
+
+// The first cell under the car's box along the line that holds or loses a car; 0 when clear.
+static int first_blocking_cell(const DriveLine *line, int *cx, int *cy) {
+  double length = hypot(line->x1 - line->x0, line->y1 - line->y0);
+  int steps = (int)(length / LINE_STEP) + 1;
+  for (int s = 0; s <= steps; s++) {
+    int px = line->x0 + (int)lround((line->x1 - line->x0) * (double)s / steps);
+    int py = line->y0 + (int)lround((line->y1 - line->y0) * (double)s / steps);
+    for (int corner = 0; corner < 4; corner++) {
+      // The car's probes reach its box's right and bottom edges, one pixel past its picture.
+      int qx = px + (corner & 1) * CAR_SIZE, qy = py + (corner >> 1) * CAR_SIZE;
+      int x = qx < 0 ? -1 : qx / CELL_SIZE, y = qy < 0 ? -1 : qy / CELL_SIZE;
+      if (blocks_cars(draft_cell(x, y))) {
+        *cx = x;
+        *cy = y;
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+static void check_drive_lines_drivable() {
+  int last_x = -1, last_y = -1;
+  for (int i = 0; i < drive_line_count; i++) {
+    int x, y;
+    if (!first_blocking_cell(&drive_lines[i], &x, &y) || (x == last_x && y == last_y)) continue;
+    last_x = x;
+    last_y = y;
+    char what[96];
+    describe_line(what, sizeof what, &drive_lines[i]);
+    if (draft_cell(x, y) == CELL_BARRIER) report_cell(x, y, "%s crosses a barrier", what);
+    else report_cell(x, y, "%s leaves the ground (an empty cell) that a car drives on", what);
+  }
+}
+
+// Distance from the centre of a car on the line to the centre of cell (x, y), in pixels.
+static double distance_to_line(const DriveLine *line, int x, int y) {
+  double half = CAR_SIZE / 2.0;
+  double ax = line->x0 + half, ay = line->y0 + half;
+  double bx = line->x1 + half, by = line->y1 + half;
+  double px = x * CELL_SIZE + CELL_SIZE / 2.0, py = y * CELL_SIZE + CELL_SIZE / 2.0;
+  double lx = bx - ax, ly = by - ay;
+  double span = lx * lx + ly * ly;
+  double t = span > 0 ? ((px - ax) * lx + (py - ay) * ly) / span : 0.0;
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  return hypot(px - (ax + t * lx), py - (ay + t * ly));
+}
+
+static void check_barrier_room() {
+  for (int x = 0; x < MAP_CELLS; x++)
+    for (int y = 0; y < MAP_CELLS; y++) {
+      if (draft_cell(x, y) != CELL_BARRIER) continue;
+      for (int i = 0; i < drive_line_count; i++) {
+        const DriveLine *line = &drive_lines[i];
+        if (!line->main) continue;
+        double room = CAR_SIZE + BARRIER_ROOM + BOW_FRACTION * hypot(line->x1 - line->x0, line->y1 - line->y0);
+        if (distance_to_line(line, x, y) >= room) continue;
+        char what[96];
+        describe_line(what, sizeof what, line);
+        report_cell(x, y, "barrier too close to %s: a computer car held against it can stay there", what);
+        break;
+      }
+    }
+}
+
+// ---- ramps --------------------------------------------------------------
+
+// Ticks a car stays in the air after a ramp taken at `speed`, as the race's jump rises and falls.
+static int airborne_ticks(int speed) {
+  float z = 1.0f;
+  int rising = 1, ticks = 0;
+  while (ticks < 1000) {
+    ticks++;
+    if (rising) {
+      z = (float)(z + 0.05);
+      if (z >= speed / 10.0) rising = 0;
+    }
+    if (!rising) z = (float)(z - 0.05);
+    if (z <= 1.0f) break;
+  }
+  return ticks;
+}
+
+static int boost_within(int x, int y, int reach) {
+  for (int bx = x - reach; bx <= x + reach; bx++)
+    for (int by = y - reach; by <= y + reach; by++)
+      if (cell_class(draft_cell(bx, by)) == CLASS_BOOST) return 1;
+  return 0;
+}
+
+static void check_ramp_landing(int x, int y) {
+  int speed = boost_within(x, y, BOOST_REACH_CELLS) ? BOOST_SPEED : ROAD_TOP_SPEED;
+  double reach = (double)airborne_ticks(speed) * speed + 2 * CAR_SIZE;
+  int cells = (int)(reach / CELL_SIZE) + 1;
+  for (int bx = x - cells; bx <= x + cells; bx++)
+    for (int by = y - cells; by <= y + cells; by++) {
+      if (draft_cell(bx, by) != CELL_BARRIER) continue;
+      if (hypot(bx - x, by - y) * CELL_SIZE > reach) continue;
+      report_cell(x, y, "a jump from this ramp at speed %d can land on the barrier at cell (%d, %d)", speed, bx, by);
+      return;
+    }
+}
+
+static void check_ramps() {
+  for (int x = 0; x < MAP_CELLS; x++)
+    for (int y = 0; y < MAP_CELLS; y++)
+      if (cell_class(draft_cell(x, y)) == CLASS_RAMP) check_ramp_landing(x, y);
+}
+
+// ---- the whole check ----------------------------------------------------
+
+int validate_track() {
+  int before = draft.errors;
+  drive_line_count = 0;
+  if (draft.start_count == 0) report_file("has no start cell: mark one with S in the grid");
+  draft.checkpoint_count = count_checkpoints();
+  if (draft.errors > before) return draft.errors - before;
+  check_start_grid();
+  check_markers_inside_road();
+  collect_drive_lines();
+  check_drive_lines_drivable();
+  check_barrier_room();
+  check_ramps();
+  return draft.errors - before;
+}
+
+int lap_length_cells() {
+  double length = 0;
+  for (int i = 0; i < drive_line_count; i++)
+    if (drive_lines[i].main && drive_lines[i].from != -1)
+      length += hypot(drive_lines[i].x1 - drive_lines[i].x0, drive_lines[i].y1 - drive_lines[i].y0);
+  return (int)(length / CELL_SIZE);
+}

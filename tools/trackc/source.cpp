@@ -1,0 +1,295 @@
+// Reading a track source: a title, a scale, a legend of characters and a square grid of them, in
+// which S marks the start cell and numbers mark the checkpoints.
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/trackc/trackc.h"
+
+TrackDraft draft;
+
+// A legend entry that asks for road, whose tile the compiler picks.
+constexpr int LEGEND_ROAD = 256;
+constexpr int LEGEND_NONE = -1;
+// Past this many messages the rest only add noise.
+constexpr int MAX_MESSAGES = 40;
+constexpr int MAX_LABEL_DIGITS = 2;
+
+enum SourcePart { PART_HEADER, PART_LEGEND, PART_GRID, PART_AFTER_GRID };
+
+static int legend[256];
+static int part;
+static int grid_rows;
+
+static void vreport(const char *where, const char *format, va_list args) {
+  draft.errors++;
+  if (draft.errors > MAX_MESSAGES) return;
+  fprintf(stderr, "%s: ", where);
+  vfprintf(stderr, format, args);
+  fputc('\n', stderr);
+}
+
+void report_file(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vreport(draft.file, format, args);
+  va_end(args);
+}
+
+void report_line(int line, const char *format, ...) {
+  char where[FILE_NAME_SIZE + 16];
+  snprintf(where, sizeof where, "%s:%d", draft.file, line);
+  va_list args;
+  va_start(args, format);
+  vreport(where, format, args);
+  va_end(args);
+}
+
+// A cell is named by the grid character that holds it and by its own column and row.
+void report_cell(int x, int y, const char *format, ...) {
+  char where[FILE_NAME_SIZE + 48];
+  if (x >= 0 && x < MAP_CELLS && y >= 0 && y < MAP_CELLS)
+    snprintf(where, sizeof where, "%s:%d:%d: cell (%d, %d)", draft.file,
+             draft.grid_line + y / draft.scale, x / draft.scale + 1, x, y);
+  else
+    snprintf(where, sizeof where, "%s: cell (%d, %d), outside the map", draft.file, x, y);
+  va_list args;
+  va_start(args, format);
+  vreport(where, format, args);
+  va_end(args);
+}
+
+int draft_cell(int x, int y) {
+  if (x < 0 || x >= MAP_CELLS || y < 0 || y >= MAP_CELLS) return CELL_EMPTY;
+  return draft.cells[x * MAP_CELLS + y];
+}
+
+static void reset_draft(const char *path) {
+  memset(&draft, 0, sizeof draft);
+  snprintf(draft.file, sizeof draft.file, "%s", path);
+  for (int c = 0; c < 256; c++) legend[c] = LEGEND_NONE;
+  part = PART_HEADER;
+  grid_rows = 0;
+}
+
+static void strip_line_end(char *text) {
+  size_t n = strlen(text);
+  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '\t'))
+    text[--n] = '\0';
+}
+
+static int is_comment_or_blank(const char *text) {
+  while (*text == ' ' || *text == '\t') text++;
+  return *text == '\0' || *text == ';';
+}
+
+// Divisors of the map side: the grid must cover the map exactly.
+static int valid_scale(int scale) { return scale >= 1 && scale <= MAP_CELLS && MAP_CELLS % scale == 0; }
+
+static void read_scale(int line, const char *value) {
+  char *end;
+  long scale = strtol(value, &end, 10);
+  if (end == value || *end != '\0' || !valid_scale((int)scale)) {
+    report_line(line, "scale must divide %d (1, 2, 3, 5, 6, 10, 15, 25, 30, 50, 75 or 150)", MAP_CELLS);
+    return;
+  }
+  draft.scale = (int)scale;
+  draft.blocks = MAP_CELLS / draft.scale;
+}
+
+static int legend_code_allowed(int line, long code) {
+  if (code < CELL_EMPTY || code > CELL_CODE_LAST) {
+    report_line(line, "cell code %ld does not exist (0 to 255)", code);
+  } else if (code >= CELL_ROAD_FIRST && code <= CELL_ROAD_LAST) {
+    report_line(line, "codes 1 to 9 are road tiles the compiler picks: write 'road'");
+  } else if (code == CELL_START) {
+    report_line(line, "code 20 is the start line: mark it with S in the grid");
+  } else if (code >= CELL_MARKER_FIRST) {
+    report_line(line, "codes above 30 are checkpoint markers: write their numbers in the grid");
+  } else {
+    return 1;
+  }
+  return 0;
+}
+
+// One legend line: a character, then "road" or a cell code, then any name.
+static void read_legend_entry(int line, const char *text) {
+  while (*text == ' ' || *text == '\t') text++;
+  unsigned char symbol = (unsigned char)*text;
+  char kind[32] = "";
+  if (!symbol || (text[1] != ' ' && text[1] != '\t') || sscanf(text + 1, "%31s", kind) != 1) {
+    report_line(line, "a legend entry is a character, then 'road' or a cell code, then an optional name");
+    return;
+  }
+  if (isdigit(symbol) || symbol == 'S') {
+    report_line(line, "'%c' is reserved: digits label checkpoints and S marks the start", symbol);
+    return;
+  }
+  if (legend[symbol] != LEGEND_NONE) {
+    report_line(line, "'%c' is already in the legend", symbol);
+    return;
+  }
+  if (strcmp(kind, "road") == 0) {
+    legend[symbol] = LEGEND_ROAD;
+    return;
+  }
+  char *end;
+  long code = strtol(kind, &end, 10);
+  if (end == kind || *end != '\0') {
+    report_line(line, "'%s' is neither 'road' nor a cell code", kind);
+    return;
+  }
+  if (legend_code_allowed(line, code)) legend[symbol] = (int)code;
+}
+
+static void fill_block(int gx, int gy, int code, int road) {
+  for (int dx = 0; dx < draft.scale; dx++)
+    for (int dy = 0; dy < draft.scale; dy++) {
+      int i = (gx * draft.scale + dx) * MAP_CELLS + gy * draft.scale + dy;
+      draft.cells[i] = (unsigned char)code;
+      draft.road[i] = (unsigned char)road;
+    }
+}
+
+// The cell a mark in block (gx, gy) stands for: the middle of the block.
+static int block_anchor(int g) { return g * draft.scale + draft.scale / 2; }
+
+static void mark_start(int line, int gx, int gy) {
+  draft.start_count++;
+  if (draft.start_count > 1) {
+    report_line(line, "a second start S (the first is on line %d): a track has exactly one start cell",
+                draft.start_line);
+    return;
+  }
+  draft.start_x = block_anchor(gx);
+  draft.start_y = block_anchor(gy);
+  draft.start_line = line;
+}
+
+// A checkpoint label: the digits from column gx on; returns how many characters it takes.
+static int mark_label(int line, const char *row, int gx, int gy) {
+  int digits = 0;
+  int number = 0;
+  while (isdigit((unsigned char)row[gx + digits])) number = number * 10 + (row[gx + digits++] - '0');
+  if (digits > MAX_LABEL_DIGITS || number >= LABEL_COUNT) {
+    report_line(line, "checkpoint %.*s is beyond the last a track may use (%d)", digits, row + gx,
+                LABEL_COUNT - 1);
+    return digits;
+  }
+  draft.label_count[number]++;
+  if (draft.label_count[number] > 1) {
+    report_line(line, "checkpoint %d is labelled twice (first on line %d)", number, draft.label_line[number]);
+    return digits;
+  }
+  draft.label_x[number] = block_anchor(gx);
+  draft.label_y[number] = block_anchor(gy);
+  draft.label_line[number] = line;
+  return digits;
+}
+
+static void read_grid_row(int line, const char *row) {
+  int gy = grid_rows++;
+  if (gy >= draft.blocks) {
+    report_line(line, "the grid has more than %d rows, or its 'end' is missing", draft.blocks);
+    return;
+  }
+  if ((int)strlen(row) != draft.blocks) {
+    report_line(line, "a grid row has %d characters, the grid needs %d", (int)strlen(row), draft.blocks);
+    return;
+  }
+  for (int gx = 0; gx < draft.blocks;) {
+    unsigned char symbol = (unsigned char)row[gx];
+    if (isdigit(symbol)) {
+      int length = mark_label(line, row, gx, gy);
+      for (int k = 0; k < length; k++) fill_block(gx + k, gy, ROAD_PLAIN, 1);
+      gx += length;
+      continue;
+    }
+    if (symbol == 'S') {
+      mark_start(line, gx, gy);
+      fill_block(gx, gy, ROAD_PLAIN, 1);
+    } else if (legend[symbol] == LEGEND_ROAD) {
+      fill_block(gx, gy, ROAD_PLAIN, 1);
+    } else if (legend[symbol] != LEGEND_NONE) {
+      fill_block(gx, gy, legend[symbol], 0);
+    } else {
+      report_line(line, "'%c' (column %d) is not in the legend", symbol, gx + 1);
+    }
+    gx++;
+  }
+}
+
+static void read_directive(int line, char *text) {
+  char word[32] = "";
+  int used = 0;
+  sscanf(text, "%31s%n", word, &used);
+  char *value = text + used;
+  while (*value == ' ' || *value == '\t') value++;
+  if (strcmp(word, "title") == 0) {
+    snprintf(draft.title, sizeof draft.title, "%s", value);
+  } else if (strcmp(word, "scale") == 0) {
+    read_scale(line, value);
+  } else if (strcmp(word, "legend") == 0 && !*value) {
+    part = PART_LEGEND;
+  } else if (strcmp(word, "grid") == 0 && !*value) {
+    if (!draft.scale) report_line(line, "the grid needs a 'scale' line before it");
+    part = draft.scale ? PART_GRID : PART_AFTER_GRID;
+    draft.grid_line = line + 1;
+  } else {
+    report_line(line, "'%s' is not a directive (title, scale, legend, grid)", word);
+  }
+}
+
+static void read_source_line(int line, char *text) {
+  if (part == PART_GRID) {
+    if (strcmp(text, "end") == 0) {
+      part = PART_AFTER_GRID;
+      if (grid_rows < draft.blocks)
+        report_line(line, "the grid has %d rows, it needs %d", grid_rows, draft.blocks);
+    } else {
+      read_grid_row(line, text);
+    }
+    return;
+  }
+  if (is_comment_or_blank(text)) return;
+  if (part == PART_AFTER_GRID) {
+    report_line(line, "nothing but comments may follow the grid's 'end'");
+  } else if (part == PART_LEGEND && strcmp(text, "grid") != 0) {
+    read_legend_entry(line, text);
+  } else {
+    read_directive(line, text);
+  }
+}
+
+// Start and checkpoints become their codes once the ground under them is laid.
+static void place_marks() {
+  if (draft.start_count == 1) draft.cells[draft.start_x * MAP_CELLS + draft.start_y] = CELL_START;
+  for (int k = 0; k < LABEL_COUNT; k++)
+    if (draft.label_count[k]) draft.cells[draft.label_x[k] * MAP_CELLS + draft.label_y[k]] = (unsigned char)(CELL_MARKER_FIRST + k);
+  for (int k = 0; k < LABEL_COUNT; k++)
+    if (draft.label_count[k]) draft.road[draft.label_x[k] * MAP_CELLS + draft.label_y[k]] = 0;
+  if (draft.start_count == 1) draft.road[draft.start_x * MAP_CELLS + draft.start_y] = 0;
+}
+
+int read_track_source(const char *path) {
+  reset_draft(path);
+  FILE *file = fopen(path, "r");
+  if (!file) {
+    report_file("cannot be opened");
+    return 0;
+  }
+  char text[SOURCE_LINE_SIZE];
+  int line = 0;
+  while (fgets(text, sizeof text, file)) {
+    line++;
+    strip_line_end(text);
+    read_source_line(line, text);
+  }
+  fclose(file);
+  if (part == PART_GRID) report_line(line, "the grid has no 'end' line");
+  else if (part != PART_AFTER_GRID) report_file("has no grid");
+  place_marks();
+  return draft.errors == 0;
+}

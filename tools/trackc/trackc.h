@@ -1,0 +1,99 @@
+// Track compiler: turns a readable track source into a map file, after checking it against what a
+// race needs (start grid, checkpoint run, the computer driver's lines, ramp landings).
+#pragma once
+
+#include "track/track.h"
+
+// Checkpoint labels a source may write: 0 .. 68, as a map may hold 69 markers.
+constexpr int LABEL_COUNT = MAX_TRACK_CHECKPOINTS;
+constexpr int SOURCE_LINE_SIZE = 512;
+constexpr int TITLE_SIZE = 64;
+constexpr int FILE_NAME_SIZE = 256;
+
+// The track as its source describes it, cell by cell; road cells hold ROAD_PLAIN until
+// pick_road_tiles runs. Column-major like the map, so cell (x, y) is element x * MAP_CELLS + y.
+struct TrackDraft {
+  char file[FILE_NAME_SIZE];
+  char title[TITLE_SIZE];
+  int scale;     // cells per grid character along each side
+  int blocks;    // grid rows and columns: MAP_CELLS / scale
+  int grid_line; // source line of the grid's first row
+  unsigned char cells[MAP_BYTES];
+  unsigned char road[MAP_BYTES]; // 1 where the tile is picked from the neighbours
+  int start_count;
+  int start_x; // cell of the start line
+  int start_y;
+  int start_line;
+  int label_count[LABEL_COUNT];
+  int label_x[LABEL_COUNT]; // cell of each checkpoint marker
+  int label_y[LABEL_COUNT];
+  int label_line[LABEL_COUNT];
+  int checkpoint_count; // the run 0 .. N-1 once the markers are checked
+  int errors;
+};
+
+extern TrackDraft draft;
+
+// ---- source.cpp: reading a source and naming places in it ---------------
+
+// Fills the draft from a source file; 1 when it reads cleanly, 0 after reporting what is wrong.
+int read_track_source(const char *path);
+
+// The draft's code of cell (x, y); 0 outside the map, as the race reads it.
+int draft_cell(int x, int y);
+
+// Messages name the file, then the source line (and column) or the cell, then the rule broken.
+void report_file(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void report_line(int line, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void report_cell(int x, int y, const char *format, ...) __attribute__((format(printf, 3, 4)));
+
+// ---- tiles.cpp: road tiles ----------------------------------------------
+
+// Ground a car drives on as road: the road itself and every patch laid on it.
+int is_road_surface(int code);
+
+// Gives every road cell its tile from the kerbs it needs; 1 done, 0 after reporting road
+// narrower than two cells, which no tile fits.
+int pick_road_tiles();
+
+// ---- rules.cpp: what a race needs ---------------------------------------
+
+// Cars on the start grid, in a row to the left of the start cell, as the race places them.
+constexpr int GRID_PLACES = MAX_RACERS;
+constexpr int GRID_SPACING = CELL_SIZE;
+constexpr int GRID_OVERLAP = 4;
+// The start box around the start cell, where laps are completed (bounds exclusive).
+constexpr int START_BOX_LEFT = 10 * CELL_SIZE;
+constexpr int START_BOX_RIGHT = 2 * CELL_SIZE;
+constexpr int START_BOX_HALF_HEIGHT = CELL_SIZE;
+// Cars start facing up: this many rows above the grid must be road.
+constexpr int START_RUN_ROWS = 4;
+
+// One straight line a computer car drives, from the place it aims from to the place it aims at.
+struct DriveLine {
+  int x0, y0; // car position (top-left of its box), world pixels
+  int x1, y1;
+  int from; // checkpoint the car has just passed; -1 from the grid, -2 from the start box
+  int to;   // checkpoint aimed at; -1 toward the start box (the world origin)
+  int main; // 1 for the line from the point itself, 0 for a line from the edge of its catch box
+};
+
+constexpr int MAX_DRIVE_LINES = 16 * (MAX_TRACK_CHECKPOINTS + 2);
+
+// Every line the computer driver can take on a checked track, for the checks and the preview.
+extern DriveLine drive_lines[MAX_DRIVE_LINES];
+extern int drive_line_count;
+
+// Checks the draft against every rule; the number of rules broken (each reported).
+int validate_track();
+
+// The length of one lap along the main driving lines, in cells.
+int lap_length_cells();
+
+// ---- output.cpp: map file and preview -----------------------------------
+
+// Writes the map file; 1 written, 0 cannot write (reported).
+int write_track_map(const char *path);
+
+// Writes a picture of the track with its checkpoints and driving lines as a 24-bit BMP; 1 written.
+int write_track_preview(const char *path);
