@@ -50,8 +50,7 @@ int main(int argc, char **argv) {
     usage();
     return 2;
   }
-  // A source that breaks a rule leaves no map behind, so no stale track is ever shipped.
-  remove(argv[2]);
+  // A source that breaks a rule writes nothing; the build stops on the failure.
   if (!compile_source(argv[1])) return 1;
   return write_outputs(argv[2], argc == 4 ? argv[3] : NULL) ? 0 : 1;
 }

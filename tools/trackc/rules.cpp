@@ -85,8 +85,10 @@ static void check_start_grid() {
   int left = grid_car_x(GRID_PLACES - 1) / CELL_SIZE;
   for (int y = sy - 1; y >= sy - START_RUN_ROWS; y--)
     for (int x = left; x <= draft.start_x; x++)
-      if (!is_plain_road(draft_cell(x, y)))
+      if (!is_plain_road(draft_cell(x, y))) {
         report_cell(x, y, "cars start facing up: the road must run straight up from the start grid");
+        return;
+      }
 }
 
 static void check_markers_inside_road() {
@@ -208,17 +210,20 @@ static int first_blocking_cell(const DriveLine *line, int *cx, int *cy) {
   return 0;
 }
 
+static int same_stretch(const DriveLine *a, const DriveLine *b) { return a->from == b->from && a->to == b->to; }
+
+// One message for each stretch between two aims, however many of its lines are blocked.
 static void check_drive_lines_drivable() {
-  int last_x = -1, last_y = -1;
+  const DriveLine *reported = NULL;
   for (int i = 0; i < drive_line_count; i++) {
     int x, y;
-    if (!first_blocking_cell(&drive_lines[i], &x, &y) || (x == last_x && y == last_y)) continue;
-    last_x = x;
-    last_y = y;
+    if (reported && same_stretch(reported, &drive_lines[i])) continue;
+    if (!first_blocking_cell(&drive_lines[i], &x, &y)) continue;
+    reported = &drive_lines[i];
     char what[96];
-    describe_line(what, sizeof what, &drive_lines[i]);
+    describe_line(what, sizeof what, reported);
     if (draft_cell(x, y) == CELL_BARRIER) report_cell(x, y, "%s crosses a barrier", what);
-    else report_cell(x, y, "%s leaves the ground (an empty cell) that a car drives on", what);
+    else report_cell(x, y, "%s runs over an empty cell, off the ground cars drive on", what);
   }
 }
 
@@ -235,21 +240,32 @@ static double distance_to_line(const DriveLine *line, int x, int y) {
   return hypot(px - (ax + t * lx), py - (ay + t * ly));
 }
 
-static void check_barrier_room() {
+// The nearest barrier cell to a line closer than `room`; 0 when there is none.
+static int barrier_within(const DriveLine *line, double room, int *bx, int *by) {
+  double nearest = room;
   for (int x = 0; x < MAP_CELLS; x++)
     for (int y = 0; y < MAP_CELLS; y++) {
       if (draft_cell(x, y) != CELL_BARRIER) continue;
-      for (int i = 0; i < drive_line_count; i++) {
-        const DriveLine *line = &drive_lines[i];
-        if (!line->main) continue;
-        double room = CAR_SIZE + BARRIER_ROOM + BOW_FRACTION * hypot(line->x1 - line->x0, line->y1 - line->y0);
-        if (distance_to_line(line, x, y) >= room) continue;
-        char what[96];
-        describe_line(what, sizeof what, line);
-        report_cell(x, y, "barrier too close to %s: a computer car held against it can stay there", what);
-        break;
-      }
+      double d = distance_to_line(line, x, y);
+      if (d >= nearest) continue;
+      nearest = d;
+      *bx = x;
+      *by = y;
     }
+  return nearest < room;
+}
+
+static void check_barrier_room() {
+  for (int i = 0; i < drive_line_count; i++) {
+    const DriveLine *line = &drive_lines[i];
+    if (!line->main) continue;
+    double room = CAR_SIZE + BARRIER_ROOM + BOW_FRACTION * hypot(line->x1 - line->x0, line->y1 - line->y0);
+    int x = 0, y = 0;
+    if (!barrier_within(line, room, &x, &y)) continue;
+    char what[96];
+    describe_line(what, sizeof what, line);
+    report_cell(x, y, "barrier too close to %s: a computer car held against it can stay there", what);
+  }
 }
 
 // ---- ramps --------------------------------------------------------------
@@ -277,7 +293,8 @@ static int boost_within(int x, int y, int reach) {
   return 0;
 }
 
-static void check_ramp_landing(int x, int y) {
+// The barrier a jump from ramp cell (x, y) can land on is reported once, for the first ramp cell.
+static void check_ramp_landing(int x, int y, int *last_bx, int *last_by) {
   int speed = boost_within(x, y, BOOST_REACH_CELLS) ? BOOST_SPEED : ROAD_TOP_SPEED;
   double reach = (double)airborne_ticks(speed) * speed + 2 * CAR_SIZE;
   int cells = (int)(reach / CELL_SIZE) + 1;
@@ -285,15 +302,19 @@ static void check_ramp_landing(int x, int y) {
     for (int by = y - cells; by <= y + cells; by++) {
       if (draft_cell(bx, by) != CELL_BARRIER) continue;
       if (hypot(bx - x, by - y) * CELL_SIZE > reach) continue;
+      if (bx == *last_bx && by == *last_by) return;
+      *last_bx = bx;
+      *last_by = by;
       report_cell(x, y, "a jump from this ramp at speed %d can land on the barrier at cell (%d, %d)", speed, bx, by);
       return;
     }
 }
 
 static void check_ramps() {
+  int last_bx = -1, last_by = -1;
   for (int x = 0; x < MAP_CELLS; x++)
     for (int y = 0; y < MAP_CELLS; y++)
-      if (cell_class(draft_cell(x, y)) == CLASS_RAMP) check_ramp_landing(x, y);
+      if (cell_class(draft_cell(x, y)) == CLASS_RAMP) check_ramp_landing(x, y, &last_bx, &last_by);
 }
 
 // ---- the whole check ----------------------------------------------------

@@ -17,7 +17,8 @@ constexpr int LEGEND_NONE = -1;
 constexpr int MAX_MESSAGES = 40;
 constexpr int MAX_LABEL_DIGITS = 2;
 
-enum SourcePart { PART_HEADER, PART_LEGEND, PART_GRID, PART_AFTER_GRID };
+// A grid without a usable scale is skipped to its end, so that its rows raise no more messages.
+enum SourcePart { PART_HEADER, PART_LEGEND, PART_GRID, PART_SKIPPED_GRID, PART_AFTER_GRID };
 
 static int legend[256];
 static int part;
@@ -235,7 +236,7 @@ static void read_directive(int line, char *text) {
     part = PART_LEGEND;
   } else if (strcmp(word, "grid") == 0 && !*value) {
     if (!draft.scale) report_line(line, "the grid needs a 'scale' line before it");
-    part = draft.scale ? PART_GRID : PART_AFTER_GRID;
+    part = draft.scale ? PART_GRID : PART_SKIPPED_GRID;
     draft.grid_line = line + 1;
   } else {
     report_line(line, "'%s' is not a directive (title, scale, legend, grid)", word);
@@ -243,6 +244,10 @@ static void read_directive(int line, char *text) {
 }
 
 static void read_source_line(int line, char *text) {
+  if (part == PART_SKIPPED_GRID) {
+    if (strcmp(text, "end") == 0) part = PART_AFTER_GRID;
+    return;
+  }
   if (part == PART_GRID) {
     if (strcmp(text, "end") == 0) {
       part = PART_AFTER_GRID;
@@ -288,7 +293,7 @@ int read_track_source(const char *path) {
     read_source_line(line, text);
   }
   fclose(file);
-  if (part == PART_GRID) report_line(line, "the grid has no 'end' line");
+  if (part == PART_GRID || part == PART_SKIPPED_GRID) report_line(line, "the grid has no 'end' line");
   else if (part != PART_AFTER_GRID) report_file("has no grid");
   place_marks();
   return draft.errors == 0;

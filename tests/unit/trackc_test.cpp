@@ -1,0 +1,291 @@
+// The track compiler on a tiny track: the exact bytes it writes, and a table of broken sources
+// that it refuses with the rule broken and where.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "track/track.h"
+#include "test_support.h"
+
+namespace {
+
+// A straight road ten cells wide (cells 10 to 29) from row 10 to row 139 on grass. Each character
+// is a block of 5 x 5 cells and a mark stands for the middle cell of its block, so S is cell
+// (27, 67), checkpoint 0 cell (17, 27) and checkpoint 1 cell (27, 77). Cars start on S, aim down
+// at checkpoint 1, pass it and head for the world origin, which takes them up through the start
+// box (cells 17 to 28 across rows 66 to 68).
+const char *const TINY_ROWS[30] = {
+    "..............................", // 0
+    "..............................", // 1
+    "..####........................", // 2
+    "..####........................", // 3
+    "..####........................", // 4
+    "..#0##........................", // 5
+    "..####........................", // 6
+    "..####........................", // 7
+    "..####........................", // 8
+    "..####........................", // 9
+    "..####........................", // 10
+    "..####........................", // 11
+    "..####........................", // 12
+    "..###S........................", // 13
+    "..####........................", // 14
+    "..###1........................", // 15
+    "..####........................", // 16
+    "..####........................", // 17
+    "..####........................", // 18
+    "..####........................", // 19
+    "..####........................", // 20
+    "..####........................", // 21
+    "..####........................", // 22
+    "..####........................", // 23
+    "..####........................", // 24
+    "..####........................", // 25
+    "..####........................", // 26
+    "..####........................", // 27
+    "..............................", // 28
+    "..............................", // 29
+};
+const int TINY_SCALE = 5;
+const int TINY_BLOCKS = 30;
+
+const char *const TINY_LEGEND =
+    ". 10 grass\n"
+    "# road\n"
+    "X 29 barrier\n"
+    "r 21 ramp\n"
+    "b 25 boost\n"
+    "o 0 nothing\n";
+
+struct Edit {
+  int x, y;    // grid column and row (cells, once the source is written at scale 1)
+  char symbol; // '\0' cuts the row short there
+};
+
+// How a case changes the tiny source.
+struct Changes {
+  std::vector<Edit> edits;
+  std::string legend_extra; // more legend lines
+  const char *scale = "5";
+  int rows_dropped = 0;      // rows left out at the end of the grid
+  int rows_added = 0;        // copies of the last row added
+  bool end_missing = false;
+  std::string after_end;
+  bool at_scale_1 = false; // the same track written cell by cell
+};
+
+// The tiny grid written at scale 1: every block spelled out, each mark on its block's middle cell.
+std::vector<std::string> at_scale_1(const std::vector<std::string> &rows) {
+  std::vector<std::string> cells(TINY_BLOCKS * TINY_SCALE, std::string(TINY_BLOCKS * TINY_SCALE, '.'));
+  for (int gy = 0; gy < TINY_BLOCKS; gy++)
+    for (int gx = 0; gx < TINY_BLOCKS; gx++) {
+      char c = rows[gy][gx];
+      bool mark = c == 'S' || (c >= '0' && c <= '9');
+      for (int d = 0; d < TINY_SCALE * TINY_SCALE; d++)
+        cells[gy * TINY_SCALE + d / TINY_SCALE][gx * TINY_SCALE + d % TINY_SCALE] = mark ? '#' : c;
+      if (mark) cells[gy * TINY_SCALE + 2][gx * TINY_SCALE + 2] = c;
+    }
+  return cells;
+}
+
+std::string tiny_source(const Changes &changes) {
+  std::vector<std::string> rows(TINY_ROWS, TINY_ROWS + TINY_BLOCKS);
+  if (changes.at_scale_1) rows = at_scale_1(rows);
+  for (const Edit &e : changes.edits) {
+    if (e.symbol) rows[e.y][e.x] = e.symbol;
+    else rows[e.y].resize(e.x);
+  }
+  std::string text = "; a tiny test track\ntitle Tiny\nscale ";
+  text += changes.at_scale_1 ? "1" : changes.scale;
+  text += "\nlegend\n";
+  text += TINY_LEGEND + changes.legend_extra + "grid\n";
+  for (size_t r = 0; r + changes.rows_dropped < rows.size(); r++) text += rows[r] + "\n";
+  for (int r = 0; r < changes.rows_added; r++) text += rows.back() + "\n";
+  if (!changes.end_missing) text += "end\n";
+  return text + changes.after_end;
+}
+
+struct CompileRun {
+  int status;
+  std::string errors;
+  std::string map_path;
+};
+
+std::string read_file(const std::string &path) {
+  std::string bytes;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  fclose(f);
+  return bytes;
+}
+
+// Runs the real compiler on a source; its exit status and what it wrote to standard error.
+CompileRun compile(const std::string &name, const std::string &source) {
+  CompileRun run;
+  std::string source_path = write_temp_file(name + ".txt", source.data(), source.size());
+  run.map_path = source_path + ".map";
+  std::string errors_path = source_path + ".err";
+  std::string command = "'" + build_dir() + "/trackc' '" + source_path + "' '" + run.map_path + "' 2>'" + errors_path + "'";
+  int status = system(command.c_str());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.errors = read_file(errors_path);
+  return run;
+}
+
+int kerb_tile(bool n, bool e, bool s, bool w) {
+  if (n && e) return ROAD_KERB_NE;
+  if (s && e) return ROAD_KERB_SE;
+  if (s && w) return ROAD_KERB_SW;
+  if (n && w) return ROAD_KERB_NW;
+  if (n) return ROAD_KERB_N;
+  if (e) return ROAD_KERB_E;
+  if (s) return ROAD_KERB_S;
+  if (w) return ROAD_KERB_W;
+  return ROAD_PLAIN;
+}
+
+// The tiny track's map file, worked out from the picture above rather than from the compiler.
+std::string expected_tiny_map() {
+  std::string bytes("racer\0\1\0\0\0", MAP_HEADER_SIZE);
+  for (int x = 0; x < MAP_CELLS; x++)
+    for (int y = 0; y < MAP_CELLS; y++) {
+      int code = 10;
+      if (x >= 10 && x <= 29 && y >= 10 && y <= 139) code = kerb_tile(y == 10, x == 29, y == 139, x == 10);
+      if (x == 27 && y == 67) code = CELL_START;
+      if (x == 17 && y == 27) code = 31;
+      if (x == 27 && y == 77) code = 32;
+      bytes += (char)code;
+    }
+  return bytes;
+}
+
+TEST(TrackCompiler, TinyTrackCompilesToExactlyTheExpectedBytes) {
+  CompileRun run = compile("tiny", tiny_source(Changes()));
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  std::string map = read_file(run.map_path);
+  std::string expected = expected_tiny_map();
+  ASSERT_EQ(map.size(), (size_t)MAP_FILE_SIZE);
+  EXPECT_EQ(map.substr(0, MAP_HEADER_SIZE), expected.substr(0, MAP_HEADER_SIZE)) << "signature and version";
+  for (int i = MAP_HEADER_SIZE; i < MAP_FILE_SIZE; i++) {
+    int cell = i - MAP_HEADER_SIZE;
+    ASSERT_EQ((int)(unsigned char)map[i], (int)(unsigned char)expected[i])
+        << "cell (" << cell / MAP_CELLS << ", " << cell % MAP_CELLS << ") at offset " << i;
+  }
+}
+
+TEST(TrackCompiler, TheSameTrackAtScaleOneCompilesToTheSameBytes) {
+  Changes changes;
+  changes.at_scale_1 = true;
+  CompileRun run = compile("tiny_scale_1", tiny_source(changes));
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(read_file(run.map_path) == expected_tiny_map());
+}
+
+struct BrokenCase {
+  const char *why;
+  Changes changes;
+  const char *message; // what the refusal must say, place included where it is fixed
+};
+
+Changes edits(std::vector<Edit> e) {
+  Changes c;
+  c.edits = e;
+  return c;
+}
+Changes legend(const char *extra) {
+  Changes c;
+  c.legend_extra = extra;
+  return c;
+}
+Changes scale_1_edits(std::vector<Edit> e) {
+  Changes c;
+  c.at_scale_1 = true;
+  c.edits = e;
+  return c;
+}
+
+TEST(TrackCompiler, RefusesBrokenSourcesNamingTheRuleAndThePlace) {
+  Changes no_end, short_grid, long_grid, after_end, bad_scale;
+  no_end.end_missing = true;
+  short_grid.rows_dropped = 1;
+  long_grid.rows_added = 1;
+  after_end.after_end = "scale 5\n";
+  bad_scale.scale = "7";
+  const BrokenCase cases[] = {
+      // Reading the source.
+      {"a scale that does not divide the map", bad_scale, ":3: scale must divide 150"},
+      {"road tiles are the compiler's to pick", legend("x 5\n"), ":11: codes 1 to 9 are road tiles the compiler picks"},
+      {"the start line only comes from S", legend("x 20\n"), ":11: code 20 is the start line: mark it with S"},
+      {"markers only come from labels", legend("x 40\n"), ":11: codes above 30 are checkpoint markers"},
+      {"S is reserved", legend("S 10\n"), ":11: 'S' is reserved"},
+      {"a digit is reserved", legend("7 10\n"), ":11: '7' is reserved"},
+      {"a character given twice", legend(". 11\n"), ":11: '.' is already in the legend"},
+      {"a word that is no code", legend("x grass\n"), ":11: 'grass' is neither 'road' nor a cell code"},
+      {"a character not in the legend", edits({{7, 20, '?'}}), ":32: '?' (column 8) is not in the legend"},
+      {"a grid row too short", edits({{29, 4, '\0'}}), ":16: a grid row has 29 characters, the grid needs 30"},
+      {"a grid one row short", short_grid, ":41: the grid has 29 rows, it needs 30"},
+      {"a grid one row long", long_grid, ":42: the grid has more than 30 rows"},
+      {"a grid without its end", no_end, "the grid has no 'end' line"},
+      {"a directive after the grid", after_end, ":43: nothing but comments may follow the grid's 'end'"},
+      // Start and checkpoints.
+      {"no start", edits({{5, 13, '#'}}), "tiny_broken.txt: has no start cell: mark one with S"},
+      {"two starts", edits({{2, 20, 'S'}}), ":32: a second start S (the first is on line 25)"},
+      {"checkpoint 0 missing", edits({{3, 5, '#'}}), ":27: checkpoint 1 is labelled but 0 is missing"},
+      {"checkpoint 1 missing", edits({{5, 15, '#'}}), "needs checkpoints 0 and 1 at least (it has 1)"},
+      {"a checkpoint labelled twice", edits({{2, 20, '1'}}), ":32: checkpoint 1 is labelled twice (first on line 27)"},
+      {"a checkpoint past the last one a map can hold", edits({{2, 20, '6'}, {3, 20, '9'}}),
+       ":32: checkpoint 69 is beyond the last a track may use (68)"},
+      // Start grid.
+      {"grid places over grass: S at the road's left edge puts cars 3 and 4 on cells 9 and 8",
+       edits({{5, 13, '#'}, {2, 13, 'S'}}), "cell (9, 67): grid place of car 3 is not on road"},
+      {"grass straight ahead of the grid", edits({{5, 12, '.'}}),
+       "cell (25, 64): cars start facing up: the road must run straight up"},
+      // Road and markers, cell by cell.
+      {"a road one cell wide", scale_1_edits({{20, 140, '#'}, {20, 141, '#'}}),
+       "cell (20, 140): road narrower than two cells"},
+      {"a marker on the road's edge", scale_1_edits({{17, 27, '#'}, {10, 27, '0'}}),
+       "cell (10, 27): checkpoint 0 must lie inside the road"},
+      // Driving lines.
+      {"a barrier between the grid and checkpoint 1", edits({{5, 14, 'X'}}),
+       "cell (27, 70): the driving line from the start grid to checkpoint 1 crosses a barrier"},
+      {"a hole in the ground on the way to checkpoint 1", edits({{5, 14, 'o'}}),
+       "cell (27, 70): the driving line from the start grid to checkpoint 1 runs over an empty cell"},
+      {"a barrier beside the line: its centre 96 pixels from the car's, with 144 needed",
+       edits({{6, 14, 'X'}}), "cell (30, 70): barrier too close to the driving line from the start grid to checkpoint 1"},
+      {"the last checkpoint so far below the start that the heading to the origin misses the box",
+       edits({{5, 15, '#'}, {5, 20, '1'}}), "cell (27, 102): after the last checkpoint 1 computer cars head for the "
+                                            "top-left corner of the world"},
+      // Ramps: a jump at 15 travels 21 ticks; 315 pixels plus two car lengths reach 11.8 cells.
+      {"a barrier 11 cells beyond a ramp", edits({{3, 20, 'r'}, {3, 23, 'X'}}),
+       "cell (15, 104): a jump from this ramp at speed 15 can land on the barrier at cell (15, 115)"},
+      {"a boost before the ramp makes the jump reach 77 cells", edits({{3, 20, 'r'}, {3, 18, 'b'}, {15, 20, 'X'}}),
+       "cell (15, 100): a jump from this ramp at speed 30 can land on the barrier at cell (75, 100)"},
+  };
+  for (const BrokenCase &c : cases) {
+    SCOPED_TRACE(c.why);
+    CompileRun run = compile("tiny_broken", tiny_source(c.changes));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("tiny_broken.txt"), std::string::npos) << "messages name the file";
+    EXPECT_EQ(read_file(run.map_path), "") << "a refused source writes no map";
+  }
+}
+
+TEST(TrackCompiler, ASourceThatCannotBeOpenedIsRefused) {
+  std::string map = write_temp_file("never.map", "", 0) + ".missing";
+  std::string command = "'" + build_dir() + "/trackc' '" + build_dir() + "/no-such-track.txt' '" + map + "' 2>'" + map + ".err'";
+  int status = system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(read_file(map + ".err").find("no-such-track.txt: cannot be opened"), std::string::npos);
+  EXPECT_EQ(read_file(map), "");
+}
+
+} // namespace
