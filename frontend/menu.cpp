@@ -183,16 +183,25 @@ void menu_step() {
   load_selected_track();
 }
 
+// rectfill's square from (x, y) to (x + size, y + size), corners included and clipped, written
+// straight into the rows: the minimap is an 8-bit memory bitmap, and 22,500 library calls a frame
+// would cost more than the rest of the menu.
+static void fill_square(BITMAP *b, int x, int y, int size, int colour) {
+  int x2 = x + size < b->w ? x + size : b->w - 1;
+  int y2 = y + size < b->h ? y + size : b->h - 1;
+  for (int py = y; py <= y2; py++)
+    for (int px = x; px <= x2; px++) b->line[py][px] = (unsigned char)colour;
+}
+
 void draw_minimap() {
+  int colours[CELL_CODE_LAST + 1];
+  for (int code = 0; code <= CELL_CODE_LAST; code++) colours[code] = minimap_colour(code);
   clear_bitmap(minimap_bitmap);
   // Column by column, top to bottom: each square covers the shared edge of the one before.
   for (int c = 0; c < MAP_CELLS; c++) {
     for (int r = 0; r < MAP_CELLS; r++) {
-      int colour = minimap_colour(map_cell(c, r));
-      if (colour < 0) continue;
-      int x = c * MINIMAP_CELL;
-      int y = r * MINIMAP_CELL;
-      rectfill(minimap_bitmap, x, y, x + MINIMAP_CELL, y + MINIMAP_CELL, colour);
+      int colour = colours[map_cell(c, r)];
+      if (colour >= 0) fill_square(minimap_bitmap, c * MINIMAP_CELL, r * MINIMAP_CELL, MINIMAP_CELL, colour);
     }
   }
 }
