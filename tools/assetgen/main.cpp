@@ -1,0 +1,96 @@
+// assetgen: `assetgen art GLYPHS OUT` paints every picture, the palette and the font grids into
+// OUT; `assetgen sheets GAME OUT` makes contact sheets of the datafiles in GAME.
+#include "assetgen.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/assets.h"
+
+static PALETTE game_pal;
+
+static std::string numbered(const char *stem, int n, const char *ext) {
+  char name[64];
+  snprintf(name, sizeof name, "%s%d%s", stem, n, ext);
+  return name;
+}
+
+static void save_and_free(BITMAP *b, const std::string &path) {
+  save_picture(b, path, game_pal);
+  destroy_bitmap(b);
+}
+
+// The palette as a 16 x 16 picture of its own entries, which `dat -t PAL` reads back exactly.
+static void write_palette(const std::string &out) {
+  BITMAP *b = create_bitmap(16, 16);
+  for (int i = 0; i < 256; i++) putpixel(b, i % 16, i / 16, i);
+  save_and_free(b, out + "/palette.pcx");
+}
+
+// A one-byte file: the smallest object `dat` accepts, for the catalogue's unused entries.
+static void write_filler(const std::string &path) {
+  FILE *f = fopen(path.c_str(), "wb");
+  if (!f || fputc(0, f) == EOF || fclose(f) != 0) {
+    fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+    exit(1);
+  }
+}
+
+static void load_fonts(const std::string &glyph_file, ArtFonts *fonts) {
+  read_glyph_set(glyph_file, &fonts->small);
+  stretch_glyph_set(&fonts->small, &fonts->menu);
+  double_glyph_set(&fonts->small, &fonts->big);
+}
+
+static void write_race_art(const std::string &out, const ArtFonts *fonts) {
+  // Odd slots drive design 1, even slots design 0.
+  for (int f = 0; f < CAR_FRAME_COUNT; f++) {
+    save_and_free(paint_car(1, f), out + numbered("/car_odd_", f, ".pcx"));
+    save_and_free(paint_car(0, f), out + numbered("/car_even_", f, ".pcx"));
+  }
+  for (int place = 1; place <= 6; place++) save_and_free(paint_badge(place, fonts), out + numbered("/place_", place, ".pcx"));
+  write_filler(out + "/unused_18.bin");
+  write_filler(out + "/unused_19.bin");
+}
+
+static void write_track_art(const std::string &out) {
+  write_palette(out);
+  for (int code = CELL_PICTURE_FIRST; code <= CELL_PICTURE_LAST; code++)
+    save_and_free(paint_cell(code), out + numbered("/cell_", code, ".pcx"));
+}
+
+static void write_bigpics_art(const std::string &out, const ArtFonts *fonts) {
+  save_and_free(font_grid(&fonts->menu), out + "/menu_font.pcx");
+  save_and_free(font_grid(&fonts->big), out + "/big_font.pcx");
+  save_and_free(paint_menu_background(fonts), out + "/menu_background.pcx");
+  save_and_free(paint_records_background(fonts), out + "/records_background.pcx");
+  save_and_free(paint_title_background(fonts), out + "/title_background.pcx");
+  for (int piece = 1; piece <= 5; piece++)
+    save_and_free(paint_title_piece(piece, fonts), out + numbered("/title_piece_", piece, ".pcx"));
+  save_and_free(paint_title_drop_picture(fonts), out + "/title_drop_picture.pcx");
+}
+
+static int usage() {
+  fprintf(stderr, "usage: assetgen art GLYPH_FILE OUT_DIR | assetgen sheets GAME_DIR OUT_DIR\n");
+  return 2;
+}
+
+int main(int argc, char **argv) {
+  if (argc != 4) return usage();
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+    fprintf(stderr, "assetgen: cannot start Allegro\n");
+    return 1;
+  }
+  set_color_depth(8);
+  build_game_palette(game_pal);
+  if (strcmp(argv[1], "sheets") == 0) return make_contact_sheets(argv[2], argv[3]);
+  if (strcmp(argv[1], "art") != 0) return usage();
+  static ArtFonts fonts;
+  load_fonts(argv[2], &fonts);
+  write_race_art(argv[3], &fonts);
+  write_track_art(argv[3]);
+  write_bigpics_art(argv[3], &fonts);
+  return 0;
+}
