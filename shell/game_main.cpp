@@ -14,8 +14,10 @@
 
 int game_state = STATE_TITLE;
 
-// Fatal start-up failures end the program here with exit status -1.
+// Fatal start-up failures end the program here with exit status -1. The full-screen mode holds the
+// keyboard and pointer, so it is dropped first, or nobody could dismiss the message box.
 static void fail_start_up(const char *message) {
+  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
   allegro_message("%s", message);
   exit(-1);
 }

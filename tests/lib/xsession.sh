@@ -12,7 +12,10 @@ start_xvfb() {
     XVFB_PID=$!
     local i
     for i in $(seq 1 100); do
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+      # Another test may have claimed the same number a moment earlier: the server is ours only
+      # when the lock file names our process.
+      if xdpyinfo -display ":$n" >/dev/null 2>&1 &&
+        [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ]; then
         export DISPLAY=":$n"
         trap stop_xvfb EXIT
         return 0
