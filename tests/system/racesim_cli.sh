@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# racesim's command line: bad arguments and tracks are refused with status 2, the summary and trace
+# formats, the tick limit, the held-keys script, and determinism. Tiny maps made here.
+set -uo pipefail
+build=${1:?build dir}
+sim="$build/racesim"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# An empty 150 x 150 map with a valid header.
+new_map() { { printf 'racer\0\1\0\0\0'; head -c 22500 /dev/zero; } >"$1"; }
+# set_cell FILE COLUMN ROW CODE
+set_cell() {
+  printf "\\$(printf '%03o' "$4")" | dd of="$1" bs=1 seek=$((10 + $2 * 150 + $3)) conv=notrunc status=none
+}
+
+# A start cell and nothing else: nobody can complete a lap.
+new_map "$work/start_only.map"
+set_cell "$work/start_only.map" 40 40 20
+# A start cell and a single marker: every tick in the start box is a lap.
+cp "$work/start_only.map" "$work/one_marker.map"
+set_cell "$work/one_marker.map" 30 30 31
+# A start cell and two markers far off: the computer cars drive, nobody completes a lap.
+cp "$work/start_only.map" "$work/two_markers.map"
+set_cell "$work/two_markers.map" 30 30 31
+set_cell "$work/two_markers.map" 100 100 32
+# Markers but no start cell.
+new_map "$work/no_start.map"
+set_cell "$work/no_start.map" 30 30 31
+# A wrong signature.
+{ printf 'Racer\0\1\0\0\0'; head -c 22500 /dev/zero; } >"$work/bad_signature.map"
+
+# expect_status WANT WHY ARGS...: runs racesim and checks its exit status (and a message for 2).
+expect_status() {
+  local want=$1 why=$2
+  shift 2
+  "$sim" "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  if [ "$got" -ne "$want" ]; then
+    fail "$why: status $got, wanted $want ($*)"
+  elif [ "$want" -eq 2 ] && ! grep -q '^racesim: ' "$work/err"; then
+    fail "$why: no message on standard error"
+  fi
+}
+
+# ---- bad arguments ----------------------------------------------------------------
+ok="$work/one_marker.map"
+expect_status 2 "no --track"
+expect_status 2 "--track without a file" --track
+expect_status 2 "unknown option" --track "$ok" --speed 3
+expect_status 2 "--cars 0" --track "$ok" --cars 0
+expect_status 2 "--cars 6" --track "$ok" --cars 6
+expect_status 2 "--cars not a number" --track "$ok" --cars four
+expect_status 2 "--cars with a tail" --track "$ok" --cars 3x
+expect_status 2 "--cars without a value" --track "$ok" --cars
+expect_status 2 "--laps 0" --track "$ok" --laps 0
+expect_status 2 "--laps 100" --track "$ok" --laps 100
+expect_status 2 "--difficulty 3" --track "$ok" --difficulty 3
+expect_status 2 "--difficulty -1" --track "$ok" --difficulty -1
+expect_status 2 "--seed negative" --track "$ok" --seed -5
+expect_status 2 "--max-ticks 0" --track "$ok" --max-ticks 0
+expect_status 2 "--human file missing" --track "$ok" --human "$work/nothing.txt"
+
+# Held-keys scripts that are bad, each for its own reason.
+while IFS='|' read -r why text; do
+  printf '%b' "$text" >"$work/keys.txt"
+  expect_status 2 "script: $why" --track "$ok" --human "$work/keys.txt"
+done <<'EOF'
+tick 0 is before the first tick|0 1\n
+ticks must rise strictly|5 1\n5 U\n
+ticks must not fall|9 1\n3 -\n
+a letter outside U D L R 1 2|1 X\n
+lower case is not a key|1 u\n
+a letter twice|1 UU\n
+no keys|7\n
+an extra field|1 1 2\n
+not a number|one 1\n
+a comment not at the start of a line|1 1 # go\n
+EOF
+
+# Scripts that are fine: comments, blank lines, "-" for nothing held, CR line ends.
+printf '# throttle from the start\n\n1 1\n  \n200 -\r\n300 LR12\n# end\n' >"$work/keys.txt"
+expect_status 0 "a good script" --track "$ok" --human "$work/keys.txt" --cars 2
+
+# ---- tracks that cannot be raced ------------------------------------------------------
+expect_status 2 "missing track" --track "$work/none.map"
+expect_status 2 "bad signature" --track "$work/bad_signature.map"
+expect_status 2 "no start cell" --track "$work/no_start.map"
+
+# ---- a race that ends: summary format ---------------------------------------------------
+# Three cars in the start box with one marker finish on tick 2 (two laps), slot order deciding the
+# positions; the last finish puts seconds_counter to 0 and the race ends when it passes 3, at tick
+# 120. The finished cars go on completing a lap every tick: 2 + 118 laps. No lap was timed (the
+# countdown was still running), so the best laps are 0'00''00.
+"$sim" --track "$ok" --cars 3 --laps 2 >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 0 ] || fail "finished race: status $status"
+cat >"$work/want" <<'EOF'
+car 0 position 1 laps 120 best 0 0 0 finish_tick 2
+car 1 position 2 laps 120 best 0 0 0 finish_tick 2
+car 2 position 3 laps 120 best 0 0 0 finish_tick 2
+ticks 120 race_over -1
+EOF
+diff "$work/want" "$work/out" >/dev/null || fail "finished race summary: $(cat "$work/out")"
+
+# ---- the tick limit ----------------------------------------------------------------------
+"$sim" --track "$work/start_only.map" --cars 2 --max-ticks 50 >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 1 ] || fail "tick limit: status $status"
+cat >"$work/want" <<'EOF'
+car 0 position 0 laps 0 best 9 59 99 finish_tick -1
+car 1 position 0 laps 0 best 9 59 99 finish_tick -1
+ticks 50 race_over 0
+EOF
+diff "$work/want" "$work/out" >/dev/null || fail "tick limit summary: $(cat "$work/out")"
+
+# ---- trace ---------------------------------------------------------------------------
+"$sim" --track "$work/two_markers.map" --cars 2 --max-ticks 200 --trace >"$work/trace" 2>&1
+lines=$(wc -l <"$work/trace")
+[ "$lines" -eq $((200 * 2 + 2 + 1)) ] || fail "trace: $lines lines, wanted 403"
+# Tick 1, car 0: on the start cell (1280, 1280), speed 3 and height 1 as set-up leaves them, no
+# velocity, no lap, checkpoint 0, not finished.
+read -r t i x y angle speed z xv yv lap cp place fin <"$work/trace"
+[ "$t $i $x $y $speed $z $xv $yv $lap $cp $fin" = "1 0 1280 1280 3 1 0 0 0 0 0" ] ||
+  fail "trace first line: $(head -1 "$work/trace")"
+[ "$place" -ge 1 ] && [ "$place" -le 2 ] || fail "trace first line place $place"
+# Car 1 stands 28 pixels to the left; fields are 13 on every trace line.
+sed -n 2p "$work/trace" | grep -q '^1 1 1252 1280 ' || fail "trace car 1: $(sed -n 2p "$work/trace")"
+awk 'NR <= 400 && NF != 13 { bad = 1 } END { exit bad }' "$work/trace" || fail "trace field count"
+# From the end of the countdown (tick 166) computer cars accelerate by 0.3 a tick on the
+# empty ground: 3.6 as a float, printed %.9g.
+grep -q '^167 1 .* 3.5999999 1 ' "$work/trace" || fail "trace speed format: $(grep '^167 1 ' "$work/trace")"
+
+# ---- held keys ---------------------------------------------------------------------------
+# Car 0 holds throttle and right from tick 1; it turns only once racing, by 4 a tick.
+printf '1 R1\n' >"$work/keys.txt"
+"$sim" --track "$work/start_only.map" --cars 1 --max-ticks 170 --human "$work/keys.txt" --trace \
+  >"$work/trace" 2>&1
+a165=$(awk '$1 == 165 && $2 == 0 { print $5 }' "$work/trace")
+a170=$(awk '$1 == 170 && $2 == 0 { print $5 }' "$work/trace")
+[ "$a165" = "0" ] && [ "$a170" = "20" ] || fail "held right: angle $a165 at 165, $a170 at 170"
+# Releasing the keys at tick 168 leaves the angle where it was.
+printf '1 R1\n168 -\n' >"$work/keys.txt"
+"$sim" --track "$work/start_only.map" --cars 1 --max-ticks 170 --human "$work/keys.txt" --trace \
+  >"$work/trace" 2>&1
+a170=$(awk '$1 == 170 && $2 == 0 { print $5 }' "$work/trace")
+[ "$a170" = "8" ] || fail "released right: angle $a170 at 170"
+
+# ---- determinism ---------------------------------------------------------------------------
+"$sim" --track "$ok" --cars 5 --seed 42 --trace >"$work/a" 2>&1
+"$sim" --track "$ok" --cars 5 --seed 42 --trace >"$work/b" 2>&1
+cmp -s "$work/a" "$work/b" || fail "two runs with the same seed differ"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "racesim command line: all checks passed"
