@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "shell/assets.h"
 #include "shell/shell.h"
@@ -37,6 +38,23 @@ static int cell_copies_whole(int code) {
   return rule->whole_copy;
 }
 
+// The same pixels as a blit of the whole picture. Inside memory bitmaps the rows are copied
+// directly: a cell is only 32 bytes wide, and the library's per-row set-up would cost more than the
+// copy itself.
+static void copy_whole(BITMAP *picture, BITMAP *canvas, int x, int y) {
+  int inside = x >= 0 && y >= 0 && x + picture->w <= canvas->w && y + picture->h <= canvas->h;
+  if (!inside || !is_memory_bitmap(picture) || !is_memory_bitmap(canvas)) {
+    blit(picture, canvas, 0, 0, x, y, picture->w, picture->h);
+    return;
+  }
+  if (picture->w == CELL_SIZE) {
+    // A constant size lets the compiler copy each row in a couple of moves.
+    for (int row = 0; row < picture->h; row++) memcpy(canvas->line[y + row] + x, picture->line[row], CELL_SIZE);
+    return;
+  }
+  for (int row = 0; row < picture->h; row++) memcpy(canvas->line[y + row] + x, picture->line[row], picture->w);
+}
+
 // Every picture-bearing cell of the window, whole, at multiples of 32 from the canvas origin.
 static void draw_view_cells(const View *view) {
   for (int cx = view->first_cell_x; cx < view->end_cell_x; cx++) {
@@ -47,7 +65,7 @@ static void draw_view_cells(const View *view) {
       int py = (cy - view->first_cell_y) * CELL_SIZE;
       BITMAP *picture = cell_picture(code);
       if (cell_copies_whole(code))
-        blit(picture, view->canvas, 0, 0, px, py, picture->w, picture->h);
+        copy_whole(picture, view->canvas, px, py);
       else
         draw_sprite(view->canvas, picture, px, py);
     }
