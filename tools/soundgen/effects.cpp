@@ -1,5 +1,6 @@
 #include "effects.h"
 
+#include <algorithm>
 #include <cmath>
 
 // ---- engines --------------------------------------------------------------
@@ -55,6 +56,22 @@ static Wave engine_firing(const EngineVoice &voice, NoiseSource *noise) {
   return pulse;
 }
 
+// Turns the loop so it starts where the wave is near zero and barely moving: the seam then joins
+// two gentle samples, and the race start and stop do not click either.
+static void start_at_quiet_point(Wave *loop) {
+  int n = (int)loop->size(), best = 0;
+  double best_score = 1e9;
+  for (int i = 0; i < n; i++) {
+    double step = (*loop)[i] - (*loop)[(i + n - 1) % n];
+    double score = std::fabs((*loop)[i]) + 4.0 * std::fabs(step);
+    if (score < best_score) {
+      best_score = score;
+      best = i;
+    }
+  }
+  std::rotate(loop->begin(), loop->begin() + best, loop->end());
+}
+
 static Wave make_engine(const EngineVoice &voice) {
   Wave loop(voice.period * voice.cycles, 0.0);
   NoiseSource noise = noise_source(voice.seed);
@@ -65,6 +82,7 @@ static Wave make_engine(const EngineVoice &voice) {
   }
   remove_dc(&loop);
   normalise(&loop);
+  start_at_quiet_point(&loop);
   return loop;
 }
 
