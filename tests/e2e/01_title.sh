@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Start-up: the title pieces drop in, the finished title screen shows its art within seconds, and
+# its prompt blinks: two screenshots differ in the prompt's box only.
+set -u
+. "$(dirname "$0")/journey.sh" "$1" "$2" "01 title"
+begin_journey
+start_game
+
+wait_for 15 dropping dropping $(title_piece_references)
+reach_title 20
+pass "the title pieces dropped in and the finished title shows its art"
+
+# One screenshot with the prompt and one without, within a few blink cycles (1.7 s each).
+title=$(title_reference)
+with_prompt=$(title_prompt_reference)
+prompt_box=$(title_prompt_box)
+shown="" hidden=""
+for i in $(seq 1 40); do
+  snap blink
+  if [ -z "$hidden" ] && pic matches "$LAST_SHOT" "$title" >/dev/null; then
+    hidden=$LAST_SHOT
+  elif [ -z "$shown" ] && pic matches "$LAST_SHOT" "$with_prompt" >/dev/null; then
+    shown=$LAST_SHOT
+  fi
+  [ -n "$shown" ] && [ -n "$hidden" ] && break
+  sleep 0.1
+done
+[ -n "$shown" ] || fail "the prompt \"$TITLE_PROMPT\" never showed in $prompt_box"
+[ -n "$hidden" ] || fail "the prompt never went away"
+LAST_SHOT=$shown
+ask differs_only "$shown" "$hidden" "$prompt_box"
+pass "the prompt blinks: $(basename "$shown") shows it, $(basename "$hidden") does not, nothing else differs"

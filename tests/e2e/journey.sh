@@ -1,0 +1,302 @@
+# What every end-to-end journey shares: a private X server, a private copy of the game folder and
+# HOME, the game started and ended by its pid, numbered screenshots under <build>/e2e/<journey>/,
+# questions about them (picture.py), and failures that name the journey and the screenshot.
+# Source it as: . "$(dirname "$0")/journey.sh" BUILD_DIR SOURCE_DIR "journey name"
+
+E2E_BUILD=$(cd "$1" && pwd)
+E2E_SOURCE=$(cd "$2" && pwd)
+JOURNEY=$3
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$E2E_DIR/../lib/xsession.sh"
+
+GAME_SOURCE=$E2E_BUILD/game
+REFERENCE_TOOL=$E2E_BUILD/tests/e2e/e2e_reference
+SHOTS=$E2E_BUILD/e2e/${JOURNEY// /_}
+WORK=$(mktemp -d)
+GAME=$WORK/game
+export HOME=$WORK/home
+export E2E_PALETTE=$WORK/palette.txt
+GAME_PID=""
+SHOT_NUMBER=0
+LAST_SHOT=""
+
+# Palette indices the screens draw with.
+BRIGHT=255  # highlighted menu row, values, help line, race texts, title prompt
+DIM=15      # the other menu rows; the countdown and the split-screen divider
+BLACK=0
+
+# ---- set-up and clean-up ------------------------------------------------------------------
+
+end_game() {
+  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+    kill "$GAME_PID" 2>/dev/null
+    wait "$GAME_PID" 2>/dev/null
+  fi
+  GAME_PID=""
+  local box
+  box=$(xmessage_on_display) && kill "$box" 2>/dev/null
+  return 0
+}
+
+finish_journey() {
+  end_game
+  stop_xvfb
+  rm -rf "$WORK"
+}
+
+fail() {
+  echo "FAIL journey '$JOURNEY': $*"
+  [ -n "$LAST_SHOT" ] && echo "  the screenshot that shows it: $LAST_SHOT"
+  if [ -s "$WORK/game.out" ]; then
+    echo "  the game printed:"
+    sed 's/^/    /' "$WORK/game.out"
+  fi
+  exit 1
+}
+
+pass() {
+  echo "ok $JOURNEY: $*"
+}
+
+# The ALSA configuration of the private HOME: sound goes nowhere unless a journey says otherwise.
+alsa_null_device() {
+  printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+}
+
+# A game folder of links to the built files, which a journey may damage without touching the build.
+prepare_game_folder() {
+  mkdir -p "$GAME" "$HOME" "$SHOTS"
+  rm -f "$SHOTS"/*.png
+  local f
+  for f in "$GAME_SOURCE"/*; do ln -s "$f" "$GAME/"; done
+  alsa_null_device
+}
+
+check_built() {
+  local f
+  for f in "$GAME_SOURCE/gridrush" "$GAME_SOURCE/race.dat" "$GAME_SOURCE/track.dat" \
+    "$GAME_SOURCE/bigpics.dat" "$GAME_SOURCE/music.dat" "$REFERENCE_TOOL"; do
+    [ -e "$f" ] || fail "$f has not been built"
+  done
+  command -v python3 >/dev/null || fail "python3 is missing (scripts/deps.sh installs it)"
+}
+
+# need_tracks N...: the journey plays on these tracks.
+need_tracks() {
+  local n
+  for n in "$@"; do
+    [ -e "$GAME_SOURCE/track$n.map" ] || fail "$GAME_SOURCE/track$n.map has not been built"
+  done
+}
+
+begin_journey() {
+  trap finish_journey EXIT
+  check_built
+  prepare_game_folder
+  (cd "$GAME" && "$REFERENCE_TOOL" palette >"$E2E_PALETTE") || fail "cannot read the game palette"
+  start_xvfb || fail "cannot start Xvfb"
+  trap finish_journey EXIT
+}
+
+# Starts the game in its folder; its standard output and errors go to $WORK/game.out.
+start_game() {
+  (cd "$GAME" && exec ./gridrush >"$WORK/game.out" 2>&1) &
+  GAME_PID=$!
+}
+
+game_running() {
+  kill -0 "$GAME_PID" 2>/dev/null
+}
+
+# ---- pictures -----------------------------------------------------------------------------
+
+pic() {
+  python3 "$E2E_DIR/picture.py" "$@"
+}
+
+# Saves the screen as <shots>/NN-STEP.png and makes it LAST_SHOT.
+snap() {
+  SHOT_NUMBER=$((SHOT_NUMBER + 1))
+  LAST_SHOT=$(printf '%s/%02d-%s.png' "$SHOTS" "$SHOT_NUMBER" "$1")
+  import -window root -depth 8 ppm:- 2>/dev/null | pic save "$LAST_SHOT" >/dev/null || fail "cannot take a screenshot ($1)"
+}
+
+# Re-takes the screenshot of the last step under the same name (for polling).
+resnap() {
+  import -window root -depth 8 ppm:- 2>/dev/null | pic save "$LAST_SHOT" >/dev/null || fail "cannot take a screenshot"
+}
+
+# wait_for SECONDS STEP QUESTION ARGS...: screenshots until the question about the screen (the
+# screenshot is its first argument) is answered yes; fails with its last answer after SECONDS.
+wait_for() {
+  local limit=$1 step=$2 question=$3
+  shift 3
+  local deadline=$((SECONDS + limit)) answer
+  snap "$step"
+  while :; do
+    if answer=$(pic "$question" "$LAST_SHOT" "$@"); then
+      return 0
+    fi
+    [ "$SECONDS" -ge "$deadline" ] && fail "$step: no screen within ${limit} s for which $question holds: $answer"
+    game_running || fail "$step: the game ended (status $(wait_exit "$GAME_PID" 1)) while waiting: $answer"
+    sleep 0.2
+    resnap
+  done
+}
+
+# expect STEP QUESTION ARGS...: one screenshot, and the question must be answered yes.
+expect() {
+  local step=$1 question=$2 answer
+  shift 2
+  snap "$step"
+  answer=$(pic "$question" "$LAST_SHOT" "$@") || fail "$step: $answer"
+}
+
+# ask QUESTION ARGS...: the question about screenshots already taken must be answered yes.
+ask() {
+  local answer
+  answer=$(pic "$@") || fail "$answer"
+}
+
+# ---- reference scenes ---------------------------------------------------------------------
+
+# Draws the scene on standard input (see e2e_reference) into $WORK/NAME.pgm.
+reference() {
+  (cd "$GAME" && "$REFERENCE_TOOL" scene "$WORK/$1.pgm") || fail "cannot draw the reference scene $1"
+  echo "$WORK/$1.pgm"
+}
+
+# "width height" of a text in a game font (menu, big or builtin).
+text_size() {
+  (cd "$GAME" && "$REFERENCE_TOOL" text "$1" "$2") || fail "cannot measure '$2'"
+}
+
+# The box "x,y,w,h" that a text in a game font covers when written at (x, y).
+text_box() {
+  local size
+  size=$(text_size "$1" "$4")
+  echo "$2,$3,${size% *},${size#* }"
+}
+
+# ---- the title ----------------------------------------------------------------------------
+
+TITLE_PROMPT="Press Enter or Button 1"
+
+# The finished title without its prompt, and with it (the prompt is drawn under the picture).
+title_reference() {
+  printf 'blit title_background 0 0\nsprite title_drop_picture 106 82\n' | reference title
+}
+
+title_prompt_reference() {
+  printf 'blit title_background 0 0\ntext big 128 400 %s %s\nsprite title_drop_picture 106 82\n' \
+    "$BRIGHT" "$TITLE_PROMPT" | reference title-prompt
+}
+
+title_prompt_box() {
+  text_box big 128 400 "$TITLE_PROMPT"
+}
+
+# The five title pieces, each drawn at its x and y 0, for picture.py dropping.
+title_piece_references() {
+  local k x=(0 10 85 185 330 455)
+  for k in 1 2 3 4 5; do
+    echo "sprite title_piece_$k ${x[$k]} 0" | reference "title-piece-$k"
+  done
+}
+
+# Waits for the finished title screen (the prompt may be shown or not).
+reach_title() {
+  wait_for "${1:-20}" title matches "$(title_reference)" "$(title_prompt_box)"
+}
+
+# From a fresh start: the title, then Enter, then the options menu as it first opens.
+reach_menu() {
+  reach_title
+  hold_key Return
+  wait_for 15 menu matches "$(menu_reference menu 1)" "$MINIMAP_BOX"
+}
+
+# ---- the options menu ---------------------------------------------------------------------
+
+MENU_LABELS=("START" "SOUND VOLUME" "MUSIC VOLUME" "NUMBER OF PLAYERS" "PLAYER 1 CONTROLS"
+  "PLAYER 2 CONTROLS" "TRACK TO LOAD" "MUSIC TO PLAY" "AMOUNT OF LAPS" "DIFFICULTY"
+  "NUMBER OF RACERS" "EXIT")
+MENU_HELP=("Start the game" "Adjust the volume of the sound fx, button 1 turns off"
+  "Adjust the volume of the music" "One or a Two player game" "Which control type will player 1 use"
+  "Which control type will player 2 use" "Pick the map you want to play on"
+  "Pick the music you want, button 1 starts it" "Pick the amount of laps" "How smart is the computer"
+  "How many people to race with (duh)" "quit the program")
+# The values a fresh run shows, rows 0 to 11 (START and EXIT have none).
+MENU_DEFAULTS=("" "230" "255" "1 PLAYER" "Joystick1" "Joystick1" "1" "1" "3" "EASY" "2" "")
+WASD_HINT="Use W,A,S,D and F To navigate thru the menu"
+MINIMAP_BOX=490,325,150,150
+
+# menu_reference NAME SELECTED [ROW=VALUE ...]: the menu with row SELECTED highlighted and the
+# default values but the ones given, for player 1 on W,A,S,D; prints the reference file.
+menu_reference() {
+  local name=$1 selected=$2 row
+  shift 2
+  local values=("${MENU_DEFAULTS[@]}") change
+  for change in "$@"; do values[${change%%=*}]=${change#*=}; done
+  {
+    echo "blit menu_background 0 0"
+    for row in $(seq 0 11); do
+      local colour=$DIM
+      [ "$row" -eq "$selected" ] && colour=$BRIGHT
+      echo "text menu 160 $((100 + 25 * row)) $colour ${MENU_LABELS[$row]}"
+      [ -n "${values[$row]}" ] && echo "text menu 410 $((100 + 25 * row)) $BRIGHT ${values[$row]}"
+    done
+    echo "text menu 160 40 $BRIGHT ${MENU_HELP[$selected]}"
+    echo "text builtin 160 65 $BRIGHT $WASD_HINT"
+  } | reference "$name"
+}
+
+# The row highlighted on the last screenshot.
+highlighted_row() {
+  pic menu_row "$LAST_SHOT" "$BRIGHT" "$DIM"
+}
+
+# menu_select ROW: moves the highlight with W and S, looking after every press, until ROW is lit.
+menu_select() {
+  local target=$1 row i
+  for i in $(seq 1 30); do
+    snap "select-row-$target"
+    row=$(highlighted_row) || fail "no highlighted row while moving to row $target: $row"
+    [ "$row" -eq "$target" ] && return 0
+    if [ "$row" -lt "$target" ]; then tap s; else tap w; fi
+    sleep 0.15
+  done
+  fail "row $target could not be reached (row $row stays highlighted)"
+}
+
+# ---- the race -----------------------------------------------------------------------------
+
+# Reference scene of one text line on black: text_reference NAME FONT X Y TEXT.
+text_reference() {
+  echo "text $2 $3 $4 $BRIGHT $5" | reference "$1"
+}
+
+# START from the menu: the race begins.
+start_race() {
+  menu_select 0
+  tap f
+}
+
+# ---- keys ---------------------------------------------------------------------------------
+
+# A short press: long enough for a 30 Hz logic step to see it, shorter than the menu's repeat.
+tap() {
+  xdotool keydown "$1"
+  sleep 0.1
+  xdotool keyup "$1"
+}
+
+keys_down() {
+  local k
+  for k in "$@"; do xdotool keydown "$k"; done
+}
+
+keys_up() {
+  local k
+  for k in "$@"; do xdotool keyup "$k"; done
+}
