@@ -6,13 +6,17 @@
 static const int CAR_ANGLE_FROM_DIRECTION = 64;
 static const int TURN_STEP = 4;
 
+// itofix without its left shift of a negative value (undefined in C++); the same 16.16 number
+// for every difference the world allows.
+static fixed int_to_fixed(int v) { return (fixed)(v * 65536); }
+
 int heading_to(int x1, int y1, int x2, int y2) {
   int a;
   if (x2 == x1) {
     // Straight down, else straight up (also for the same point); no division by zero.
     a = (y1 < y2) ? 64 : -64;
   } else {
-    fixed slope = fixdiv(itofix(y2 - y1), itofix(x2 - x1));
+    fixed slope = fixdiv(int_to_fixed(y2 - y1), int_to_fixed(x2 - x1));
     a = fixtoi(fixatan(slope));
     if (x2 < x1) a -= 128;
   }
