@@ -156,3 +156,8 @@ BITMAP *paint_records_background(const ArtFonts *fonts);
 
 // Composes contact sheets from the datafiles in `game_dir` into `out_dir`; 0 on success.
 int make_contact_sheets(const std::string &game_dir, const std::string &out_dir);
+
+// ---- datafix.cpp --------------------------------------------------------
+
+// Clears the padding byte of every palette entry of an uncompressed datafile; 0 on success.
+int zero_palette_padding(const char *path);

@@ -191,7 +191,7 @@ struct BadgeStyle {
 static const BadgeStyle BADGES[6] = {
     {PAL_YELLOW + 2, PAL_YELLOW, "ST"},           {PAL_LIGHT_GREY + 1, PAL_ASPHALT + 4, "ND"},
     {PAL_BRONZE, PAL_MUD + 1, "RD"},              {PAL_ICE + 2, PAL_ICE, "TH"},
-    {PAL_GRASS + 5, PAL_GRASS + 1, "TH"},         {PAL_OIL + 2, PAL_OIL, "TH"},
+    {PAL_GRASS + 5, PAL_GRASS + 1, "TH"},         {PAL_RED + 1, PAL_RED, "TH"},
 };
 
 static void outlined_text(BITMAP *b, const GlyphSet *set, const char *text, int x, int y) {

@@ -87,7 +87,7 @@ static int grass_colour(int x, int y, int seed, int base) {
   unsigned h = hash3(x, y, seed + 2);
   if (h < 5000) colour = base + 5;
   else if (h < 9000) colour = base - 1;
-  return colour;
+  return colour < PAL_GRASS + PAL_GRASS_COUNT ? colour : PAL_GRASS + PAL_GRASS_COUNT - 1;
 }
 
 static void paint_grass(BITMAP *b, int variant) {

@@ -1,5 +1,6 @@
 // assetgen: `assetgen art GLYPHS OUT` paints every picture, the palette and the font grids into
-// OUT; `assetgen sheets GAME OUT` makes contact sheets of the datafiles in GAME.
+// OUT; `assetgen sheets GAME OUT` makes contact sheets of the datafiles in GAME;
+// `assetgen fix-datafile FILE` makes a packed datafile's palettes the same bytes on every run.
 #include "assetgen.h"
 
 #include <cerrno>
@@ -73,11 +74,12 @@ static void write_bigpics_art(const std::string &out, const ArtFonts *fonts) {
 }
 
 static int usage() {
-  fprintf(stderr, "usage: assetgen art GLYPH_FILE OUT_DIR | assetgen sheets GAME_DIR OUT_DIR\n");
+  fprintf(stderr, "usage: assetgen art GLYPH_FILE OUT_DIR | sheets GAME_DIR OUT_DIR | fix-datafile FILE\n");
   return 2;
 }
 
 int main(int argc, char **argv) {
+  if (argc == 3 && strcmp(argv[1], "fix-datafile") == 0) return zero_palette_padding(argv[2]);
   if (argc != 4) return usage();
   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
     fprintf(stderr, "assetgen: cannot start Allegro\n");

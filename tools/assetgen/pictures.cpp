@@ -108,6 +108,17 @@ static void paint_chrome(BITMAP *b, const Mask *m, const Lettering *l, int ox, i
     }
 }
 
+// Chrome letters of `word` from (x, top); a negative x centres the word on the screen.
+static void paint_chrome_word(BITMAP *b, const GlyphSet *design, const char *word, float x, int top, float pixel) {
+  Lettering l = {pixel, pixel, 0.2f, 0, (float)top};
+  int n = (int)strlen(word);
+  float width = letter_left(design, word, n, &l) - pixel;
+  l.x = x < 0 ? (PIC_W - width) / 2 : x;
+  Mask m = make_mask(PIC_W, top + (int)(7 * pixel) + 8);
+  mask_word(&m, design, word, 0, n - 1, &l);
+  paint_chrome(b, &m, &l, 0, 0, pixel > 4 ? 3 : 2);
+}
+
 // ---- the title ----------------------------------------------------------
 
 static const char TITLE_WORD[] = "GRIDRUSH";
@@ -323,6 +334,26 @@ static void paint_road_strip(BITMAP *b, int x1, int x2) {
   destroy_bitmap(road);
 }
 
+// A strip of road across the screen, with the two cars racing along it to the right.
+static void paint_road_band(BITMAP *b, int y1, int y2) {
+  BITMAP *road = paint_cell(1);
+  for (int y = y1; y <= y2; y++)
+    for (int x = 0; x < PIC_W; x++) {
+      int colour = getpixel(road, x % 32, y % 32);
+      int from_edge = y - y1 < y2 - y ? y - y1 : y2 - y;
+      if (from_edge < 4) colour = (x / 8) % 2 ? PAL_RED + 3 : PAL_LIGHT_GREY + 4;
+      if (from_edge == 0) colour = PAL_OUTLINE;
+      if (from_edge == 4) colour = PAL_LIGHT_GREY + 4;
+      putpixel(b, x, y, colour);
+    }
+  destroy_bitmap(road);
+  for (int design = 0; design < 2; design++) {
+    BITMAP *car = paint_car(design, 0);
+    rotate_sprite(b, car, 260 + design * 70, (y1 + y2) / 2 - 16, itofix(64));
+    destroy_bitmap(car);
+  }
+}
+
 // A car picture at twice its size.
 static void paint_big_car(BITMAP *b, int design, int x, int y) {
   BITMAP *car = paint_car(design, 0);
@@ -356,6 +387,7 @@ BITMAP *paint_menu_background(const ArtFonts *fonts) {
   rectfill(b, map_x - 6, MINIMAP_Y - 6, PIC_W - 1, PIC_H - 1, PAL_PANEL + 17);
   rectfill(b, map_x - 2, MINIMAP_Y - 2, PIC_W - 1, PIC_H - 1, PAL_OUTLINE);
   paint_kerb_band(b, PIC_H - 10, PIC_H - 1);
+  paint_chrome_word(b, &fonts->small, TITLE_WORD, 176, 418, 4.0f);
   draw_glyph_text(b, &fonts->small, "TRACK", map_x - 6 - glyph_text_width(&fonts->small, "TRACK") - 8,
                   PIC_H - 24, PAL_PANEL + 16);
   return b;
@@ -378,22 +410,13 @@ static void paint_trophy(BITMAP *b, int cx, int top) {
   hline(b, cx - 5, top + 20, cx + 5, PAL_YELLOW + 4);
 }
 
-// Chrome words centred on the screen.
-static void paint_chrome_heading(BITMAP *b, const GlyphSet *design, const char *word, int top, float pixel) {
-  Lettering l = {pixel, pixel, 0.2f, 0, (float)top};
-  int n = (int)strlen(word);
-  float width = letter_left(design, word, n, &l) - pixel;
-  l.x = (PIC_W - width) / 2;
-  Mask m = make_mask(PIC_W, top + (int)(7 * pixel) + 8);
-  mask_word(&m, design, word, 0, n - 1, &l);
-  paint_chrome(b, &m, &l, 0, 0, 3);
-}
 
 BITMAP *paint_records_background(const ArtFonts *fonts) {
   static const int BLOCK_X[3] = {10, 210, 410};
   BITMAP *b = create_bitmap(PIC_W, PIC_H);
   paint_backdrop(b);
-  paint_chrome_heading(b, &fonts->small, "RACE RECORDS", 28, 6.0f);
+  paint_chrome_word(b, &fonts->small, "RACE RECORDS", -1, 28, 6.0f);
+  paint_road_band(b, 160, 188);
   for (int i = 0; i < RECORD_BLOCKS; i++) {
     int x = BLOCK_X[i % 3] - 6, y = i < 3 ? 92 : 202, h = i < 3 ? 52 : 62;
     int right = i % 3 == 2 ? PIC_W - 8 : x + 190;

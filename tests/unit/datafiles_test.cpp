@@ -1,0 +1,273 @@
+// The four generated datafiles as the game loads them: kinds at every catalogue index, the sizes
+// the game depends on, fonts that fit their screens, and art that keeps the game's text readable.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "display/display.h"
+#include "frontend/frontend.h"
+#include "shell/assets.h"
+#include "test_support.h"
+#include "track/track.h"
+
+namespace {
+
+class DatafilesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(load_real_datafiles()); }
+};
+
+// ---- kinds at every index ---------------------------------------------------
+
+struct FileCase {
+  const char *name;
+  DATAFILE **data;
+  const int *kinds;
+  int count;
+};
+
+TEST_F(DatafilesTest, EveryCatalogueIndexHoldsItsKind) {
+  const FileCase files[] = {
+      {"race.dat", &race_data, RACE_ENTRY_KINDS, RACE_ENTRY_COUNT},
+      {"track.dat", &track_data, TRACK_ENTRY_KINDS, TRACK_ENTRY_COUNT},
+      {"bigpics.dat", &bigpics_data, BIGPICS_ENTRY_KINDS, BIGPICS_ENTRY_COUNT},
+      {"music.dat", &music_data, MUSIC_ENTRY_KINDS, SONG_COUNT},
+  };
+  for (const FileCase &f : files) {
+    for (int i = 0; i < f.count; i++) {
+      SCOPED_TRACE(std::string(f.name) + " entry " + std::to_string(i));
+      const DATAFILE &entry = (*f.data)[i];
+      ASSERT_NE(entry.type, DAT_END) << "the file ends before the catalogue does";
+      EXPECT_NE(entry.dat, nullptr);
+      if (f.kinds[i]) {
+        EXPECT_EQ(entry.type, f.kinds[i]);
+      }
+    }
+  }
+}
+
+// The catalogue's unused entries still hold a valid object, so later indices keep their place.
+TEST_F(DatafilesTest, UnusedRaceEntriesHoldSmallData) {
+  for (int entry : {RACE_UNUSED_18, RACE_UNUSED_19}) {
+    SCOPED_TRACE(entry);
+    EXPECT_EQ(race_data[entry].type, DAT_DATA);
+    EXPECT_GT(race_data[entry].size, 0);
+    EXPECT_LT(race_data[entry].size, 16);
+  }
+}
+
+// ---- sizes --------------------------------------------------------------------
+
+struct SizeCase {
+  const char *what;
+  BITMAP *picture;
+  int w, h;
+};
+
+TEST_F(DatafilesTest, PicturesHaveTheSizesTheGameDrawsThemAt) {
+  std::vector<SizeCase> cases;
+  for (int i = 0; i <= CAR_PICTURE_LAST; i++) cases.push_back({"car frame (32 x 32 sprite)", race_bitmap(i), 32, 32});
+  for (int code = CELL_PICTURE_FIRST; code <= CELL_PICTURE_LAST; code++)
+    cases.push_back({"cell picture (one 32 x 32 cell)", cell_picture(code), CELL_SIZE, CELL_SIZE});
+  cases.push_back({"menu background (whole screen)", bigpics_bitmap(MENU_BACKGROUND), 640, 480});
+  cases.push_back({"records background (whole screen)", bigpics_bitmap(RECORDS_BACKGROUND), 640, 480});
+  cases.push_back({"title background (whole screen)", bigpics_bitmap(TITLE_BACKGROUND), 640, 480});
+  for (const SizeCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.picture->w, c.w);
+    EXPECT_EQ(c.picture->h, c.h);
+    EXPECT_EQ(bitmap_color_depth(c.picture), 8) << "art must keep its palette indices";
+  }
+}
+
+// Badges are drawn with their left edge 32 pixels from the view's right edge.
+TEST_F(DatafilesTest, BadgesFitInTheirCorner) {
+  for (int place = 1; place <= 6; place++) {
+    SCOPED_TRACE(place);
+    BITMAP *badge = race_bitmap(place_icon_entry(place));
+    EXPECT_LE(badge->w, 32);
+    EXPECT_LE(10 + badge->h, 240) << "must fit the top of a split-screen view";
+  }
+}
+
+// Each title piece stops at its own x and must end on the screen; the drop picture settles at
+// x 106 and falls to y 335.
+TEST_F(DatafilesTest, TitlePicturesStayOnScreen) {
+  struct { int entry, x; } pieces[] = {
+      {TITLE_PIECE_1, 10}, {TITLE_PIECE_2, 85}, {TITLE_PIECE_3, 185}, {TITLE_PIECE_4, 330}, {TITLE_PIECE_5, 455}};
+  for (auto p : pieces) {
+    SCOPED_TRACE(p.x);
+    BITMAP *piece = bigpics_bitmap(p.entry);
+    EXPECT_LE(p.x + piece->w, 640);
+    EXPECT_GT(piece->w, 0);
+  }
+  BITMAP *drop = bigpics_bitmap(TITLE_DROP_PICTURE);
+  EXPECT_LE(106 + drop->w, 640);
+  EXPECT_LE(82 + drop->h, 400) << "the settled picture must leave the prompt at y 400 clear";
+}
+
+// Cells are copied edge to edge over a black canvas: a transparent pixel would show as a hole.
+TEST_F(DatafilesTest, CellPicturesHaveNoTransparentPixel) {
+  for (int code = CELL_PICTURE_FIRST; code <= CELL_PICTURE_LAST; code++) {
+    SCOPED_TRACE(code);
+    BITMAP *cell = cell_picture(code);
+    int holes = 0;
+    for (int y = 0; y < cell->h; y++)
+      for (int x = 0; x < cell->w; x++) holes += getpixel(cell, x, y) == 0;
+    EXPECT_EQ(holes, 0);
+  }
+}
+
+// ---- cars and the computer cars' tint ----------------------------------------
+
+// A car's own bitmap is never cleared between frames, so every frame of a design must cover
+// exactly the same pixels, or a pixel of an earlier frame would linger.
+TEST_F(DatafilesTest, AnimationFramesOfADesignCoverTheSamePixels) {
+  for (int first : {CAR_FRAMES_ODD, CAR_FRAMES_EVEN}) {
+    for (int f = 1; f < CAR_FRAME_COUNT; f++) {
+      SCOPED_TRACE("design at " + std::to_string(first) + ", frame " + std::to_string(f));
+      BITMAP *a = race_bitmap(first), *b = race_bitmap(first + f);
+      int differing = 0, changed = 0;
+      for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) {
+          differing += (getpixel(a, x, y) == 0) != (getpixel(b, x, y) == 0);
+          changed += getpixel(a, x, y) != getpixel(b, x, y);
+        }
+      EXPECT_EQ(differing, 0);
+      EXPECT_GT(changed, 0) << "a frame identical to the first shows no animation";
+    }
+  }
+}
+
+int channel_distance(const RGB &a, const RGB &b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+// Computer cars are drawn with each colour index moved up by 0 to 4. For that to read as a
+// different paint rather than noise, the four colours after every car colour must be close to
+// it; and no car colour may be moved onto 255, which the tint table sends to transparent 0.
+TEST_F(DatafilesTest, TintedCarColoursStayCloseToTheirOwn) {
+  const RGB *pal = game_palette();
+  const int CLOSE = 18; // of 63 per channel
+  for (int i = 0; i <= CAR_PICTURE_LAST; i++) {
+    BITMAP *car = race_bitmap(i);
+    for (int y = 0; y < 32; y++)
+      for (int x = 0; x < 32; x++) {
+        int p = getpixel(car, x, y);
+        if (p == 0) continue;
+        SCOPED_TRACE("car " + std::to_string(i) + " colour " + std::to_string(p));
+        ASSERT_LE(p, 250);
+        for (int k = 1; k <= 4; k++) ASSERT_LE(channel_distance(pal[p], pal[p + k]), CLOSE) << "shift " << k;
+      }
+  }
+}
+
+// ---- palette --------------------------------------------------------------------
+
+int luminance(const RGB &c) { return (299 * c.r + 587 * c.g + 114 * c.b) / 1000; }
+
+TEST_F(DatafilesTest, PaletteKeepsTheFixedRoles) {
+  const RGB *pal = game_palette();
+  EXPECT_EQ(pal[0].r + pal[0].g + pal[0].b, 0) << "index 0 is black, the transparent colour";
+  EXPECT_GE(luminance(pal[MENU_BRIGHT_COLOUR]), 60) << "255 is white";
+  EXPECT_GE(luminance(pal[MENU_DIM_COLOUR]), 40) << "15 is near white";
+  EXPECT_GE(luminance(pal[MENU_BRIGHT_COLOUR]) - luminance(pal[MENU_DIM_COLOUR]), 8)
+      << "the highlighted menu row must stand out from the others";
+  // On the black minimap every drawn class must show.
+  for (int code = CELL_SLOW_FIRST; code <= CELL_CRAWL; code++) {
+    SCOPED_TRACE(code);
+    EXPECT_GE(luminance(pal[minimap_colour(code)]), 20);
+  }
+}
+
+// ---- fonts ------------------------------------------------------------------------
+
+TEST_F(DatafilesTest, FontsAreMonoAndFitTheirLines) {
+  EXPECT_TRUE(is_mono_font(menu_font())) << "the game picks the menu's colours";
+  EXPECT_TRUE(is_mono_font(big_font())) << "the game picks the race and records colours";
+  EXPECT_LE(text_height(big_font()), 20) << "split-screen lines are 20 pixels apart";
+  EXPECT_LE(text_height(menu_font()), 25) << "menu rows are 25 pixels apart";
+  for (int c = 32; c <= 126; c++) {
+    char s[2] = {(char)c, 0};
+    SCOPED_TRACE(s);
+    EXPECT_GT(text_length(menu_font(), s), 0);
+    EXPECT_GT(text_length(big_font(), s), 0);
+  }
+}
+
+struct TextCase {
+  const char *text;
+  int font_entry;
+  int x;
+  int right_limit; // the text must end at or before this x
+  const char *reason;
+};
+
+// The longest texts the game writes, where it writes them.
+TEST_F(DatafilesTest, LongestTextsFitWhereTheyAreDrawn) {
+  const TextCase cases[] = {
+      {"Adjust the volume of the sound fx, button 1 turns off", MENU_FONT, MENU_X, 640, "longest help line"},
+      {"Pick the music you want, button 1 starts it", MENU_FONT, MENU_X, 640, "help line"},
+      {"PLAYER 1 CONTROLS", MENU_FONT, MENU_X, MENU_VALUE_X, "longest label, before the values"},
+      {"Arrow keys, Enterto Go", MENU_FONT, MENU_VALUE_X, 640, "longest value"},
+      {"Press Enter or Button 1", BIG_FONT, TITLE_PROMPT_X, 640, "title prompt"},
+      {"P1 RECORD", BIG_FONT, 10, 210, "record heading, before the next block"},
+      {"Car5 Ranking 5", BIG_FONT, RECORD_LINE_X, RECORD_LAP_X, "ranking, before the best lap"},
+      {"Best Lap 9'59''99''", BIG_FONT, RECORD_LAP_X, 640, "best lap of a car with no lap"},
+      {"car 5 Finished", BIG_FONT, 300, 608, "finished list, before the place badge"},
+      {"9'59'99''", BIG_FONT, 5, 300, "lap time, before the finished list"},
+  };
+  for (const TextCase &c : cases) {
+    SCOPED_TRACE(c.reason);
+    FONT *f = (FONT *)bigpics_data[c.font_entry].dat;
+    EXPECT_LE(c.x + text_length(f, c.text), c.right_limit) << c.text;
+  }
+}
+
+// ---- backgrounds keep the text readable -----------------------------------------
+
+struct ZoneCase {
+  int picture;
+  int x1, y1, x2, y2; // where text is drawn
+  int text_colour;
+  const char *reason;
+};
+
+int brightest_in(BITMAP *b, const RGB *pal, int x1, int y1, int x2, int y2) {
+  int best = 0;
+  for (int y = y1; y <= y2; y++)
+    for (int x = x1; x <= x2; x++) best = std::max(best, luminance(pal[getpixel(b, x, y)]));
+  return best;
+}
+
+// Under every text the background stays at most half as bright as the text colour.
+TEST_F(DatafilesTest, BackgroundsAreCalmWhereTextIsDrawn) {
+  ASSERT_LE(10 + text_length(big_font(), "P1 RECORD"), 140) << "the zones below must cover the headings";
+  int row_bottom = MENU_FIRST_ROW_Y + MENU_ROW_SPACING * 11 + 18;
+  const ZoneCase zones[] = {
+      {MENU_BACKGROUND, MENU_X, MENU_HELP_Y, 630, MENU_HELP_Y + 17, MENU_BRIGHT_COLOUR, "help line"},
+      {MENU_BACKGROUND, MENU_X, MENU_HINT_Y, 560, MENU_HINT_Y + 7, MENU_BRIGHT_COLOUR, "navigation hint"},
+      {MENU_BACKGROUND, MENU_X, MENU_FIRST_ROW_Y, MENU_VALUE_X - 5, row_bottom, MENU_DIM_COLOUR, "labels"},
+      {MENU_BACKGROUND, MENU_VALUE_X, MENU_FIRST_ROW_Y, 630, 318, MENU_BRIGHT_COLOUR, "values beside the rows"},
+      {MENU_BACKGROUND, MENU_VALUE_X, 325, 480, 368, MENU_BRIGHT_COLOUR, "values left of the minimap"},
+      {TITLE_BACKGROUND, TITLE_PROMPT_X, TITLE_PROMPT_Y, 460, TITLE_PROMPT_Y + 17, TITLE_PROMPT_COLOUR, "prompt"},
+      {RECORDS_BACKGROUND, 10, 100, 140, 137, RECORD_HEADING_COLOUR, "first record block"},
+      {RECORDS_BACKGROUND, 210, 100, 340, 137, RECORD_HEADING_COLOUR, "second record block"},
+      {RECORDS_BACKGROUND, 410, 100, 540, 137, RECORD_HEADING_COLOUR, "third record block"},
+      {RECORDS_BACKGROUND, 10, 210, 140, 257, RECORD_WINS_COLOUR, "lower record blocks"},
+      {RECORDS_BACKGROUND, 410, 210, 540, 257, RECORD_WINS_COLOUR, "lower right record block"},
+      {RECORDS_BACKGROUND, RECORD_LINE_X, RECORD_FIRST_LINE_Y, 620, RECORD_FIRST_LINE_Y + 4 * 32 + 17,
+       RECORD_LINE_COLOUR, "ranking and best-lap lines"},
+  };
+  const RGB *pal = game_palette();
+  for (const ZoneCase &z : zones) {
+    SCOPED_TRACE(z.reason);
+    int text = luminance(pal[z.text_colour]);
+    EXPECT_LE(brightest_in(bigpics_bitmap(z.picture), pal, z.x1, z.y1, z.x2, z.y2) * 2, text);
+  }
+}
+
+} // namespace
