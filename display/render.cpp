@@ -72,12 +72,27 @@ static void draw_view_cells(const View *view) {
   }
 }
 
+// 1.0 in the library's 16.16 fixed point.
+constexpr long long FIXED_ONE = 0x10000;
+
 // Heads-up layout, view pixels.
 constexpr int HUD_LEFT = 5;
 constexpr int BADGE_TOP = 10;
 constexpr int BADGE_INSET = 32; // from the right edge
 constexpr int FINISHED_LIST_X = 300;
 constexpr int FINISHED_LINE_STEP = 25;
+
+// What rotate_scaled_sprite draws, the same pixels: the picture scaled with its top-left corner at
+// (x, y) and turned about its centre. The library's inline form shifts the position left, which
+// C++ leaves undefined for the negative positions of cars beside the window; this multiplies.
+static void turn_and_scale(BITMAP *bmp, BITMAP *sprite, int x, int y, fixed angle, fixed scale) {
+  long long half_w = (long long)sprite->w * scale / 2;
+  long long half_h = (long long)sprite->h * scale / 2;
+  fixed centre_x = (fixed)((long long)x * FIXED_ONE + half_w);
+  fixed centre_y = (fixed)((long long)y * FIXED_ONE + half_h);
+  bmp->vtable->pivot_scaled_sprite_flip(bmp, sprite, centre_x, centre_y, sprite->w * FIXED_ONE / 2,
+                                        sprite->h * FIXED_ONE / 2, angle, scale, FALSE);
+}
 
 static int racers_drawn() { return racer_count < MAX_CARS ? racer_count : MAX_CARS; }
 
@@ -103,7 +118,7 @@ static void draw_view_cars(const View *view) {
     paint_car_bitmap(c);
     int x = car->x - view->first_cell_x * CELL_SIZE;
     int y = car->y - view->first_cell_y * CELL_SIZE;
-    rotate_scaled_sprite(view->canvas, car->bitmap, x, y, itofix(car->angle), ftofix(car->z));
+    turn_and_scale(view->canvas, car->bitmap, x, y, itofix(car->angle), ftofix(car->z));
   }
 }
 
@@ -143,8 +158,8 @@ static void draw_countdown(const View *view) {
   countdown_scale = s + 1.0f;
   int k = (int)countdown_scale;
   // One number serves as both the turn (256ths) and the zoom.
-  rotate_scaled_sprite(view->bitmap, countdown_bitmap, view->width / 2 - 2 * k, view->height / 2 - 2 * k,
-                       ftofix(s), ftofix(s));
+  turn_and_scale(view->bitmap, countdown_bitmap, view->width / 2 - 2 * k, view->height / 2 - 2 * k, ftofix(s),
+                 ftofix(s));
 }
 
 static void draw_place_badge(const View *view, const Car *car) {

@@ -408,6 +408,67 @@ TEST_F(RenderTest, ACarInTheAirGrowsRightAndDownFromItsCorner) {
   EXPECT_NEAR(air.box.y1, 200 + 1.5 * (own.box.y1 + 1) - 1, 1.0);
 }
 
+struct TurnCase {
+  const char *why;
+  int angle;
+  float z;
+  int x, y; // world position; the window starts at (1600, 2720) on the cell grid
+};
+
+const TurnCase TURN_CASES[] = {
+    {"a quarter turn right", 64, 1.0f, 1800, 2900},
+    {"half a turn", 128, 1.0f, 1800, 2900},
+    {"an odd angle in the air", 37, 1.7f, 1800, 2900},
+    {"the last angle before a full turn", 255, 1.2f, 1900, 2800},
+    {"at the canvas's far corner, clipped", 200, 1.5f, 1600 + 690, 2720 + 530},
+};
+
+TEST_F(RenderTest, ATurnedCarMatchesTheLibrarysRotation) {
+  racer_count = 1;
+  look_at(0, 1600, 2720);
+  BITMAP *want = create_bitmap(views[0].canvas->w, views[0].canvas->h);
+  BITMAP *own = create_bitmap(CAR_SIZE, CAR_SIZE);
+  for (const TurnCase &c : TURN_CASES) {
+    SCOPED_TRACE(c.why);
+    place_car(0, c.x, c.y, CAR_FRAMES_EVEN);
+    cars[0].angle = c.angle;
+    cars[0].z = c.z;
+    draw_race_frame();
+    clear_bitmap(want);
+    clear_bitmap(own);
+    draw_sprite(own, race_bitmap(CAR_FRAMES_EVEN), 0, 0);
+    rotate_scaled_sprite(want, own, c.x - 1600, c.y - 2720, itofix(c.angle), ftofix(c.z));
+    EXPECT_GT(ink_in(want, 0, 0, want->w, want->h).count, 0);
+    EXPECT_EQ(differences(views[0].canvas, want, 0, 0, want->w, want->h), 0);
+  }
+  destroy_bitmap(own);
+  destroy_bitmap(want);
+}
+
+struct EdgeCase {
+  const char *why;
+  int x, y;   // world position; the window starts at (1600, 2720) on the cell grid
+  int sx, sy; // where the picture's corner lands on the screen, outside it in part
+};
+
+const EdgeCase EDGE_CASES[] = {
+    {"ten pixels left of the window", 1590, 2920, -10, 200},
+    {"above the window", 1800, 2700, 200, -20},
+    {"past the first cell to the left: left of the canvas itself", 1560, 2920, -40, 200},
+};
+
+TEST_F(RenderTest, ACarBesideTheWindowShowsOnlyItsVisiblePart) {
+  racer_count = 1;
+  look_at(0, 1600, 2720);
+  for (const EdgeCase &c : EDGE_CASES) {
+    SCOPED_TRACE(c.why);
+    clear_bitmap(scr);
+    place_car(0, c.x, c.y, CAR_FRAMES_EVEN);
+    draw_race_frame();
+    EXPECT_EQ(differences_from_picture(scr, c.sx, c.sy, race_bitmap(CAR_FRAMES_EVEN)), 0);
+  }
+}
+
 struct FrameCase {
   const char *why;
   int frame;
