@@ -26,7 +26,11 @@ std::vector<int> songs_asked; // every call of the song hook, in order
 void record_song(int index) { songs_asked.push_back(index); }
 
 long ticks_seen = 0;
-void count_ticks() { simulate_timer_tick(++ticks_seen); }
+long press_enter_at = 0; // 0: never
+void count_ticks() {
+  simulate_timer_tick(++ticks_seen);
+  if (ticks_seen == press_enter_at) key[KEY_ENTER] = -1;
+}
 
 // Exactly these keys are down.
 void hold(std::initializer_list<int> keys) {
@@ -61,6 +65,7 @@ protected:
     logic_ticks = 0;
     seconds_counter = 0;
     ticks_seen = 0;
+    press_enter_at = 0;
     pace_idle_hook = count_ticks;
     game_state = STATE_PLAY;
     ensure_frontend_buffer();
@@ -618,6 +623,22 @@ TEST_F(MenuTest, TrackIsLoadedOnOpeningAndWhenItsNumberChanges) {
     menu_open();
     EXPECT_EQ(alerts_raised, 4);
   }
+  ASSERT_EQ(chdir(old_dir), 0);
+}
+
+TEST_F(MenuTest, AnInvalidTrackAlertsOnceWhileTheMenuRunsAndDraws) {
+  ASSERT_NO_FATAL_FAILURE(need_art());
+  const auto invalid = map_file(2, {0, 0, 0, 0, 0});
+  std::string folder = folder_of(write_temp_file("track1.map", invalid.data(), invalid.size()));
+  char old_dir[4096];
+  ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  // Up to START at step 5, then 55 drawn passes on an invalid track 1 before Enter.
+  hold({KEY_UP});
+  press_enter_at = 60;
+  run_options_menu();
+  EXPECT_EQ(ticks_seen, 60);
+  EXPECT_EQ(alerts_raised, 1) << "once on opening, not once a frame";
   ASSERT_EQ(chdir(old_dir), 0);
 }
 
