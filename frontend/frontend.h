@@ -93,8 +93,8 @@ void run_options_menu();
 void menu_loop();
 void draw_menu(int selected_item);
 
-// The menu's phases, for the tests: open on row 1 with the lock on and the track loaded, one logic
-// step after the controls have been read.
+// The menu's phases, for the tests: open on row 1 with the lock on and the track loaded; one logic
+// step, which reads player 1's controls first and loads the track if its number changed.
 void menu_open();
 void menu_step();
 
