@@ -112,30 +112,34 @@ static void add_tone(Wave *wave, double start, double hz, const double *gains, i
 
 Wave make_count_beep() {
   // Started anew on every tick of its half-second window, so the attack is gentle and the beep
-  // short: the copies then merge into one steady tone instead of a rattle.
+  // short: at 80 % it has died away within six ticks, so the copies merge into one steady tone
+  // and none is still sounding when the mixer's eight voices run out and the oldest is cut.
   static const double gains[4] = {1.0, 0.35, 0.18, 0.06};
-  Wave wave = silence(0.18);
-  add_tone(&wave, 0.0, 880.0, gains, 4, 0.006, 0.09, 0.18, 1.3);
+  Wave wave = silence(0.15);
+  add_tone(&wave, 0.0, 880.0, gains, 4, 0.006, 0.05, 0.15, 1.3);
   normalise(&wave);
   return wave;
 }
 
 Wave make_go() {
-  // Replayed at 110 %, this lands an octave and a bit above the beeps as heard at 80 %.
+  // Replayed at 110 %, this lands an octave and a bit above the beeps as heard at 80 %. It is
+  // restarted every tick too: the body fades fast so a copy cut by a newer one is already quiet,
+  // and the last copy rings on after the window.
   static const double gains[4] = {1.0, 0.45, 0.25, 0.10};
   Wave wave = silence(0.60);
-  add_tone(&wave, 0.0, 1280.0, gains, 4, 0.008, 0.30, 0.60, 1.25);
-  add_tone(&wave, 0.0, 1280.0 * 1.5, gains, 2, 0.010, 0.22, 0.60, 1.25);
+  add_tone(&wave, 0.0, 1280.0, gains, 4, 0.008, 0.12, 0.60, 1.25);
+  add_tone(&wave, 0.0, 1280.0 * 1.5, gains, 2, 0.010, 0.09, 0.60, 1.25);
   normalise(&wave);
   return wave;
 }
 
 Wave make_lap() {
-  // Bell-like: each partial rings out, the higher ones sooner; the second note rises a fourth.
+  // Bell-like: each partial rings out, the higher ones sooner; the second note rises a fourth
+  // while the first still rings under it.
   static const double gains[5] = {1.0, 0.5, 0.28, 0.12, 0.06};
   Wave wave = silence(0.90);
-  add_tone(&wave, 0.00, 987.77, gains, 5, 0.002, 0.20, 0.35, 1.6);
-  add_tone(&wave, 0.11, 1318.51, gains, 5, 0.002, 0.30, 0.79, 1.6);
+  add_tone(&wave, 0.00, 987.77, gains, 5, 0.003, 0.18, 0.90, 1.6);
+  add_tone(&wave, 0.11, 1318.51, gains, 5, 0.003, 0.30, 0.79, 1.6);
   normalise(&wave);
   return wave;
 }
