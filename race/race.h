@@ -151,7 +151,8 @@ void run_race();
 // The race's phases, callable without drawing (the simulator and the tests run them).
 // A track without a start cell (code 20) still races: the cars stand side by side along the top
 // edge of the world from the origin (car k at x = 32k, y = 0) and the start box is empty, so no lap
-// can be completed and no car finishes; only Esc or a quit request ends such a race.
+// can be completed and no car finishes; Esc or a quit request (or a demonstration's own limits)
+// ends such a race.
 void setup_race();
 void race_tick();
 // The end check the frame makes for each active view: every car finished and seconds_counter above 3.
