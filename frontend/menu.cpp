@@ -48,10 +48,10 @@ constexpr int DIFFICULTY_COUNT = 3;
 MenuState menu_state;
 
 void play_song_or_stop(int index) {
-  if (index >= 0)
-    play_midi(song(index), TRUE);
-  else
+  if (index < 0)
     stop_midi();
+  else if (index < SONG_COUNT)
+    play_midi(song(index), TRUE);
 }
 
 void (*menu_song_hook)(int index) = play_song_or_stop;
