@@ -24,10 +24,10 @@ struct CarDesign {
 // Even slots: a wide red coupe with white stripes, a cabin and a rear wing.
 static const CarDesign COUPE = {
     PAL_BODY_EVEN,
-    {0, 0, 4, 6, 7, 7.5f, 8, 8.5f, 8.5f, 8.5f, 8.5f, 8.5f, 8, 8, 8, 8, 8, 8, 8, 8, 8.5f, 8.5f, 8.5f,
-     8.5f, 8.5f, 8.5f, 9.5f, 9.5f, 9.5f, 6.5f, 0, 0},
+    {0, 0, 3, 5, 6.5f, 7.5f, 8, 8.5f, 8.5f, 8.5f, 8.5f, 8.5f, 8, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 8, 9, 9,
+     9, 9, 9, 9, 9.5f, 9.5f, 9.5f, 6, 0, 0},
     {{6, 11}, {20, 25}},
-    {{6, 7}, {6, 7}},
+    {{6, 7}, {5, 6}},
     {9, 12},
     {19, 22},
     {14, 14},

@@ -284,5 +284,8 @@ int make_contact_sheets(const std::string &game_dir, const std::string &out_dir)
   failed |= save_sheet(menu_sheet(), out_dir, "menu");
   failed |= save_sheet(records_sheet(), out_dir, "records");
   failed |= save_sheet(palette_sheet(), out_dir, "palette");
+  unload_datafile(sheet_race);
+  unload_datafile(sheet_track);
+  unload_datafile(sheet_bigpics);
   return failed;
 }
