@@ -20,8 +20,8 @@ add_custom_command(
   COMMENT "Synthesising sound effects"
   VERBATIM)
 
-# Songs: ABC text compiled to MIDI. abc2midi reports errors but still exits 0, so its messages
-# are checked for "Error" and the build fails on one.
+# Songs: ABC text compiled to MIDI. abc2midi exits 0 whatever it reports, so compile_song.cmake
+# reads its messages and fails the build on any error or warning.
 find_program(ABC2MIDI abc2midi REQUIRED)
 set(AUDIO_SONG_FILES "")
 foreach(n RANGE 0 5)
