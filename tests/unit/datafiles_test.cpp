@@ -183,6 +183,21 @@ TEST_F(DatafilesTest, PaletteKeepsTheFixedRoles) {
   }
 }
 
+// White race texts sit over whole fields of road and ground: each of those cells, taken as a
+// whole, must stay well below white.
+TEST_F(DatafilesTest, GroundCellsStayDarkerThanTheRaceTexts) {
+  const RGB *pal = game_palette();
+  int white = luminance(pal[HUD_TEXT_COLOUR]);
+  for (int code = CELL_ROAD_FIRST; code <= CELL_VERY_SLOW_EXTRA; code++) {
+    SCOPED_TRACE(code);
+    BITMAP *cell = cell_picture(code);
+    long sum = 0;
+    for (int y = 0; y < cell->h; y++)
+      for (int x = 0; x < cell->w; x++) sum += luminance(pal[getpixel(cell, x, y)]);
+    EXPECT_LE(sum / (cell->w * cell->h) * 10, white * 6);
+  }
+}
+
 // ---- fonts ------------------------------------------------------------------------
 
 TEST_F(DatafilesTest, FontsAreMonoAndFitTheirLines) {

@@ -137,7 +137,7 @@ static void paint_sand(BITMAP *b, int variant) {
       float n = 0.5f * tile_noise(x, y, 8, C, 50 + variant) + 0.2f * (hash3(x, y, 51) / 65535.0f);
       if (variant == 1) n += 0.3f * (0.5f + 0.5f * sinf(2 * (float)M_PI * (y + 2.5f * sinf(2 * (float)M_PI * x / C)) / 8));
       else n += 0.15f;
-      int colour = ramp_pick(variant == 3 ? PAL_SAND : PAL_SAND + 2, 4, n);
+      int colour = ramp_pick(variant == 3 ? PAL_SAND : PAL_SAND + 1, 4, n);
       putpixel(b, x, y, colour);
     }
 }

@@ -67,7 +67,7 @@ static const Ramp RAMPS[] = {
     {PAL_OIL + 2, 3, {70, 40, 110}, {40, 110, 120}, "oil sheen: violet to teal"},
     {PAL_GRASS, 5, {22, 62, 24}, {62, 130, 44}, "grass shadows to mid green"},
     {PAL_GRASS + 5, 5, {76, 148, 50}, {160, 212, 96}, "grass mid to sunlit blades"},
-    {PAL_SAND, PAL_SAND_COUNT, {150, 110, 60}, {250, 228, 172}, "sand"},
+    {PAL_SAND, PAL_SAND_COUNT, {120, 86, 44}, {222, 184, 118}, "sand, dark enough under white text"},
     {PAL_GRAVEL, PAL_GRAVEL_COUNT, {62, 58, 54}, {208, 200, 188}, "gravel stones"},
     {PAL_MUD, PAL_MUD_COUNT, {34, 20, 10}, {150, 108, 64}, "mud"},
     {PAL_RED, PAL_RED_COUNT, {96, 10, 14}, {255, 112, 100}, "kerb and barrier red"},
