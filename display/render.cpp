@@ -25,15 +25,14 @@ static int has_transparent_pixel(BITMAP *picture) {
   return 0;
 }
 
-// A whole copy leaves the same pixels as a masked draw when the picture has no transparent pixel,
-// or when it fits in its own cell: the canvas there is still colour 0 from the clear.
+// A whole copy leaves the same pixels as a masked draw when the picture has no transparent pixel.
+// (One with holes might sit over the spill of a larger neighbour, so it stays masked.)
 static int cell_copies_whole(int code) {
   BITMAP *picture = cell_picture(code);
   CellCopyRule *rule = &cell_copy_rules[code];
   if (rule->picture != picture) {
     rule->picture = picture;
-    int fits = picture->w <= CELL_SIZE && picture->h <= CELL_SIZE;
-    rule->whole_copy = fits || !has_transparent_pixel(picture) ? -1 : 0;
+    rule->whole_copy = has_transparent_pixel(picture) ? 0 : -1;
   }
   return rule->whole_copy;
 }

@@ -300,27 +300,41 @@ const SubstituteCase SUBSTITUTE_CASES[] = {
     {"a whole cell of transparent pixels", 32, 2},
 };
 
+// A picture of the given size, with no holes (0), a third of its pixels transparent (1), or all (2).
+BITMAP *make_picture(int size, int holes) {
+  BITMAP *picture = create_bitmap(size, size);
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++) {
+      int hole = holes == 2 || (holes == 1 && (x + y) % 3 == 0);
+      putpixel(picture, x, y, hole ? 0 : 1 + (x * 5 + y) % 200);
+    }
+  return picture;
+}
+
 TEST_F(CellCopyTest, PicturesOfOtherShapesMatchTheMaskedReference) {
   fill_every_code();
-  // A 3 x 3 patch of the substituted picture inside the middle window: an oversized picture's
-  // spill into the next cells must show through that cell's own transparent pixels.
+  // A patch inside the middle window: one cell of the substituted picture with cells of a holed
+  // cell-sized picture right of it and below it, where an oversized picture spills and must show
+  // through their holes.
   for (int x = 60; x < 63; x++)
-    for (int y = 90; y < 93; y++) set_map_cell(x, y, ROAD_PLAIN);
+    for (int y = 90; y < 93; y++) set_map_cell(x, y, ROAD_KERB_N);
+  set_map_cell(60, 90, ROAD_PLAIN);
   DATAFILE *entry = &track_data[ROAD_PLAIN];
+  DATAFILE *neighbour = &track_data[ROAD_KERB_N];
   void *real = entry->dat;
+  void *real_neighbour = neighbour->dat;
+  BITMAP *holed = make_picture(32, 1);
+  neighbour->dat = holed;
   for (const SubstituteCase &c : SUBSTITUTE_CASES) {
     SCOPED_TRACE(c.why);
-    BITMAP *picture = create_bitmap(c.size, c.size);
-    for (int y = 0; y < c.size; y++)
-      for (int x = 0; x < c.size; x++) {
-        int hole = c.holes == 2 || (c.holes == 1 && (x + y) % 3 == 0);
-        putpixel(picture, x, y, hole ? 0 : 1 + (x * 5 + y) % 200);
-      }
+    BITMAP *picture = make_picture(c.size, c.holes);
     entry->dat = picture;
     expect_canvases_match_reference();
     entry->dat = real;
     destroy_bitmap(picture);
   }
+  neighbour->dat = real_neighbour;
+  destroy_bitmap(holed);
 }
 
 // ---- cars -----------------------------------------------------------------------
