@@ -198,24 +198,28 @@ static void paint_start(BITMAP *b) {
 // Hazard stripes, dark and yellow, on diagonals.
 static int hazard(int x, int y) { return ((x + y) / 3) % 2 ? PAL_OUTLINE : PAL_YELLOW + 4; }
 
-// A steel ramp rising toward the top of the cell: ribbed slope lit more toward its lip, a hazard
-// band on the lip, dark side walls and the shadow the lip throws ahead of it.
+// A steel wedge rising toward the top of the cell: ribbed plates lit more toward the lip, a hazard
+// band and a bright edge on the lip, side faces that widen as the wedge rises.
 static void paint_ramp_up(BITMAP *b) {
   static const int STEEL[] = {PAL_ASPHALT + 2, PAL_ASPHALT + 4, PAL_ASPHALT + 6, PAL_ASPHALT + 8,
                               PAL_LIGHT_GREY, PAL_LIGHT_GREY + 1, PAL_LIGHT_GREY + 2};
+  constexpr int LEFT = 6, RIGHT = C - 7;
   paint_asphalt(b);
-  for (int y = 1; y < C - 1; y++)
-    for (int x = 3; x < C - 3; x++) {
+  for (int y = 1; y < C - 1; y++) {
+    int side = 1 + 4 * (C - 1 - y) / C;
+    hline(b, LEFT - side, y, LEFT - 1, PAL_LIGHT_GREY + 3);
+    hline(b, RIGHT + 1, y, RIGHT + side, PAL_ASPHALT);
+    putpixel(b, LEFT - side - 1, y, PAL_OUTLINE);
+    putpixel(b, RIGHT + side + 1, y, PAL_OUTLINE);
+    for (int x = LEFT; x <= RIGHT; x++) {
       int colour = STEEL[(C - 1 - y) * 7 / C];
       if (y % 4 == 1) colour = PAL_ASPHALT + 1;
       if (y < 6) colour = hazard(x, y);
-      if (x == 3) colour = PAL_LIGHT_GREY + 3;
-      if (x >= C - 5) colour = PAL_ASPHALT;
+      if (y == 6) colour = PAL_LIGHT_GREY + 5;
       putpixel(b, x, y, colour);
     }
-  hline(b, 3, 0, C - 4, PAL_OUTLINE);
-  vline(b, 2, 1, C - 2, PAL_OUTLINE);
-  vline(b, C - 3, 1, C - 2, PAL_OUTLINE);
+  }
+  hline(b, LEFT - 6, 0, RIGHT + 6, PAL_OUTLINE);
 }
 
 // The same ramp turned a quarter clockwise: it rises toward the right of the cell.
