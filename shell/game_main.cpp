@@ -64,13 +64,13 @@ static void start_up() {
 }
 
 void layout_views(int two_views) {
-  int half = SCREEN_H / 2;
+  int half = SCREEN_H_PIXELS / 2;
   if (two_views) {
-    setup_view(&views[0], 0, 0, SCREEN_W, half);
-    setup_view(&views[1], 0, half, SCREEN_W, half);
+    setup_view(&views[0], 0, 0, SCREEN_W_PIXELS, half);
+    setup_view(&views[1], 0, half, SCREEN_W_PIXELS, half);
     views[1].active = views[1].bitmap ? -1 : 0;
   } else {
-    setup_view(&views[0], 0, 0, SCREEN_W, SCREEN_H);
+    setup_view(&views[0], 0, 0, SCREEN_W_PIXELS, SCREEN_H_PIXELS);
     setup_view(&views[1], 0, 0, 1, 1);
     views[1].active = 0;
   }
