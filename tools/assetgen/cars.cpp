@@ -210,11 +210,11 @@ BITMAP *paint_badge(int place, const ArtFonts *fonts) {
     if (y > 1 && y < BADGE_H - 2)
       hline(b, inset + 2, y, BADGE_W - 3 - inset, s->fill_first + (y < 9 ? 2 : (y < 18 ? 1 : 0)));
   }
+  // The big numeral and its small suffix share a baseline, centred together.
   char digit[2] = {(char)('0' + place), 0};
-  int w = glyph_text_width(&fonts->big, digit) + glyph_text_width(&fonts->small, s->suffix);
-  int x = (BADGE_W - w) / 2 + 1;
-  x = glyph_text_width(&fonts->big, digit) + x;
-  outlined_text(b, &fonts->big, digit, x - glyph_text_width(&fonts->big, digit), 6);
-  outlined_text(b, &fonts->small, s->suffix, x - 1, 13);
+  int digit_w = glyph_text_width(&fonts->big, digit);
+  int x = (BADGE_W - digit_w - glyph_text_width(&fonts->small, s->suffix)) / 2 + 1;
+  outlined_text(b, &fonts->big, digit, x, 6);
+  outlined_text(b, &fonts->small, s->suffix, x + digit_w - 1, 13);
   return b;
 }
