@@ -138,7 +138,10 @@ wait_for() {
       return 0
     fi
     [ "$SECONDS" -ge "$deadline" ] && fail "$step: no screen within ${limit} s for which $question holds: $answer"
-    game_running || fail "$step: the game ended (status $(wait_exit "$GAME_PID" 1)) while waiting: $answer"
+    if ! game_running; then
+      await_exit "$GAME_PID" 1
+      fail "$step: the game ended (status $EXIT_STATUS) while waiting: $answer"
+    fi
     sleep 0.2
     resnap
   done
@@ -274,6 +277,13 @@ menu_select() {
 # Reference scene of one text line on black: text_reference NAME FONT X Y TEXT.
 text_reference() {
   echo "text $2 $3 $4 $BRIGHT $5" | reference "$1"
+}
+
+# The strip of a heads-up text line at y: from the left edge, half the screen wide, one line high.
+hud_box() {
+  local size
+  size=$(text_size big "Lap")
+  echo "0,$1,320,${size#* }"
 }
 
 # START from the menu: the race begins.

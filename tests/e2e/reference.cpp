@@ -85,8 +85,10 @@ static int draw_picture(BITMAP *b, const char *verb, const char *rest) {
 static int draw_text(BITMAP *b, const char *rest) {
   char name[16];
   int x, y, colour, used = 0;
-  if (sscanf(rest, "%15s %d %d %d %n", name, &x, &y, &colour, &used) != 4 || used == 0)
+  if (sscanf(rest, "%15s %d %d %d%n", name, &x, &y, &colour, &used) != 4 || rest[used] != ' ')
     return fail("bad text command:", rest);
+  // Leading spaces of the text are its own (" %d" on the records screen).
+  used++;
   FONT *f = font_named(name);
   if (!f) return fail("no font named", name);
   textout_ex(b, f, rest + used, x, y, colour, -1);

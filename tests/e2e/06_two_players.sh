@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Two players: the split screen shows two views, each with its HUD, the divider between them, and
+# each view follows its own car (player 1 on F, player 2 on Enter).
+set -u
+. "$(dirname "$0")/journey.sh" "$1" "$2" "06 two players"
+begin_journey
+need_tracks 1
+start_game
+reach_menu
+
+menu_select 3
+tap d
+wait_for 5 two-players matches "$(menu_reference two-players 3 "3=2 PLAYERS")" "$MINIMAP_BOX"
+start_race
+
+TOP=0,0,640,238
+BOTTOM=0,240,640,240
+wait_for 15 split rows "$DIM" 238 239
+pass "the race is split: the divider lies on rows 238 and 239"
+wait_for 20 racing count "$DIM" "$TOP" 0 0
+ask count "$LAST_SHOT" "$DIM" "$BOTTOM" 0 0
+ask shows_text "$LAST_SHOT" "$(text_reference lap-top big 5 10 "Lap 1/3")" "$BRIGHT" "$(hud_box 10)"
+ask shows_text "$LAST_SHOT" "$(text_reference lap-bottom big 5 250 "Lap 1/3")" "$BRIGHT" "$(hud_box 250)"
+pass "each view shows its own \"Lap 1/3\""
+
+keys_down f Return
+sleep 1.5
+snap driving
+first=$LAST_SHOT
+sleep 1.5
+snap driving-on
+keys_up f Return
+ask changed "$first" "$LAST_SHOT" 0,50,640,185 20000
+ask changed "$first" "$LAST_SHOT" 0,290,640,185 20000
+pass "both views scrolled after their cars"
