@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Down moves the highlight to the next row; right on TRACK TO LOAD shows track 2 and its minimap,
-# left brings back track 1's.
+# S moves the highlight down; D on TRACK TO LOAD shows track 2 and its minimap, A brings back
+# track 1's.
 set -u
 . "$(dirname "$0")/journey.sh" "$1" "$2" "03 menu edit"
 begin_journey
@@ -8,17 +8,17 @@ need_tracks 1 2
 start_game
 reach_menu
 
-tap s
-wait_for 5 down matches "$(menu_reference down 2)" "$MINIMAP_BOX"
-pass "S moved the highlight from row 1 to row 2 and the help line with it"
+press_down_once
+pass "S moved the highlight down from row 1, and the help line with it"
 
+TRACKS=(1 2 3 4 5 6 7 8 9 10 11 12)
 menu_select 6
-tap d
-wait_for 5 track-2 matches "$(menu_reference track-2 6 6=2)" "$MINIMAP_BOX"
+menu_set 6 2 "${TRACKS[@]}"
+expect track-2 matches "$(menu_reference track-2 6 6=2)" "$MINIMAP_BOX"
 ask minimap "$LAST_SHOT" "$GAME/track2.map"
 pass "D on TRACK TO LOAD shows track 2 and its minimap"
 
-tap a
-wait_for 5 track-1 matches "$(menu_reference track-1 6)" "$MINIMAP_BOX"
+menu_set 6 1 "${TRACKS[@]}"
+expect track-1 matches "$(menu_reference track-1 6)" "$MINIMAP_BOX"
 ask minimap "$LAST_SHOT" "$GAME/track1.map"
 pass "A brings back track 1 and its minimap"

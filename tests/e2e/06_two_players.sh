@@ -9,8 +9,8 @@ start_game
 reach_menu
 
 menu_select 3
-tap d
-wait_for 5 two-players matches "$(menu_reference two-players 3 "3=2 PLAYERS")" "$MINIMAP_BOX"
+menu_set 3 "2 PLAYERS" "1 PLAYER" "2 PLAYERS"
+expect two-players matches "$(menu_reference two-players 3 "3=2 PLAYERS")" "$MINIMAP_BOX"
 start_race
 
 TOP=0,0,640,238

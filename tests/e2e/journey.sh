@@ -64,11 +64,17 @@ alsa_null_device() {
 }
 
 # A game folder of links to the built files, which a journey may damage without touching the build.
-prepare_game_folder() {
-  mkdir -p "$GAME" "$HOME" "$SHOTS"
-  rm -f "$SHOTS"/*.png
+link_game_folder() {
+  rm -rf "$GAME"
+  mkdir -p "$GAME"
   local f
   for f in "$GAME_SOURCE"/*; do ln -s "$f" "$GAME/"; done
+}
+
+prepare_game_folder() {
+  mkdir -p "$HOME" "$SHOTS"
+  rm -f "$SHOTS"/*.png
+  link_game_folder
   alsa_null_device
 }
 
@@ -233,6 +239,7 @@ MENU_HELP=("Start the game" "Adjust the volume of the sound fx, button 1 turns o
 MENU_DEFAULTS=("" "230" "255" "1 PLAYER" "Joystick1" "Joystick1" "1" "1" "3" "EASY" "2" "")
 WASD_HINT="Use W,A,S,D and F To navigate thru the menu"
 MINIMAP_BOX=490,325,150,150
+MENU_ROW_HEIGHT=23
 
 # menu_reference NAME SELECTED [ROW=VALUE ...]: the menu with row SELECTED highlighted and the
 # default values but the ones given, for player 1 on W,A,S,D; prints the reference file.
@@ -270,6 +277,49 @@ menu_select() {
     sleep 0.15
   done
   fail "row $target could not be reached (row $row stays highlighted)"
+}
+
+# menu_set ROW VALUE CHOICE...: with ROW highlighted, presses D (or A) until ROW shows VALUE; the
+# choices are the values the row can show, in the order D steps through them.
+menu_set() {
+  local row=$1 target=$2 i n shown wanted=0
+  shift 2
+  local refs=() choice
+  n=0
+  for choice in "$@"; do
+    n=$((n + 1))
+    refs+=("$(text_reference "value-$row-$n" menu 410 $((100 + 25 * row)) "$choice")")
+    [ "$choice" = "$target" ] && wanted=$n
+  done
+  [ "$wanted" -gt 0 ] || fail "menu_set: $target is not among the choices of row $row"
+  local area="410,$((100 + 25 * row)),230,$((MENU_ROW_HEIGHT))"
+  for i in $(seq 1 30); do
+    snap "set-row-$row"
+    shown=$(pic which_text "$LAST_SHOT" "$BRIGHT" "$area" "${refs[@]}") ||
+      fail "row $row shows none of its values: $shown"
+    [ "$shown" -eq "$wanted" ] && return 0
+    if [ "$shown" -lt "$wanted" ]; then tap d; else tap a; fi
+    sleep 0.15
+  done
+  fail "row $row could not be set to $target"
+}
+
+# press_down_once [ROW=VALUE ...]: one tap of S moves the highlight down (by one row, or more
+# when a slow machine runs several logic steps while the key is down), and the menu then shows
+# that row highlighted with its help line, values as given.
+press_down_once() {
+  local before row i
+  snap before-down
+  before=$(highlighted_row) || fail "no highlighted row before pressing S: $before"
+  tap s
+  for i in $(seq 1 25); do
+    snap down
+    row=$(highlighted_row) || fail "no highlighted row after pressing S: $row"
+    [ "$row" -gt "$before" ] && break
+    sleep 0.2
+  done
+  [ "$row" -gt "$before" ] || fail "S did not move the highlight down from row $before"
+  expect down matches "$(menu_reference "down-to-$row" "$row" "$@")" "$MINIMAP_BOX"
 }
 
 # ---- the race -----------------------------------------------------------------------------

@@ -369,6 +369,18 @@ def cmd_shows_text(shot, reference, index, area, mode='exact'):
     ok('%s shown in %s' % (os.path.basename(reference), area))
 
 
+def cmd_which_text(shot, index, area, *references):
+    """Prints the position (from 1) of the one reference text scene whose pixels of colour `index`
+    are exactly those of the box."""
+    palette = load_palette()
+    colour = palette[int(index)]
+    seen = mask(read_png(shot), colour, box(area))
+    for n, reference in enumerate(references, 1):
+        if mask(read_reference(reference, palette), colour, box(area)) == seen:
+            ok(str(n))
+    fail('none of the %d texts is shown in %s (%d pixels of colour %s)' % (len(references), area, len(seen), index))
+
+
 def cmd_find_text(shot, reference, index, area):
     """Yes when the text of the reference scene (drawn at the top left, colour `index`) stands
     somewhere inside the box of the screenshot, on a plain background."""
@@ -380,12 +392,12 @@ def cmd_find_text(shot, reference, index, area):
         fail('the reference has no pixel of colour %s' % index)
     w = max(x for x, _ in ref_mask) + 1
     h = max(y for _, y in ref_mask) + 1
-    pattern = [bytes(b'1' if (x, y) in ref_mask else b'0' for x in range(w)) for y in range(h)]
+    pattern = [b''.join(b'1' if (x, y) in ref_mask else b'0' for x in range(w)) for y in range(h)]
     x0, y0, bw, bh = box(area)
     rows = []
     for y in range(y0, y0 + bh):
         r = pic.row(y, x0, bw)
-        rows.append(bytes(b'1' if r[i:i + 3] == colour else b'0' for i in range(0, len(r), 3)))
+        rows.append(b''.join(b'1' if r[i:i + 3] == colour else b'0' for i in range(0, len(r), 3)))
     for y in range(bh - h + 1):
         start = rows[y].find(pattern[0])
         while start >= 0:
@@ -436,7 +448,7 @@ COMMANDS = {
     'differs_only': cmd_differs_only, 'changed': cmd_changed, 'count': cmd_count,
     'same_text': cmd_same_text, 'other_text': cmd_other_text, 'menu_row': cmd_menu_row,
     'minimap': cmd_minimap, 'rows': cmd_rows, 'shows_text': cmd_shows_text,
-    'find_text': cmd_find_text, 'dropping': cmd_dropping, 'wav_sound': cmd_wav_sound,
+    'find_text': cmd_find_text, 'which_text': cmd_which_text, 'dropping': cmd_dropping, 'wav_sound': cmd_wav_sound,
 }
 
 if __name__ == '__main__':
