@@ -542,6 +542,7 @@ TEST_F(MenuTest, FrameForEachHighlightedRow) {
 TEST_F(MenuTest, NoHintForAComputerRecord) {
   ASSERT_NO_FATAL_FAILURE(need_art());
   controls[0].type = Computer;
+  clear_track_map(); // opening the menu loaded track 1; an empty map keeps the minimap empty
   BITMAP *minimap = create_bitmap(150, 150);
   clear_bitmap(minimap);
   draw_menu(1);
