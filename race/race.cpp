@@ -165,7 +165,12 @@ void play_race_sound(int call, int entry, int frequency) {
   SAMPLE *sample = race_sample(entry);
   switch (call) {
   case SOUND_EFFECT: play_sound_effect(entry, frequency); break;
-  case ENGINE_START: play_sample(sample, sound_volume, sound_volume, frequency, 1); break;
+  case ENGINE_START:
+    // The countdown restarts its samples every tick; at the highest priority no voice the engine
+    // loops hold is ever taken for them.
+    sample->priority = 255;
+    play_sample(sample, sound_volume, sound_volume, frequency, 1);
+    break;
   case ENGINE_PITCH: adjust_sample(sample, sound_volume, sound_volume, frequency, 1); break;
   case ENGINE_STOP: stop_sample(sample); break;
   default: break;
