@@ -109,6 +109,14 @@ std::string tiny_source(const Changes &changes) {
   return text + changes.after_end;
 }
 
+// The compiler sits in the build folder, the parent of the game folder the tests run in.
+std::string trackc_path() {
+  std::string path = build_dir() + "/trackc";
+  FILE *f = fopen(path.c_str(), "rb");
+  if (f) fclose(f);
+  return f ? path : "../trackc";
+}
+
 struct CompileRun {
   int status;
   std::string errors;
@@ -132,7 +140,7 @@ CompileRun compile(const std::string &name, const std::string &source) {
   std::string source_path = write_temp_file(name + ".txt", source.data(), source.size());
   run.map_path = source_path + ".map";
   std::string errors_path = source_path + ".err";
-  std::string command = "'" + build_dir() + "/trackc' '" + source_path + "' '" + run.map_path + "' 2>'" + errors_path + "'";
+  std::string command = "'" + trackc_path() + "' '" + source_path + "' '" + run.map_path + "' 2>'" + errors_path + "'";
   int status = system(command.c_str());
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.errors = read_file(errors_path);
@@ -281,7 +289,7 @@ TEST(TrackCompiler, RefusesBrokenSourcesNamingTheRuleAndThePlace) {
 
 TEST(TrackCompiler, ASourceThatCannotBeOpenedIsRefused) {
   std::string map = write_temp_file("never.map", "", 0) + ".missing";
-  std::string command = "'" + build_dir() + "/trackc' '" + build_dir() + "/no-such-track.txt' '" + map + "' 2>'" + map + ".err'";
+  std::string command = "'" + trackc_path() + "' 'no-such-track.txt' '" + map + "' 2>'" + map + ".err'";
   int status = system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(read_file(map + ".err").find("no-such-track.txt: cannot be opened"), std::string::npos);

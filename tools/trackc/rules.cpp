@@ -293,8 +293,8 @@ static int boost_within(int x, int y, int reach) {
   return 0;
 }
 
-// The barrier a jump from ramp cell (x, y) can land on is reported once, for the first ramp cell.
-static void check_ramp_landing(int x, int y, int *last_bx, int *last_by) {
+// Reports a barrier a jump from ramp cell (x, y) can land on; 1 when one was found.
+static int check_ramp_landing(int x, int y) {
   int speed = boost_within(x, y, BOOST_REACH_CELLS) ? BOOST_SPEED : ROAD_TOP_SPEED;
   double reach = (double)airborne_ticks(speed) * speed + 2 * CAR_SIZE;
   int cells = (int)(reach / CELL_SIZE) + 1;
@@ -302,19 +302,22 @@ static void check_ramp_landing(int x, int y, int *last_bx, int *last_by) {
     for (int by = y - cells; by <= y + cells; by++) {
       if (draft_cell(bx, by) != CELL_BARRIER) continue;
       if (hypot(bx - x, by - y) * CELL_SIZE > reach) continue;
-      if (bx == *last_bx && by == *last_by) return;
-      *last_bx = bx;
-      *last_by = by;
       report_cell(x, y, "a jump from this ramp at speed %d can land on the barrier at cell (%d, %d)", speed, bx, by);
-      return;
+      return 1;
     }
+  return 0;
 }
 
+// One message for each ramp: a ramp cell next to one already reported belongs to the same ramp.
 static void check_ramps() {
-  int last_bx = -1, last_by = -1;
+  static unsigned char reported[MAP_CELLS][MAP_CELLS];
   for (int x = 0; x < MAP_CELLS; x++)
-    for (int y = 0; y < MAP_CELLS; y++)
-      if (cell_class(draft_cell(x, y)) == CLASS_RAMP) check_ramp_landing(x, y, &last_bx, &last_by);
+    for (int y = 0; y < MAP_CELLS; y++) {
+      reported[x][y] = 0;
+      if (cell_class(draft_cell(x, y)) != CLASS_RAMP) continue;
+      int joined = (x > 0 && reported[x - 1][y]) || (y > 0 && reported[x][y - 1]);
+      reported[x][y] = (unsigned char)(joined || check_ramp_landing(x, y));
+    }
 }
 
 // ---- the whole check ----------------------------------------------------

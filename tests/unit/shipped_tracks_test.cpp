@@ -1,0 +1,100 @@
+// The twelve shipped tracks as the game loads them: one start cell with road around it, an unbroken
+// run of checkpoint markers the scan finds in full, every cell class somewhere in the set, and a
+// first track free of the hazards.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "shell/shell.h"
+#include "track/track.h"
+#include "test_support.h"
+
+namespace {
+
+const int SHIPPED_TRACKS = 12;
+
+struct MapCensus {
+  int start_cells = 0;
+  int start_x = -1, start_y = -1;
+  int marker_cells[256] = {};
+  int class_cells[CLASS_MARKER + 1] = {};
+};
+
+MapCensus take_census() {
+  MapCensus c;
+  for (int x = 0; x < MAP_CELLS; x++)
+    for (int y = 0; y < MAP_CELLS; y++) {
+      int code = map_cell(x, y);
+      c.class_cells[cell_class(code)]++;
+      if (code == CELL_START) {
+        c.start_cells++;
+        c.start_x = x;
+        c.start_y = y;
+      }
+      if (code >= CELL_MARKER_FIRST) c.marker_cells[code]++;
+    }
+  return c;
+}
+
+class ShippedTracks : public ::testing::Test {
+protected:
+  void SetUp() override {
+    start_headless_allegro();
+    racer_count = MAX_RACERS;
+  }
+  void TearDown() override {
+    clear_checkpoints();
+    clear_track_map();
+  }
+};
+
+TEST_F(ShippedTracks, EachLoadsWithOneStartCellAndAnUnbrokenRunOfCheckpoints) {
+  for (int n = 1; n <= SHIPPED_TRACKS; n++) {
+    SCOPED_TRACE("track " + std::to_string(n));
+    clear_checkpoints();
+    clear_track_map();
+    ASSERT_EQ(load_track_number(n), 1);
+    MapCensus c = take_census();
+    EXPECT_EQ(c.start_cells, 1);
+    // Markers run 31, 32, ... 30 + N with each code in one cell, and nothing after the run.
+    int n_markers = 0;
+    while (n_markers < MAX_TRACK_CHECKPOINTS && c.marker_cells[CELL_MARKER_FIRST + n_markers] == 1) n_markers++;
+    EXPECT_GE(n_markers, 2);
+    for (int code = CELL_MARKER_FIRST + n_markers; code <= CELL_CODE_LAST; code++)
+      EXPECT_EQ(c.marker_cells[code], 0) << "marker code " << code << " outside the run";
+    EXPECT_EQ(scan_checkpoints(), n_markers) << "the race's scan finds every checkpoint";
+    // The five grid places, from the start cell leftwards, stand on road.
+    for (int k = 0; k < MAX_RACERS; k++) {
+      int cls = cell_class(map_cell(c.start_x - k, c.start_y));
+      EXPECT_TRUE(cls == CLASS_ROAD || cls == CLASS_START) << "grid cell " << k << " to the left of the start";
+    }
+    // Nothing on any track is left empty: slow ground fills the surroundings.
+    EXPECT_EQ(c.class_cells[CLASS_EMPTY], 0);
+  }
+}
+
+TEST_F(ShippedTracks, TheSetUsesEveryCellCodeFromOneToThirty) {
+  std::set<int> used;
+  for (int n = 1; n <= SHIPPED_TRACKS; n++) {
+    ASSERT_EQ(load_track_number(n), 1) << "track " << n;
+    for (int x = 0; x < MAP_CELLS; x++)
+      for (int y = 0; y < MAP_CELLS; y++) used.insert(map_cell(x, y));
+  }
+  for (int code = CELL_ROAD_FIRST; code < CELL_MARKER_FIRST; code++)
+    EXPECT_TRUE(used.count(code)) << "no track uses cell code " << code;
+}
+
+TEST_F(ShippedTracks, TheFirstTrackHasNoHazards) {
+  ASSERT_EQ(load_track_number(1), 1);
+  MapCensus c = take_census();
+  const struct {
+    int cls;
+    const char *name;
+  } hazards[] = {{CLASS_RAMP, "ramp"},   {CLASS_SPIN, "spin patch"}, {CLASS_SWERVE, "swerve patch"},
+                 {CLASS_BOOST, "boost"}, {CLASS_BARRIER, "barrier"}, {CLASS_CRAWL, "crawl patch"}};
+  for (const auto &h : hazards) EXPECT_EQ(c.class_cells[h.cls], 0) << h.name;
+}
+
+} // namespace
