@@ -218,11 +218,12 @@ reach_title() {
   wait_for "${1:-20}" title matches "$(title_reference)" "$(title_prompt_box)"
 }
 
-# From a fresh start: the title, then Enter, then the options menu as it first opens.
+# From a fresh start: the title, then Enter, then the options menu as it first opens, with the
+# default values but the ones given as ROW=VALUE.
 reach_menu() {
   reach_title
   hold_key Return
-  wait_for 15 menu matches "$(menu_reference menu 1)" "$MINIMAP_BOX"
+  wait_for 15 menu matches "$(menu_reference menu 1 "$@")" "$MINIMAP_BOX"
 }
 
 # ---- the options menu ---------------------------------------------------------------------

@@ -426,10 +426,8 @@ def cmd_dropping(shot, *pieces):
     fail('no title piece is dropping in alone on black')
 
 
-def cmd_wav_sound(wav, offset='0'):
-    """Yes when the captured WAV holds audible 16-bit samples after byte `offset` of its data.
-
-    Prints the data length, so that a later question can look only at what came after it."""
+def loud_samples(wav, offset):
+    """(length of the WAV's sample data, loud 16-bit samples after byte `offset` of it)."""
     with open(wav, 'rb') as f:
         data = f.read()
     at = data.find(b'data')
@@ -437,10 +435,28 @@ def cmd_wav_sound(wav, offset='0'):
         fail('%s is not a WAV capture (%d bytes)' % (wav, len(data)))
     samples = data[at + 8:]
     tail = samples[int(offset):]
+    # Quieter than 64 in 32768 is the hiss of nothing at all.
     loud = sum(1 for (v,) in struct.iter_unpack('<h', tail[:len(tail) // 2 * 2]) if abs(v) > 64)
+    return len(samples), len(tail), loud
+
+
+def cmd_wav_sound(wav, offset='0'):
+    """Yes when the captured WAV holds audible samples after byte `offset` of its data.
+
+    Prints the data length, so that a later question can look only at what came after it."""
+    length, tail, loud = loud_samples(wav, offset)
     if loud < 100:
-        fail('%d bytes captured after %s, %d of them loud samples' % (len(tail), offset, loud))
-    ok(str(len(samples)))
+        fail('%d bytes captured after %s, %d of them loud samples' % (tail, offset, loud))
+    ok(str(length))
+
+
+def cmd_wav_silent(wav, offset):
+    """Yes when the captured WAV holds something after byte `offset`, all of it silent; prints
+    the data length."""
+    length, tail, loud = loud_samples(wav, offset)
+    if tail == 0 or loud:
+        fail('%d bytes captured after %s, %d of them loud samples' % (tail, offset, loud))
+    ok(str(length))
 
 
 COMMANDS = {
@@ -449,6 +465,7 @@ COMMANDS = {
     'same_text': cmd_same_text, 'other_text': cmd_other_text, 'menu_row': cmd_menu_row,
     'minimap': cmd_minimap, 'rows': cmd_rows, 'shows_text': cmd_shows_text,
     'find_text': cmd_find_text, 'which_text': cmd_which_text, 'dropping': cmd_dropping, 'wav_sound': cmd_wav_sound,
+    'wav_silent': cmd_wav_silent,
 }
 
 if __name__ == '__main__':
