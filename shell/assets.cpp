@@ -53,6 +53,8 @@ int datafile_matches(const DATAFILE *data, const int *kinds, int count) {
 }
 
 DATAFILE *load_checked_datafile(const char *name, const int *kinds, int count) {
+  // The library's loader crashes on damaged files: it only sees files proven whole.
+  if (!datafile_is_intact(name)) return nullptr;
   DATAFILE *data = load_datafile(name);
   if (data && !datafile_matches(data, kinds, count)) {
     unload_datafile(data);

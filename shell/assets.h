@@ -78,6 +78,10 @@ extern const int MUSIC_ENTRY_KINDS[SONG_COUNT];
 // -1 if the datafile holds at least `count` entries and entry i has kinds[i] (or kinds[i] is 0).
 int datafile_matches(const DATAFILE *data, const int *kinds, int count);
 
+// -1 when the file is a whole datafile: every object present, of the size it states, and every
+// picture, sound, song, font and palette laid out as its own header says (datafile_check.cpp).
+int datafile_is_intact(const char *name);
+
 // Loads one datafile and checks it against its catalogue; NULL (nothing kept) when either fails.
 DATAFILE *load_checked_datafile(const char *name, const int *kinds, int count);
 
