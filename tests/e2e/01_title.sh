@@ -4,10 +4,11 @@
 set -u
 . "$(dirname "$0")/journey.sh" "$1" "$2" "01 title"
 begin_journey
+pieces=$(title_piece_references)
 start_game
-
-wait_for 15 dropping dropping $(title_piece_references)
+film start 12
 reach_title 20
+film_shows start dropping dropping $pieces
 pass "the title pieces dropped in and the finished title shows its art"
 
 # One screenshot with the prompt and one without, within a few blink cycles (1.7 s each).

@@ -32,7 +32,9 @@ done
 [ -n "$hidden" ] || fail "\"Press Enter\" never went away"
 pass "\"Press Enter\" blinks in both views ($(basename "$shown") shows it, $(basename "$hidden") not)"
 
+pieces=$(title_piece_references)
 tap Return
-wait_for 15 title-again dropping $(title_piece_references)
+film restart 12
 reach_title
+film_shows restart title-again dropping $pieces
 pass "Enter ended the demonstration and the title sequence started again from its first pieces"

@@ -33,14 +33,14 @@ pcm.capture {
 }
 ALSA
 start_game
-reach_title
+# Past the title first: left idle there for 20 seconds it would hand over to a demonstration.
+reach_menu
 grep -q "$SILENT_LINE" "$WORK/game.out" && fail "start-up found no sound with the capture device"
 [ -s "$capture" ] || fail "nothing was captured while the title played"
 title_bytes=$(pic wav_sound "$capture") || fail "the title song is not in the capture: $title_bytes"
 pass "start-up found sound; the title song is in the capture ($title_bytes bytes)"
 # Music off (MUSIC TO PLAY at OFF, then button 1 stops the song): the capture falls silent, so
 # that what the race then adds is its own.
-reach_menu
 menu_select 7
 menu_set 7 OFF OFF 1 2 3 4 5 6
 hold_key f
@@ -59,9 +59,8 @@ end_game
 # No device: ALSA's default names a card that is not there.
 printf 'pcm.!default { type hw card 31 }\n' >"$HOME/.asoundrc"
 start_game
-reach_title
-grep -q "^$SILENT_LINE\$" "$WORK/game.out" || fail "no line \"$SILENT_LINE\" on standard output"
-pass "with no sound device start-up printed \"$SILENT_LINE\""
 # The menu shows the sound volume as OFF while there is no sound.
 play_into_race silent 1=OFF
+grep -q "^$SILENT_LINE\$" "$WORK/game.out" || fail "no line \"$SILENT_LINE\" on standard output"
+pass "with no sound device start-up printed \"$SILENT_LINE\""
 pass "and the game still plays: the menu, with the sound volume OFF, and a race"

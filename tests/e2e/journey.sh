@@ -17,6 +17,7 @@ GAME=$WORK/game
 export HOME=$WORK/home
 export E2E_PALETTE=$WORK/palette.txt
 GAME_PID=""
+FILM_PID=""
 SHOT_NUMBER=0
 LAST_SHOT=""
 
@@ -39,6 +40,7 @@ end_game() {
 }
 
 finish_journey() {
+  [ -n "$FILM_PID" ] && kill "$FILM_PID" 2>/dev/null
   end_game
   stop_xvfb
   rm -rf "$WORK"
@@ -130,6 +132,33 @@ snap() {
 # Re-takes the screenshot of the last step under the same name (for polling).
 resnap() {
   import -window root -depth 8 ppm:- 2>/dev/null | pic save "$LAST_SHOT" >/dev/null || fail "cannot take a screenshot"
+}
+
+# film NAME SECONDS: records the screen as fast as it can be read, in the background, for a
+# stretch too short to be sure of catching by polling (a picture dropping in).
+film() {
+  local dir=$WORK/film-$1 limit=$2
+  mkdir -p "$dir"
+  (
+    local n=0 end=$((SECONDS + limit))
+    while [ "$SECONDS" -lt "$end" ]; do
+      n=$((n + 1))
+      import -window root -depth 8 "ppm:$dir/$(printf '%04d' "$n").ppm" 2>/dev/null
+    done
+  ) &
+  FILM_PID=$!
+}
+
+# film_shows NAME STEP QUESTION ARGS...: after the film has ended, one of its frames must answer
+# the question with yes; that frame is kept as the screenshot of STEP.
+film_shows() {
+  local name=$1 step=$2 answer
+  shift 2
+  wait "$FILM_PID"
+  SHOT_NUMBER=$((SHOT_NUMBER + 1))
+  LAST_SHOT=$(printf '%s/%02d-%s.png' "$SHOTS" "$SHOT_NUMBER" "$step")
+  answer=$(pic first "$WORK/film-$name" "$LAST_SHOT" "$@") || { LAST_SHOT=""; fail "$step: $answer"; }
+  rm -rf "$WORK/film-$name"
 }
 
 # wait_for SECONDS STEP QUESTION ARGS...: screenshots until the question about the screen (the

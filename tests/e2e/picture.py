@@ -6,6 +6,7 @@ question is a subcommand that prints one line and exits 0 when the answer is yes
 Colours are named by game palette index; the palette (0..63 per channel, as the game sets it)
 comes from the file named by E2E_PALETTE. Boxes are written x,y,w,h in screen pixels.
 """
+import array
 import os
 import struct
 import sys
@@ -34,14 +35,18 @@ class Picture:
         return self.rgb[i:i + w * 3]
 
 
+class Answer(Exception):
+    def __init__(self, yes, message):
+        super().__init__(message)
+        self.yes, self.message = yes, message
+
+
 def fail(message):
-    print(message)
-    sys.exit(1)
+    raise Answer(False, message)
 
 
 def ok(message):
-    print(message)
-    sys.exit(0)
+    raise Answer(True, message)
 
 
 # ---- files ----------------------------------------------------------------------------------
@@ -79,9 +84,13 @@ def write_png(path, pic):
 
 
 def read_png(path):
-    """Reads the 24-bit PNGs this tool writes (every row unfiltered)."""
+    """Reads a screenshot: a PPM as the X server gives it, or a 24-bit PNG this tool wrote (every
+    row unfiltered)."""
     with open(path, 'rb') as f:
         data = f.read()
+    if data[:2] == b'P6':
+        _, width, height, pixels = read_netpbm(data)
+        return Picture(width, height, pixels[:width * height * 3])
     pos, idat, width, height = 8, b'', 0, 0
     while pos < len(data):
         length, tag = struct.unpack('>I4s', data[pos:pos + 8])
@@ -426,8 +435,9 @@ def cmd_dropping(shot, *pieces):
     fail('no title piece is dropping in alone on black')
 
 
-def loud_samples(wav, offset):
-    """(length of the WAV's sample data, loud 16-bit samples after byte `offset` of it)."""
+def loud_samples(wav, offset, enough=None):
+    """(length of the WAV's sample data, bytes after byte `offset` of it, loud 16-bit samples
+    among them, counted up to `enough`)."""
     with open(wav, 'rb') as f:
         data = f.read()
     at = data.find(b'data')
@@ -435,8 +445,16 @@ def loud_samples(wav, offset):
         fail('%s is not a WAV capture (%d bytes)' % (wav, len(data)))
     samples = data[at + 8:]
     tail = samples[int(offset):]
+    values = array.array('h', tail[:len(tail) // 2 * 2])
+    if sys.byteorder != 'little':
+        values.byteswap()
+    loud = 0
     # Quieter than 64 in 32768 is the hiss of nothing at all.
-    loud = sum(1 for (v,) in struct.iter_unpack('<h', tail[:len(tail) // 2 * 2]) if abs(v) > 64)
+    for v in values:
+        if v > 64 or v < -64:
+            loud += 1
+            if enough and loud >= enough:
+                break
     return len(samples), len(tail), loud
 
 
@@ -444,7 +462,7 @@ def cmd_wav_sound(wav, offset='0'):
     """Yes when the captured WAV holds audible samples after byte `offset` of its data.
 
     Prints the data length, so that a later question can look only at what came after it."""
-    length, tail, loud = loud_samples(wav, offset)
+    length, tail, loud = loud_samples(wav, offset, 100)
     if loud < 100:
         fail('%d bytes captured after %s, %d of them loud samples' % (tail, offset, loud))
     ok(str(length))
@@ -459,13 +477,29 @@ def cmd_wav_silent(wav, offset):
     ok(str(length))
 
 
+def cmd_first(frames, out, question, *args):
+    """Yes when one of the PPM frames in the folder `frames` (in name order) answers `question`
+    with yes; that frame is saved as the PNG `out`."""
+    names = sorted(n for n in os.listdir(frames) if n.endswith('.ppm'))
+    last = 'no frames were recorded'
+    for name in names:
+        try:
+            COMMANDS[question](os.path.join(frames, name), *args)
+        except Answer as answer:
+            if answer.yes:
+                write_png(out, read_png(os.path.join(frames, name)))
+                ok('frame %s of %d: %s' % (name, len(names), answer.message))
+            last = answer.message
+    fail('none of %d frames: %s' % (len(names), last))
+
+
 COMMANDS = {
     'save': cmd_save, 'lit': cmd_lit, 'dark': cmd_dark, 'matches': cmd_matches,
     'differs_only': cmd_differs_only, 'changed': cmd_changed, 'count': cmd_count,
     'same_text': cmd_same_text, 'other_text': cmd_other_text, 'menu_row': cmd_menu_row,
     'minimap': cmd_minimap, 'rows': cmd_rows, 'shows_text': cmd_shows_text,
     'find_text': cmd_find_text, 'which_text': cmd_which_text, 'dropping': cmd_dropping, 'wav_sound': cmd_wav_sound,
-    'wav_silent': cmd_wav_silent,
+    'wav_silent': cmd_wav_silent, 'first': cmd_first,
 }
 
 if __name__ == '__main__':
@@ -474,6 +508,10 @@ if __name__ == '__main__':
         sys.exit(2)
     try:
         COMMANDS[sys.argv[1]](*sys.argv[2:])
+        fail('%s gave no answer' % sys.argv[1])
+    except Answer as answer:
+        print(answer.message)
+        sys.exit(0 if answer.yes else 1)
     except (OSError, ValueError, TypeError, KeyError, IndexError) as e:
         print('cannot answer %s: %s' % (sys.argv[1], e))
         sys.exit(1)
