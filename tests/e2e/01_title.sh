@@ -6,10 +6,11 @@ set -u
 begin_journey
 pieces=$(title_piece_references)
 start_game
-film start 12
+# The pieces drop in for three seconds after the first fade: filmed, and looked at once the prompt
+# has been seen, before the title's 20 seconds are up.
+film start 10
 reach_title 20
-film_shows start dropping dropping $pieces
-pass "the title pieces dropped in and the finished title shows its art"
+pass "the finished title shows its art"
 
 # One screenshot with the prompt and one without, within a few blink cycles (1.7 s each).
 title=$(title_reference)
@@ -31,3 +32,6 @@ done
 LAST_SHOT=$shown
 ask differs_only "$shown" "$hidden" "$prompt_box"
 pass "the prompt blinks: $(basename "$shown") shows it, $(basename "$hidden") does not, nothing else differs"
+
+film_shows start dropping dropping $pieces
+pass "before the finished title, the title pieces dropped in one by one on black"

@@ -144,6 +144,8 @@ film() {
     while [ "$SECONDS" -lt "$end" ]; do
       n=$((n + 1))
       import -window root -depth 8 "ppm:$dir/$(printf '%04d' "$n").ppm" 2>/dev/null
+      # Five frames a second see every piece; more would only slow the game down.
+      sleep 0.1
     done
   ) &
   FILM_PID=$!

@@ -107,7 +107,17 @@ def read_png(path):
     return Picture(width, height, b''.join(raw[y * stride + 1:(y + 1) * stride] for y in range(height)))
 
 
+PALETTE = []
+
+
 def load_palette():
+    """The game palette as the screen shows it; read once per run."""
+    if not PALETTE:
+        PALETTE.extend(read_palette())
+    return PALETTE
+
+
+def read_palette():
     """Palette index to the RGB the X server shows.
 
     Allegro's X11 driver widens each 6-bit channel v to 8 bits by repeating its top bits."""
@@ -118,7 +128,17 @@ def load_palette():
     return colours
 
 
+REFERENCES = {}
+
+
 def read_reference(path, palette):
+    """A reference scene (palette indices) as the screen shows it; read once per run."""
+    if path not in REFERENCES:
+        REFERENCES[path] = read_reference_file(path, palette)
+    return REFERENCES[path]
+
+
+def read_reference_file(path, palette):
     with open(path, 'rb') as f:
         kind, width, height, pixels = read_netpbm(f.read())
     if kind != b'P5':
