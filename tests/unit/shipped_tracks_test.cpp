@@ -1,6 +1,6 @@
 // The twelve shipped tracks as the game loads them: one start cell with road around it, an unbroken
-// run of checkpoint markers the scan finds in full, every cell class somewhere in the set, and a
-// first track free of the hazards.
+// run of checkpoint markers the scan finds in full, every cell class somewhere in the set, a rim of
+// boost pads around each, and a first track free of the hazards.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -86,15 +86,37 @@ TEST_F(ShippedTracks, TheSetUsesEveryCellCodeFromOneToThirty) {
     EXPECT_TRUE(used.count(code)) << "no track uses cell code " << code;
 }
 
-TEST_F(ShippedTracks, TheFirstTrackHasNoHazards) {
+// Every track rims the world with boost pads that send cars shoved out to its edge back in; inside
+// that rim the first track has no hazard at all.
+const int RIM_CELLS = 4;
+
+TEST_F(ShippedTracks, TheFirstTrackHasNoHazardsInsideTheRim) {
   ASSERT_EQ(load_track_number(1), 1);
-  MapCensus c = take_census();
   const struct {
     int cls;
     const char *name;
   } hazards[] = {{CLASS_RAMP, "ramp"},   {CLASS_SPIN, "spin patch"}, {CLASS_SWERVE, "swerve patch"},
                  {CLASS_BOOST, "boost"}, {CLASS_BARRIER, "barrier"}, {CLASS_CRAWL, "crawl patch"}};
-  for (const auto &h : hazards) EXPECT_EQ(c.class_cells[h.cls], 0) << h.name;
+  for (const auto &h : hazards) {
+    int inside = 0;
+    for (int x = RIM_CELLS; x < MAP_CELLS - RIM_CELLS; x++)
+      for (int y = RIM_CELLS; y < MAP_CELLS - RIM_CELLS; y++) inside += cell_class(map_cell(x, y)) == h.cls;
+    EXPECT_EQ(inside, 0) << h.name;
+  }
+}
+
+TEST_F(ShippedTracks, EveryTrackIsRimmedWithBoostPads) {
+  for (int n = 1; n <= SHIPPED_TRACKS; n++) {
+    SCOPED_TRACE("track " + std::to_string(n));
+    ASSERT_EQ(load_track_number(n), 1);
+    for (int i = 0; i < MAP_CELLS; i++) {
+      // The outermost cells of all four edges.
+      EXPECT_EQ(cell_class(map_cell(i, 0)), CLASS_BOOST);
+      EXPECT_EQ(cell_class(map_cell(i, MAP_CELLS - 1)), CLASS_BOOST);
+      EXPECT_EQ(cell_class(map_cell(0, i)), CLASS_BOOST);
+      EXPECT_EQ(cell_class(map_cell(MAP_CELLS - 1, i)), CLASS_BOOST);
+    }
+  }
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace {
 
 // A straight road ten cells wide (cells 10 to 29) from row 10 to row 139 on grass. Each character
 // is a block of 5 x 5 cells and a mark stands for the middle cell of its block, so S is cell
-// (27, 67), checkpoint 0 cell (17, 27) and checkpoint 1 cell (27, 77). Cars start on S, aim down
+// (27, 67), checkpoint 0 cell (17, 27) and checkpoint 1 cell (27, 72). Cars start on S, aim down
 // at checkpoint 1, pass it and head for the world origin, which takes them up through the start
 // box (cells 17 to 28 across rows 66 to 68).
 const char *const TINY_ROWS[30] = {
@@ -33,8 +33,8 @@ const char *const TINY_ROWS[30] = {
     "..####........................", // 11
     "..####........................", // 12
     "..###S........................", // 13
-    "..####........................", // 14
-    "..###1........................", // 15
+    "..###1........................", // 14
+    "..####........................", // 15
     "..####........................", // 16
     "..####........................", // 17
     "..####........................", // 18
@@ -168,7 +168,7 @@ std::string expected_tiny_map() {
       if (x >= 10 && x <= 29 && y >= 10 && y <= 139) code = kerb_tile(y == 10, x == 29, y == 139, x == 10);
       if (x == 27 && y == 67) code = CELL_START;
       if (x == 17 && y == 27) code = 31;
-      if (x == 27 && y == 77) code = 32;
+      if (x == 27 && y == 72) code = 32;
       bytes += (char)code;
     }
   return bytes;
@@ -246,9 +246,9 @@ TEST(TrackCompiler, RefusesBrokenSourcesNamingTheRuleAndThePlace) {
       // Start and checkpoints.
       {"no start", edits({{5, 13, '#'}}), "tiny_broken.txt: has no start cell: mark one with S"},
       {"two starts", edits({{2, 20, 'S'}}), ":32: a second start S (the first is on line 25)"},
-      {"checkpoint 0 missing", edits({{3, 5, '#'}}), ":27: checkpoint 1 is labelled but 0 is missing"},
-      {"checkpoint 1 missing", edits({{5, 15, '#'}}), "needs checkpoints 0 and 1 at least (it has 1)"},
-      {"a checkpoint labelled twice", edits({{2, 20, '1'}}), ":32: checkpoint 1 is labelled twice (first on line 27)"},
+      {"checkpoint 0 missing", edits({{3, 5, '#'}}), ":26: checkpoint 1 is labelled but 0 is missing"},
+      {"checkpoint 1 missing", edits({{5, 14, '#'}}), "needs checkpoints 0 and 1 at least (it has 1)"},
+      {"a checkpoint labelled twice", edits({{2, 20, '1'}}), ":32: checkpoint 1 is labelled twice (first on line 26)"},
       {"a checkpoint past the last one a map can hold", edits({{2, 20, '6'}, {3, 20, '9'}}),
        ":32: checkpoint 69 is beyond the last a track may use (68)"},
       // Start grid.
@@ -262,14 +262,14 @@ TEST(TrackCompiler, RefusesBrokenSourcesNamingTheRuleAndThePlace) {
       {"a marker on the road's edge", scale_1_edits({{17, 27, '#'}, {10, 27, '0'}}),
        "cell (10, 27): checkpoint 0 must lie inside the road"},
       // Driving lines.
-      {"a barrier between the grid and checkpoint 1", edits({{5, 14, 'X'}}),
-       "cell (27, 70): the driving line from the start grid to checkpoint 1 crosses a barrier"},
-      {"a hole in the ground on the way to checkpoint 1", edits({{5, 14, 'o'}}),
-       "cell (27, 70): the driving line from the start grid to checkpoint 1 runs over an empty cell"},
+      {"a barrier between the grid and checkpoint 1", edits({{4, 14, 'X'}}),
+       "cell (24, 70): the driving line from the start grid to checkpoint 1 crosses a barrier"},
+      {"a hole in the ground on the way to checkpoint 1", edits({{4, 14, 'o'}}),
+       "cell (24, 70): the driving line from the start grid to checkpoint 1 runs over an empty cell"},
       {"a barrier beside the line: its centre 96 pixels from the car's, with 144 needed",
        edits({{6, 14, 'X'}}), "cell (30, 70): barrier too close to the driving line from the start grid to checkpoint 1"},
       {"the last checkpoint so far below the start that the heading to the origin misses the box",
-       edits({{5, 15, '#'}, {5, 20, '1'}}), "cell (27, 102): after the last checkpoint 1 computer cars head for the "
+       edits({{5, 14, '#'}, {5, 20, '1'}}), "cell (27, 102): after the last checkpoint 1 computer cars head for the "
                                             "top-left corner of the world"},
       // Ramps: a jump at 15 travels 21 ticks; 315 pixels plus two car lengths reach 11.8 cells.
       {"a barrier 11 cells beyond a ramp", edits({{3, 20, 'r'}, {3, 23, 'X'}}),

@@ -114,9 +114,11 @@ static void add_line(int x0, int y0, int x1, int y1, int from, int to, int main)
   line->main = main;
 }
 
-// From (x, y) along `radians` until the car stands in the start box; 1 with the place found.
-static int walk_into_start_box(int x, int y, double radians, int *end_x, int *end_y) {
-  double dx = cos(radians) * LINE_STEP, dy = sin(radians) * LINE_STEP;
+// From (x, y) along the car angle `angle` (256ths of a turn, 0 up, 64 right) until the car stands in
+// the start box; 1 with the place found.
+static int walk_into_start_box(int x, int y, double angle, int *end_x, int *end_y) {
+  double radians = angle * PI / 128.0;
+  double dx = sin(radians) * LINE_STEP, dy = -cos(radians) * LINE_STEP;
   for (int step = 0; step * LINE_STEP < 2 * WORLD_SIZE; step++) {
     int px = (int)(x + dx * step), py = (int)(y + dy * step);
     if (start_box_contains(px, py)) {
@@ -128,17 +130,19 @@ static int walk_into_start_box(int x, int y, double radians, int *end_x, int *en
   return 0;
 }
 
-// After the last checkpoint a computer car aims at the world origin, holding any heading within
-// its tolerance of it; every such line must bring it into the start box. Headings off the bearing
-// are tried from the point itself, the bearing from every place the car can pass the checkpoint.
+// After the last checkpoint a computer car aims at the world origin and holds any angle within its
+// tolerance of it; every such line must bring it into the start box. The low edge of that window is
+// common, not rare: a car whose angle wraps past 255 comes back up from 0 and stops there. An angle
+// above 255 never lasts, as the wrap takes it to 0 first.
 static int add_lines_to_start_box(int from, int x, int y, int main) {
-  double bearing = atan2(-(double)y, -(double)x);
-  double slack = tolerance_for_difficulty(0) * 2.0 * PI / 256.0;
-  const double turns[3] = {0.0, -slack, slack};
+  double target = atan2(-(double)x, (double)y) * 128.0 / PI + 256.0;
+  int tolerance = tolerance_for_difficulty(0);
+  double angles[3] = {target, target - tolerance, target + tolerance};
+  if (angles[2] > 255) angles[2] = 255;
   int reached = 1;
-  for (int t = 0; t < (main ? 3 : 1); t++) {
+  for (int t = 0; t < 3; t++) {
     int end_x, end_y;
-    if (!walk_into_start_box(x, y, bearing + turns[t], &end_x, &end_y)) {
+    if (!walk_into_start_box(x, y, angles[t], &end_x, &end_y)) {
       reached = 0;
       continue;
     }
