@@ -24,7 +24,6 @@ LAST_SHOT=""
 # Palette indices the screens draw with.
 BRIGHT=255  # highlighted menu row, values, help line, race texts, title prompt
 DIM=15      # the other menu rows; the countdown and the split-screen divider
-BLACK=0
 
 # ---- set-up and clean-up ------------------------------------------------------------------
 

@@ -183,15 +183,6 @@ def count_colour(pic, colour, area):
     return len(mask(pic, colour, area))
 
 
-def colour_count(pic):
-    return len({pic.rgb[i:i + 3] for i in range(0, len(pic.rgb), 3 * 7)})
-
-
-def black_fraction(pic):
-    black = bytes(3)
-    return sum(1 for i in range(0, len(pic.rgb), 3) if pic.rgb[i:i + 3] == black) / (pic.w * pic.h)
-
-
 def menu_row_area(row):
     return MENU_X, MENU_FIRST_ROW_Y + MENU_ROW_SPACING * row, MENU_VALUE_X - MENU_X, MENU_ROW_SPACING - 2
 
@@ -241,24 +232,6 @@ def cmd_save(out):
     ok(out)
 
 
-def cmd_lit(shot):
-    """Yes when the screen shows a picture: mostly not black, and many colours."""
-    pic = read_png(shot)
-    black, colours = black_fraction(pic), colour_count(pic)
-    message = '%d%% black, %d colours' % (black * 100, colours)
-    if black > 0.6 or colours < 16:
-        fail('not a lit picture: ' + message)
-    ok(message)
-
-
-def cmd_dark(shot):
-    """Yes when most of the screen is black (a fade, or a picture dropping in on black)."""
-    black = black_fraction(read_png(shot))
-    if black < 0.4:
-        fail('%d%% black' % (black * 100))
-    ok('%d%% black' % (black * 100))
-
-
 def cmd_matches(shot, reference, *except_boxes):
     """Yes when the screenshot equals the reference scene everywhere but inside the given boxes."""
     palette = load_palette()
@@ -301,18 +274,6 @@ def cmd_count(shot, index, area, least, most=None):
     ok('%d pixels of colour %s in %s' % (n, index, area))
 
 
-def cmd_same_text(shot_a, area_a, shot_b, area_b, index):
-    """Yes when the pixels of colour `index` form the same non-empty pattern in both boxes."""
-    colour = load_palette()[int(index)]
-    ma, mb = mask(read_png(shot_a), colour, box(area_a)), mask(read_png(shot_b), colour, box(area_b))
-    if not ma:
-        fail('no pixel of colour %s in %s' % (index, area_a))
-    if ma != mb:
-        fail('colour %s differs: %d pixels in %s, %d in %s, %d in common'
-             % (index, len(ma), area_a, len(mb), area_b, len(ma & mb)))
-    ok('the same %d pixels of colour %s' % (len(ma), index))
-
-
 def cmd_other_text(shot_a, shot_b, area, index):
     """Yes when the pixels of colour `index` in the box differ between the screenshots (both non-empty)."""
     colour = load_palette()[int(index)]
@@ -324,10 +285,8 @@ def cmd_other_text(shot_a, shot_b, area, index):
     ok('colour %s changed: %d and %d pixels, %d in common' % (index, len(ma), len(mb), len(ma & mb)))
 
 
-def cmd_menu_row(shot, bright, dim, expected=None):
-    """Prints the highlighted menu row: the one label in the bright colour, all others dim.
-
-    With `expected`, yes only when that is the highlighted row."""
+def cmd_menu_row(shot, bright, dim):
+    """Prints the highlighted menu row: the one label in the bright colour, all others dim."""
     palette = load_palette()
     pic = read_png(shot)
     lit = []
@@ -341,8 +300,6 @@ def cmd_menu_row(shot, bright, dim, expected=None):
             fail('row %d shows no label (neither colour %s nor %s)' % (row, bright, dim))
     if len(lit) != 1:
         fail('highlighted rows: %s' % (lit or 'none'))
-    if expected is not None and lit[0] != int(expected):
-        fail('row %d is highlighted, expected row %s' % (lit[0], expected))
     ok(str(lit[0]))
 
 
@@ -514,12 +471,12 @@ def cmd_first(frames, out, question, *args):
 
 
 COMMANDS = {
-    'save': cmd_save, 'lit': cmd_lit, 'dark': cmd_dark, 'matches': cmd_matches,
+    'save': cmd_save, 'matches': cmd_matches,
     'differs_only': cmd_differs_only, 'changed': cmd_changed, 'count': cmd_count,
-    'same_text': cmd_same_text, 'other_text': cmd_other_text, 'menu_row': cmd_menu_row,
+    'other_text': cmd_other_text, 'menu_row': cmd_menu_row,
     'minimap': cmd_minimap, 'rows': cmd_rows, 'shows_text': cmd_shows_text,
-    'find_text': cmd_find_text, 'which_text': cmd_which_text, 'dropping': cmd_dropping, 'wav_sound': cmd_wav_sound,
-    'wav_silent': cmd_wav_silent, 'first': cmd_first,
+    'find_text': cmd_find_text, 'which_text': cmd_which_text, 'dropping': cmd_dropping,
+    'wav_sound': cmd_wav_sound, 'wav_silent': cmd_wav_silent, 'first': cmd_first,
 }
 
 if __name__ == '__main__':
