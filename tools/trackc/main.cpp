@@ -1,7 +1,6 @@
 // trackc: compiles a track source into a map file (and a preview picture), or checks sources.
 //   trackc SOURCE MAP [PREVIEW.bmp]   exit 0 written, 1 the source breaks a rule, 2 bad arguments
 //   trackc --check SOURCE...          exit 0 when every source passes, 1 otherwise
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,20 +35,21 @@ static int check_sources(int count, char **paths) {
 
 static int write_outputs(const char *map, const char *preview) {
   if (!write_track_map(map)) return 0;
-  if (!preview) return 1;
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
-    report_file("cannot start the graphics library for the preview");
-    return 0;
-  }
-  return write_track_preview(preview);
+  return preview ? write_track_preview(preview) : 1;
 }
 
 int main(int argc, char **argv) {
-  if (argc >= 3 && strcmp(argv[1], "--check") == 0) return check_sources(argc - 2, argv + 2);
-  if (argc < 3 || argc > 4 || argv[1][0] == '-') {
+  int checking = argc >= 3 && strcmp(argv[1], "--check") == 0;
+  if (!checking && (argc < 3 || argc > 4 || argv[1][0] == '-')) {
     usage();
     return 2;
   }
+  // The checks ask the race's own code how it treats a track, and that needs the library.
+  if (!measure_race_physics()) {
+    fprintf(stderr, "trackc: cannot start the graphics library\n");
+    return 2;
+  }
+  if (checking) return check_sources(argc - 2, argv + 2);
   // A source that breaks a rule writes nothing; the build stops on the failure.
   if (!compile_source(argv[1])) return 1;
   return write_outputs(argv[2], argc == 4 ? argv[3] : NULL) ? 0 : 1;

@@ -74,9 +74,9 @@ static void draw_drive_lines(BITMAP *bmp) {
 }
 
 static void draw_start_box(BITMAP *bmp) {
-  int sx = draft.start_x * CELL_SIZE, sy = draft.start_y * CELL_SIZE;
-  rect(bmp, preview_x(sx - START_BOX_LEFT), preview_y(sy - START_BOX_HALF_HEIGHT), preview_x(sx + START_BOX_RIGHT),
-       preview_y(sy + START_BOX_HALF_HEIGHT), rgb(255, 255, 255));
+  const StartBox *box = &race_facts.box;
+  rect(bmp, preview_x(box->x_min), preview_y(box->y_min), preview_x(box->x_max), preview_y(box->y_max),
+       rgb(255, 255, 255));
 }
 
 static void draw_labels(BITMAP *bmp) {

@@ -19,18 +19,11 @@ constexpr int LINE_STEP = 4;
 // that much room plus two cells.
 constexpr double BOW_FRACTION = 0.15;
 constexpr int BARRIER_ROOM = 2 * CELL_SIZE;
-// Speeds a car can take a ramp at: the road's top speed, or a boost's when one lies close enough
-// before it for the boosted speed to last until the ramp (it decays over about 33 cells).
-constexpr int ROAD_TOP_SPEED = 15;
-constexpr int BOOST_SPEED = 30;
-constexpr int BOOST_REACH_CELLS = 33;
 constexpr double PI = 3.14159265358979323846;
 
 static int start_box_contains(int x, int y) {
-  int sx = draft.start_x * CELL_SIZE;
-  int sy = draft.start_y * CELL_SIZE;
-  return sx - START_BOX_LEFT < x && x < sx + START_BOX_RIGHT && sy - START_BOX_HALF_HEIGHT < y &&
-         y < sy + START_BOX_HALF_HEIGHT;
+  const StartBox *box = &race_facts.box;
+  return box->x_min < x && x < box->x_max && box->y_min < y && y < box->y_max;
 }
 
 static int point_x(int k) { return draft.label_x[k] * CELL_SIZE; }
@@ -67,22 +60,18 @@ static int is_plain_road(int code) {
   return kind == CLASS_ROAD || kind == CLASS_START || kind == CLASS_MARKER;
 }
 
-static int grid_car_x(int k) {
-  return k == 0 ? draft.start_x * CELL_SIZE : draft.start_x * CELL_SIZE - GRID_SPACING * k + GRID_OVERLAP;
-}
-
 // Every cell under each grid place, and the rows ahead of the grid, must be road.
 static void check_start_grid() {
   int sy = draft.start_y;
   for (int k = 0; k < GRID_PLACES; k++) {
-    int x = grid_car_x(k);
+    int x = race_facts.grid_x[k], row = race_facts.grid_y[k] / CELL_SIZE;
     for (int px = x; px < x + CAR_SIZE; px += CAR_SIZE - 1)
-      if (!is_plain_road(draft_cell(px / CELL_SIZE, sy))) {
-        report_cell(px / CELL_SIZE, sy, "grid place of car %d is not on road", k);
+      if (!is_plain_road(draft_cell(px / CELL_SIZE, row))) {
+        report_cell(px / CELL_SIZE, row, "grid place of car %d is not on road", k);
         break;
       }
   }
-  int left = grid_car_x(GRID_PLACES - 1) / CELL_SIZE;
+  int left = race_facts.grid_x[GRID_PLACES - 1] / CELL_SIZE;
   for (int y = sy - 1; y >= sy - START_RUN_ROWS; y--)
     for (int x = left; x <= draft.start_x; x++)
       if (!is_plain_road(draft_cell(x, y))) {
@@ -164,7 +153,7 @@ static void collect_drive_lines() {
   int n = draft.checkpoint_count;
   drive_line_count = 0;
   for (int k = 0; k < GRID_PLACES; k++)
-    add_line(grid_car_x(k), draft.start_y * CELL_SIZE, point_x(1), point_y(1), -1, 1, k == 0);
+    add_line(race_facts.grid_x[k], race_facts.grid_y[k], point_x(1), point_y(1), -1, 1, k == 0);
   for (int k = 1; k < n - 1; k++)
     for (int v = 0; v < 5; v++) {
       int x, y;
@@ -274,22 +263,6 @@ static void check_barrier_room() {
 
 // ---- ramps --------------------------------------------------------------
 
-// Ticks a car stays in the air after a ramp taken at `speed`, as the race's jump rises and falls.
-static int airborne_ticks(int speed) {
-  float z = 1.0f;
-  int rising = 1, ticks = 0;
-  while (ticks < 1000) {
-    ticks++;
-    if (rising) {
-      z = (float)(z + 0.05);
-      if (z >= speed / 10.0) rising = 0;
-    }
-    if (!rising) z = (float)(z - 0.05);
-    if (z <= 1.0f) break;
-  }
-  return ticks;
-}
-
 static int boost_within(int x, int y, int reach) {
   for (int bx = x - reach; bx <= x + reach; bx++)
     for (int by = y - reach; by <= y + reach; by++)
@@ -297,10 +270,14 @@ static int boost_within(int x, int y, int reach) {
   return 0;
 }
 
-// Reports a barrier a jump from ramp cell (x, y) can land on; 1 when one was found.
+// Reports a barrier a jump from ramp cell (x, y) can land on; 1 when one was found. The ramp is
+// taken at the road's top speed, or at a boost's when a boost lies close enough before it for the
+// boosted speed to last until the ramp.
 static int check_ramp_landing(int x, int y) {
-  int speed = boost_within(x, y, BOOST_REACH_CELLS) ? BOOST_SPEED : ROAD_TOP_SPEED;
-  double reach = (double)airborne_ticks(speed) * speed + 2 * CAR_SIZE;
+  int boosted = boost_within(x, y, race_facts.boost_reach / CELL_SIZE + 1);
+  int speed = boosted ? race_facts.boost_speed : race_facts.road_top_speed;
+  int ticks = boosted ? race_facts.jump_ticks_boost : race_facts.jump_ticks_road;
+  double reach = (double)ticks * speed + 2 * CAR_SIZE;
   int cells = (int)(reach / CELL_SIZE) + 1;
   for (int bx = x - cells; bx <= x + cells; bx++)
     for (int by = y - cells; by <= y + cells; by++) {
@@ -332,6 +309,9 @@ int validate_track() {
   if (draft.start_count == 0) report_file("has no start cell: mark one with S in the grid");
   draft.checkpoint_count = count_checkpoints();
   if (draft.errors > before) return draft.errors - before;
+  measure_race_setup();
+  if (race_facts.checkpoints_found != draft.checkpoint_count)
+    report_file("the race's scan finds %d checkpoints of %d", race_facts.checkpoints_found, draft.checkpoint_count);
   check_start_grid();
   check_markers_inside_road();
   collect_drive_lines();

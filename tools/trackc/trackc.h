@@ -2,6 +2,7 @@
 // race needs (start grid, checkpoint run, the computer driver's lines, ramp landings).
 #pragma once
 
+#include "race/race.h"
 #include "track/track.h"
 
 // Checkpoint labels a source may write: 0 .. 68, as a map may hold 69 markers.
@@ -58,14 +59,8 @@ int pick_road_tiles();
 
 // ---- rules.cpp: what a race needs ---------------------------------------
 
-// Cars on the start grid, in a row to the left of the start cell, as the race places them.
+// Cars on the start grid: the race places as many as a race can hold.
 constexpr int GRID_PLACES = MAX_RACERS;
-constexpr int GRID_SPACING = CELL_SIZE;
-constexpr int GRID_OVERLAP = 4;
-// The start box around the start cell, where laps are completed (bounds exclusive).
-constexpr int START_BOX_LEFT = 10 * CELL_SIZE;
-constexpr int START_BOX_RIGHT = 2 * CELL_SIZE;
-constexpr int START_BOX_HALF_HEIGHT = CELL_SIZE;
 // Cars start facing up: this many rows above the grid must be road.
 constexpr int START_RUN_ROWS = 4;
 
@@ -89,6 +84,29 @@ int validate_track();
 
 // The length of one lap along the main driving lines, in cells.
 int lap_length_cells();
+
+// ---- race_facts.cpp: the race's own answers ----------------------------
+
+struct RaceFacts {
+  int road_top_speed;
+  int boost_speed;
+  int boost_reach;      // pixels a boosted car runs on road before it is back under road speed
+  int jump_ticks_road;  // ticks in the air after a ramp taken at the road's top speed
+  int jump_ticks_boost; // the same at a boost's speed
+  int grid_x[GRID_PLACES]; // where the race's set-up puts each car of a full field
+  int grid_y[GRID_PLACES];
+  StartBox box;
+  int checkpoints_found; // by the race's scan of the markers
+};
+
+extern RaceFacts race_facts;
+
+// Measures speeds, reach and jumps on scratch tracks with the race's code; 0 when the library
+// cannot start. Leaves the map empty.
+int measure_race_physics();
+
+// Runs the race's set-up on the draft and notes its grid, start box and checkpoints.
+void measure_race_setup();
 
 // ---- output.cpp: map file and preview -----------------------------------
 
