@@ -81,22 +81,8 @@ dismiss_xmessage() {
   hold_key Return
 }
 
-# Waits up to $2 seconds for process $1 to end; prints its exit status (or "running").
-wait_exit() {
-  local pid=$1 limit=${2:-10} i
-  for i in $(seq 1 $((limit * 20))); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      echo $?
-      return 0
-    fi
-    sleep 0.05
-  done
-  echo running
-}
-
 # Waits up to $2 seconds for process $1, a child of this shell, to end, and leaves its exit status
-# (or "running") in EXIT_STATUS. Unlike wait_exit it must not run inside $( ): a command
+# (or "running") in EXIT_STATUS. It must not run inside $( ): a command
 # substitution is a subshell, which cannot wait for its parent's children.
 await_exit() {
   local pid=$1 limit=${2:-10} i

@@ -55,7 +55,8 @@ run_case() {
     *"Error loading data file."*) dismiss_xmessage ;;
     *) echo "FAIL $name: expected the data-file message, got: '$text'"; failures=$((failures + 1)) ;;
   esac
-  status=$(wait_exit "$pid" 10)
+  await_exit "$pid" 10
+  status=$EXIT_STATUS
   if [ "$status" != 255 ]; then
     echo "FAIL $name: exit status $status, expected 255"
     kill "$pid" 2>/dev/null

@@ -32,7 +32,8 @@ for c in missing-race missing-music wrong-kind; do
     *) echo "FAIL $c: expected the data-file message, got: '$text'"; failures=$((failures + 1)) ;;
   esac
   dismiss_xmessage
-  status=$(wait_exit "$pid" 10)
+  await_exit "$pid" 10
+  status=$EXIT_STATUS
   if [ "$status" != 255 ]; then
     echo "FAIL $c: exit status $status, expected 255"
     kill "$pid" 2>/dev/null
