@@ -28,7 +28,8 @@ struct View {
   int screen_y;
   int active;     // -1 while drawn
   BITMAP *bitmap; // the finished picture, width x height
-  BITMAP *canvas; // (width + 64) x (height + 64), cells and cars are drawn here first
+  BITMAP *canvas; // (width + 64) x (height + 64), room for the window's whole cells; the frame
+                  // leaves in `bitmap` what drawing cells and cars here and copying the window would
 };
 
 extern View views[MAX_VIEWS];

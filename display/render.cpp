@@ -37,38 +37,112 @@ static int cell_copies_whole(int code) {
   return rule->whole_copy;
 }
 
-// The same pixels as a blit of the whole picture. Inside memory bitmaps the rows are copied
-// directly: a cell is only 32 bytes wide, and the library's per-row set-up would cost more than the
-// copy itself.
-static void copy_whole(BITMAP *picture, BITMAP *canvas, int x, int y) {
-  int inside = x >= 0 && y >= 0 && x + picture->w <= canvas->w && y + picture->h <= canvas->h;
-  if (!inside || !is_memory_bitmap(picture) || !is_memory_bitmap(canvas)) {
-    blit(picture, canvas, 0, 0, x, y, picture->w, picture->h);
-    return;
+// The window's top-left corner in world pixels, as update_view_cells last saw it: the cells and
+// cars are drawn straight into the view's bitmap from there, with the canvas's pixels at the same
+// places.
+static int window_left(const View *view) { return view->first_cell_x * CELL_SIZE + view->cell_offset_x; }
+static int window_top(const View *view) { return view->first_cell_y * CELL_SIZE + view->cell_offset_y; }
+
+// Cells a window row can touch: a full screen width and a partly covered cell at each end.
+constexpr int MAX_WINDOW_COLUMNS = SCREEN_W_PIXELS / CELL_SIZE + 2;
+
+static int is_8bit_memory(BITMAP *b) { return is_memory_bitmap(b) && bitmap_color_depth(b) == 8; }
+
+// -1 when every picture covers exactly its own cell, so that the window can be laid row by row.
+static int cells_are_tiles(const View *view) {
+  if (!is_8bit_memory(view->bitmap) || view->end_cell_x - view->first_cell_x > MAX_WINDOW_COLUMNS) return 0;
+  for (int code = CELL_PICTURE_FIRST; code <= CELL_PICTURE_LAST; code++) {
+    BITMAP *picture = cell_picture(code);
+    if (picture->w != CELL_SIZE || picture->h != CELL_SIZE || !is_8bit_memory(picture)) return 0;
   }
-  if (picture->w == CELL_SIZE) {
-    // A constant size lets the compiler copy each row in a couple of moves.
-    for (int row = 0; row < picture->h; row++) memcpy(canvas->line[y + row] + x, picture->line[row], CELL_SIZE);
-    return;
-  }
-  for (int row = 0; row < picture->h; row++) memcpy(canvas->line[y + row] + x, picture->line[row], picture->w);
+  return -1;
 }
 
-// Every picture-bearing cell of the window, whole, at multiples of 32 from the canvas origin.
-static void draw_view_cells(const View *view) {
+// Rows of colour 0, standing in for the picture of a cell that has none.
+static unsigned char blank_row[CELL_SIZE];
+static unsigned char *blank_lines[CELL_SIZE];
+
+// The picture rows of every cell in row `band` of the window (counted from first_cell_y): blank
+// where there is no picture-bearing code, or below the window's last row of cells.
+static void pick_band_rows(const View *view, int band, unsigned char **rows[]) {
+  if (!blank_lines[0])
+    for (int py = 0; py < CELL_SIZE; py++) blank_lines[py] = blank_row;
+  int cy = view->first_cell_y + band;
+  for (int c = 0; c < view->end_cell_x - view->first_cell_x; c++) {
+    int code = cy < view->end_cell_y ? map_cell(view->first_cell_x + c, cy) : CELL_EMPTY;
+    rows[c] = code >= CELL_PICTURE_FIRST && code <= CELL_PICTURE_LAST ? cell_picture(code)->line : blank_lines;
+  }
+}
+
+// Bytes of a cell row starting at x that fall inside 0 .. width.
+static void copy_clipped(unsigned char *row, int width, const unsigned char *source, int x) {
+  int from = x < 0 ? 0 : x;
+  int to = x + CELL_SIZE < width ? x + CELL_SIZE : width;
+  if (to > from) memcpy(row + from, source + (from - x), to - from);
+}
+
+// One bitmap row across a band of cells: picture row `py` of each cell, and colour 0 right of the
+// window's last column. Only the two end cells can be cut, so the ones between are copied whole.
+static void lay_band_row(unsigned char *row, int width, unsigned char **const rows[], int columns, int offset_x,
+                         int py) {
+  int x = -offset_x;
+  int c = 0;
+  if (x < 0 && c < columns) {
+    copy_clipped(row, width, rows[c++][py], x);
+    x += CELL_SIZE;
+  }
+  // A constant length lets the compiler copy each cell row in a couple of moves.
+  for (; c < columns && x + CELL_SIZE <= width; c++, x += CELL_SIZE) memcpy(row + x, rows[c][py], CELL_SIZE);
+  if (c < columns && x < width) {
+    copy_clipped(row, width, rows[c][py], x);
+    x += CELL_SIZE;
+  }
+  if (x < width) memset(row + (x < 0 ? 0 : x), 0, width - (x < 0 ? 0 : x));
+}
+
+// Tiles laid row by row. No picture reaches past its own square, so each one copied whole is what
+// a masked draw over the cleared canvas leaves: its transparent pixels are colour 0 either way.
+static void lay_view_tiles(const View *view) {
+  BITMAP *b = view->bitmap;
+  unsigned char **rows[MAX_WINDOW_COLUMNS];
+  int columns = view->end_cell_x - view->first_cell_x;
+  int band = -1;
+  for (int y = 0; y < b->h; y++) {
+    int grid_y = y + view->cell_offset_y;
+    if (grid_y / CELL_SIZE != band) {
+      band = grid_y / CELL_SIZE;
+      pick_band_rows(view, band, rows);
+    }
+    lay_band_row(b->line[y], b->w, rows, columns, view->cell_offset_x, grid_y % CELL_SIZE);
+  }
+}
+
+// Pictures of other sizes may spill over their neighbours: every cell in drawing order over a
+// cleared bitmap, opaque ones copied whole and the others masked, the library clipping them.
+static void draw_view_cells_in_order(const View *view) {
+  clear_bitmap(view->bitmap);
   for (int cx = view->first_cell_x; cx < view->end_cell_x; cx++) {
-    int px = (cx - view->first_cell_x) * CELL_SIZE;
+    int px = (cx - view->first_cell_x) * CELL_SIZE - view->cell_offset_x;
     for (int cy = view->first_cell_y; cy < view->end_cell_y; cy++) {
       int code = map_cell(cx, cy);
       if (code < CELL_PICTURE_FIRST || code > CELL_PICTURE_LAST) continue;
-      int py = (cy - view->first_cell_y) * CELL_SIZE;
+      int py = (cy - view->first_cell_y) * CELL_SIZE - view->cell_offset_y;
       BITMAP *picture = cell_picture(code);
       if (cell_copies_whole(code))
-        copy_whole(picture, view->canvas, px, py);
+        blit(picture, view->bitmap, 0, 0, px, py, picture->w, picture->h);
       else
-        draw_sprite(view->canvas, picture, px, py);
+        draw_sprite(view->bitmap, picture, px, py);
     }
   }
+}
+
+// The view's bitmap shows the part of the window's cells that the canvas-to-bitmap copy would: the
+// cells drawn whole at multiples of 32 from the first cell, shifted by the window's cell offset.
+static void draw_view_cells(const View *view) {
+  if (cells_are_tiles(view))
+    lay_view_tiles(view);
+  else
+    draw_view_cells_in_order(view);
 }
 
 // 1.0 in the library's 16.16 fixed point.
@@ -115,9 +189,11 @@ static void draw_view_cars(const View *view) {
     // Before a car's first step its frame names no picture yet.
     if (car->frame < CAR_FRAMES_ODD || car->frame > CAR_PICTURE_LAST || !car->bitmap) continue;
     paint_car_bitmap(c);
-    int x = car->x - view->first_cell_x * CELL_SIZE;
-    int y = car->y - view->first_cell_y * CELL_SIZE;
-    turn_and_scale(view->canvas, car->bitmap, x, y, itofix(car->angle), ftofix(car->z));
+    // The library's rotation moves with its target point, pixel for pixel, clipped or not, so the
+    // car lands in the bitmap exactly as it would in the canvas and then the window copy.
+    int x = car->x - window_left(view);
+    int y = car->y - window_top(view);
+    turn_and_scale(view->bitmap, car->bitmap, x, y, itofix(car->angle), ftofix(car->z));
   }
 }
 
@@ -194,10 +270,8 @@ static void draw_view(int v) {
   View *view = &views[v];
   const Car *car = &cars[v];
   clamp_view(view);
-  clear_view_canvas(view);
   draw_view_cells(view);
   draw_view_cars(view);
-  blit(view->canvas, view->bitmap, view->cell_offset_x, view->cell_offset_y, 0, 0, view->width, view->height);
   draw_lap_texts(view, car);
   draw_countdown(view);
   race_end_check();

@@ -226,116 +226,8 @@ TEST_F(RenderTest, OnlyCodesOneToThirtyDrawAPicture) {
   }
 }
 
-// The plain way to fill a canvas: every cell of the window drawn masked.
-void reference_canvas(const View *view, BITMAP *canvas) {
-  clear_bitmap(canvas);
-  for (int cx = view->first_cell_x; cx < view->end_cell_x; cx++)
-    for (int cy = view->first_cell_y; cy < view->end_cell_y; cy++) {
-      int code = map_cell(cx, cy);
-      if (code >= CELL_PICTURE_FIRST && code <= CELL_PICTURE_LAST)
-        draw_sprite(canvas, cell_picture(code), (cx - view->first_cell_x) * 32, (cy - view->first_cell_y) * 32);
-    }
-}
-
-struct WindowCase {
-  const char *why;
-  int layout, x1, y1;
-};
-
-const WindowCase WINDOW_CASES[] = {
-    {"world origin", ONE_VIEW, 0, 0},
-    {"middle, off the grid", ONE_VIEW, 1681, 2765},
-    {"far corner", ONE_VIEW, 4160, 4320},
-    {"half view, on the grid", TWO_VIEWS, 1600, 1600},
-    {"half view, near the bottom", TWO_VIEWS, 3001, 4559},
-};
-
-// Every code 0 to 39 in a pattern that puts each beside many different neighbours.
-void fill_every_code() {
-  for (int x = 0; x < MAP_CELLS; x++)
-    for (int y = 0; y < MAP_CELLS; y++) set_map_cell(x, y, (x * 7 + y * 3 + x * y) % 40);
-}
-
-class CellCopyTest : public RenderTest {
-protected:
-  // The canvas of each window, drawn by the frame, against the plain masked drawing of every cell.
-  void expect_canvases_match_reference() {
-    BITMAP *want = create_bitmap(640 + CANVAS_MARGIN, 480 + CANVAS_MARGIN);
-    for (const WindowCase &c : WINDOW_CASES) {
-      SCOPED_TRACE(c.why);
-      lay_out(c.layout);
-      look_at(0, c.x1, c.y1);
-      look_at(1, c.x1 + 100, c.y1 - 100);
-      draw_race_frame();
-      for (int v = 0; v < (c.layout == TWO_VIEWS ? 2 : 1); v++) {
-        SCOPED_TRACE(v);
-        reference_canvas(&views[v], want);
-        EXPECT_EQ(differences(views[v].canvas, want, 0, 0, views[v].canvas->w, views[v].canvas->h), 0);
-      }
-    }
-    destroy_bitmap(want);
-  }
-};
-
-TEST_F(CellCopyTest, EveryCodeMatchesTheMaskedReference) {
-  fill_every_code();
-  expect_canvases_match_reference();
-}
-
-TEST_F(CellCopyTest, AShippedTrackMatchesTheMaskedReference) {
-  ASSERT_EQ(load_track_map("track1.map"), 1);
-  expect_canvases_match_reference();
-}
-
-struct SubstituteCase {
-  const char *why;
-  int size;
-  int holes;
-};
-
-const SubstituteCase SUBSTITUTE_CASES[] = {
-    {"larger than a cell, with transparent pixels: must stay masked", 48, 1},
-    {"larger than a cell, opaque", 40, 0},
-    {"smaller than a cell, with transparent pixels", 20, 1},
-    {"a whole cell of transparent pixels", 32, 2},
-};
-
-// A picture of the given size, with no holes (0), a third of its pixels transparent (1), or all (2).
-BITMAP *make_picture(int size, int holes) {
-  BITMAP *picture = create_bitmap(size, size);
-  for (int y = 0; y < size; y++)
-    for (int x = 0; x < size; x++) {
-      int hole = holes == 2 || (holes == 1 && (x + y) % 3 == 0);
-      putpixel(picture, x, y, hole ? 0 : 1 + (x * 5 + y) % 200);
-    }
-  return picture;
-}
-
-TEST_F(CellCopyTest, PicturesOfOtherShapesMatchTheMaskedReference) {
-  fill_every_code();
-  // A patch inside the middle window: one cell of the substituted picture with cells of a holed
-  // cell-sized picture right of it and below it, where an oversized picture spills and must show
-  // through their holes.
-  for (int x = 60; x < 63; x++)
-    for (int y = 90; y < 93; y++) set_map_cell(x, y, ROAD_KERB_N);
-  set_map_cell(60, 90, ROAD_PLAIN);
-  DATAFILE *entry = &track_data[ROAD_PLAIN];
-  DATAFILE *neighbour = &track_data[ROAD_KERB_N];
-  void *real = entry->dat;
-  void *real_neighbour = neighbour->dat;
-  BITMAP *holed = make_picture(32, 1);
-  neighbour->dat = holed;
-  for (const SubstituteCase &c : SUBSTITUTE_CASES) {
-    SCOPED_TRACE(c.why);
-    BITMAP *picture = make_picture(c.size, c.holes);
-    entry->dat = picture;
-    expect_canvases_match_reference();
-    entry->dat = real;
-    destroy_bitmap(picture);
-  }
-  neighbour->dat = real_neighbour;
-  destroy_bitmap(holed);
-}
+// Whole frames against the same frames drawn the plain way, every cell masked into a canvas:
+// frame_equivalence_test.cpp.
 
 // ---- cars -----------------------------------------------------------------------
 
@@ -434,13 +326,17 @@ const TurnCase TURN_CASES[] = {
     {"half a turn", 128, 1.0f, 1800, 2900},
     {"an odd angle in the air", 37, 1.7f, 1800, 2900},
     {"the last angle before a full turn", 255, 1.2f, 1900, 2800},
-    {"at the canvas's far corner, clipped", 200, 1.5f, 1600 + 690, 2720 + 530},
+    {"at the window's far corner, clipped", 200, 1.5f, 1600 + 620, 2720 + 455},
 };
+
+// Screen rows between the lap texts and the divider, where only the car can be.
+constexpr int CAR_ROWS_TOP = 90;
+constexpr int CAR_ROWS_BOTTOM = 478;
 
 TEST_F(RenderTest, ATurnedCarMatchesTheLibrarysRotation) {
   racer_count = 1;
-  look_at(0, 1600, 2720);
-  BITMAP *want = create_bitmap(views[0].canvas->w, views[0].canvas->h);
+  look_at(0, 1600, 2720); // on the cell grid: screen pixels are window pixels
+  BITMAP *want = create_bitmap(SCREEN_W_PIXELS, SCREEN_H_PIXELS);
   BITMAP *own = create_bitmap(CAR_SIZE, CAR_SIZE);
   for (const TurnCase &c : TURN_CASES) {
     SCOPED_TRACE(c.why);
@@ -452,8 +348,8 @@ TEST_F(RenderTest, ATurnedCarMatchesTheLibrarysRotation) {
     clear_bitmap(own);
     draw_sprite(own, race_bitmap(CAR_FRAMES_EVEN), 0, 0);
     rotate_scaled_sprite(want, own, c.x - 1600, c.y - 2720, itofix(c.angle), ftofix(c.z));
-    EXPECT_GT(ink_in(want, 0, 0, want->w, want->h).count, 0);
-    EXPECT_EQ(differences(views[0].canvas, want, 0, 0, want->w, want->h), 0);
+    EXPECT_GT(ink_in(want, 0, CAR_ROWS_TOP, want->w, CAR_ROWS_BOTTOM - CAR_ROWS_TOP).count, 0);
+    EXPECT_EQ(differences(scr, want, 0, CAR_ROWS_TOP, want->w, CAR_ROWS_BOTTOM - CAR_ROWS_TOP), 0);
   }
   destroy_bitmap(own);
   destroy_bitmap(want);
@@ -468,7 +364,7 @@ struct EdgeCase {
 const EdgeCase EDGE_CASES[] = {
     {"ten pixels left of the window", 1590, 2920, -10, 200},
     {"above the window", 1800, 2700, 200, -20},
-    {"past the first cell to the left: left of the canvas itself", 1560, 2920, -40, 200},
+    {"past the first cell to the left", 1560, 2920, -40, 200},
 };
 
 TEST_F(RenderTest, ACarBesideTheWindowShowsOnlyItsVisiblePart) {
