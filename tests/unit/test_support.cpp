@@ -37,13 +37,9 @@ bool load_real_datafiles() {
   return loaded == 1;
 }
 
-static std::string env_or(const char *name, const char *fallback) {
-  const char *value = getenv(name);
-  return value ? value : fallback;
-}
-
-std::string source_dir() { return env_or("GRIDRUSH_SOURCE_DIR", ".."); }
-std::string build_dir() { return env_or("GRIDRUSH_BUILD_DIR", "."); }
+// The build names both folders when it compiles the tests.
+std::string source_dir() { return GRIDRUSH_SOURCE_DIR; }
+std::string build_dir() { return GRIDRUSH_BUILD_DIR; }
 
 std::string write_temp_file(const std::string &name, const void *bytes, size_t size) {
   static std::string folder;

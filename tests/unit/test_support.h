@@ -14,7 +14,7 @@ BITMAP *headless_screen();
 // the catalogue's handles, once per process; false if any is missing or fails its check.
 bool load_real_datafiles();
 
-// The repository and build folders, from the environment ctest gives the tests.
+// The repository and build folders.
 std::string source_dir();
 std::string build_dir();
 

@@ -109,13 +109,8 @@ std::string tiny_source(const Changes &changes) {
   return text + changes.after_end;
 }
 
-// The compiler sits in the build folder, the parent of the game folder the tests run in.
-std::string trackc_path() {
-  std::string path = build_dir() + "/trackc";
-  FILE *f = fopen(path.c_str(), "rb");
-  if (f) fclose(f);
-  return f ? path : "../trackc";
-}
+// The compiler sits at the top of the build folder.
+std::string trackc_path() { return build_dir() + "/trackc"; }
 
 struct CompileRun {
   int status;
