@@ -41,8 +41,12 @@ void install_tick_counters();
 void simulate_timer_tick(long n);
 
 // Called by run_paced_loop when no logic step is owed and the current state is already drawn.
-// The real game gives up the processor (rest(1)); tests install a hook that advances the counters.
+// The real game gives up the processor (rest); tests install a hook that advances the counters.
 extern void (*pace_idle_hook)(void);
+
+// Milliseconds the real idle hook rests, `since_tick_ms` after the loop last found a tick owed:
+// until two before the next tick is due, at least 1, at most 31 (a clock that went back).
+int idle_rest_ms(double since_tick_ms);
 
 // The one loop every screen runs: each pass runs every owed logic step back to back, then draws
 // once (unless nothing changed since the last drawing), then leaves when done() is non-zero.

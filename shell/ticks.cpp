@@ -1,15 +1,33 @@
 // Tick counters and the one pacing loop every screen runs.
 #include <allegro.h>
 
+#include <chrono>
+
 #include "shell/shell.h"
 
 std::atomic<int> logic_ticks{0};
 std::atomic<int> race_clocks[MAX_CARS];
 std::atomic<int> seconds_counter{0};
 
-// The real game gives the processor back for about a millisecond while nothing is owed.
-static void rest_a_moment() { rest(1); }
-void (*pace_idle_hook)(void) = rest_a_moment;
+constexpr double TICK_MS = 1000.0 / 30;
+// The timer is a millisecond or so late or early; waking this much before a tick is due covers it.
+constexpr int EARLY_WAKE_MS = 2;
+
+// When the pacing loop last found a logic step owed: a tick had just come.
+static std::chrono::steady_clock::time_point tick_seen;
+
+int idle_rest_ms(double since_tick_ms) {
+  double ms = TICK_MS - EARLY_WAKE_MS - (since_tick_ms > 0 ? since_tick_ms : 0);
+  return ms > 1 ? (int)ms : 1;
+}
+
+// The real game gives the processor back until shortly before the next tick, then a millisecond
+// at a time: every wake-up costs the processor, and a thousand a second cost more than a frame.
+static void rest_until_tick_is_near() {
+  std::chrono::duration<double, std::milli> since = std::chrono::steady_clock::now() - tick_seen;
+  rest(idle_rest_ms(since.count()));
+}
+void (*pace_idle_hook)(void) = rest_until_tick_is_near;
 
 // Timer context: one increment each, nothing else.
 void race_clock_handler() {
@@ -49,6 +67,7 @@ void run_paced_loop(void (*step)(void), void (*draw)(void), int (*done)(void)) {
   int drawn = 0;
   for (;;) {
     int stepped = 0;
+    if (logic_ticks.load() > 0) tick_seen = std::chrono::steady_clock::now();
     while (logic_ticks.load() > 0) {
       step();
       logic_ticks--;
