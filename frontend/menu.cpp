@@ -2,6 +2,7 @@
 #include "frontend/frontend.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "input/input.h"
 #include "shell/assets.h"
@@ -231,11 +232,40 @@ void draw_menu(int selected_item) {
   blit(b, screen, 0, 0, 0, 0, b->w, b->h);
 }
 
-static void draw_current_menu() { draw_menu(menu_state.selected_item); }
+// Everything draw_menu shows that can change while the menu is open.
+struct MenuPicture {
+  int selected_item;
+  int settings[MENU_ITEM_COUNT];
+  int sound_on;
+  int hint_device;
+  unsigned char map[MAP_BYTES];
+};
+
+static MenuPicture shown_menu;
+static int menu_shown = 0; // -1 once this visit's screen shows shown_menu
+
+// Draws the menu unless the screen already shows this very picture: a pass with nothing new
+// would only copy the same pixels to the screen again, thirty times a second.
+static void draw_current_menu() {
+  MenuPicture &p = shown_menu;
+  int same = menu_shown && p.selected_item == menu_state.selected_item && p.sound_on == sound_on &&
+             p.hint_device == controls[0].type && memcmp(p.settings, settings, sizeof p.settings) == 0 &&
+             memcmp(p.map, track_map, sizeof p.map) == 0;
+  if (same) return;
+  draw_menu(menu_state.selected_item);
+  p.selected_item = menu_state.selected_item;
+  p.sound_on = sound_on;
+  p.hint_device = controls[0].type;
+  memcpy(p.settings, settings, sizeof p.settings);
+  memcpy(p.map, track_map, sizeof p.map);
+  menu_shown = -1;
+}
 static int menu_done() { return menu_state.done; }
 
 void menu_loop() {
   menu_open();
+  // The screen was cleared on the way in.
+  menu_shown = 0;
   // The loop draws its first frame at once, with row 1 highlighted.
   run_paced_loop(menu_step, draw_current_menu, menu_done);
   apply_settings();
