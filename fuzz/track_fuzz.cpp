@@ -1,0 +1,145 @@
+// Fuzz target: any bytes as a track map file, its preview in the options menu, then a whole short
+// race on whatever map resulted.
+//
+// The first 22,510 bytes are the map file the loader sees; the bytes after them, which the loader
+// never reads, choose the race: byte 0 the number of cars, byte 1 the laps, byte 2 the difficulty,
+// byte 3 the human players and whether it is a demonstration race, and every later byte the keys
+// the human cars hold for the next eight ticks. With the game folder's datafiles (the environment
+// variable GRIDRUSH_GAME_DIR names it) a race frame is drawn now and then as well.
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "display/display.h"
+#include "frontend/frontend.h"
+#include "input/input.h"
+#include "race/race.h"
+#include "shell/assets.h"
+#include "shell/shell.h"
+#include "track/track.h"
+
+// Past the five-and-a-half-second countdown, and some way into the racing.
+static const long RACE_TICKS = 400;
+static const long TICKS_PER_KEY_BYTE = 8;
+static const long DRAW_EVERY = 200;
+
+// Bits of a key byte: what the human cars hold.
+enum HeldBit { HOLD_UP = 1, HOLD_DOWN = 2, HOLD_LEFT = 4, HOLD_RIGHT = 8, HOLD_BUTTON1 = 16 };
+
+struct RaceBytes {
+  const uint8_t *keys;
+  size_t key_count;
+};
+
+static int map_fd = -1;
+static char map_path[64];
+static int can_draw = 0;
+static long simulated_tick = 0;
+
+static void no_alert() {}
+
+// Loads the datafiles from the game folder, if one is named, so frames can be drawn.
+static void load_datafiles_from_game_dir() {
+  const char *dir = getenv("GRIDRUSH_GAME_DIR");
+  char here[4096];
+  if (!dir || !getcwd(here, sizeof here) || chdir(dir) != 0) return;
+  can_draw = load_game_datafiles() ? -1 : 0;
+  if (chdir(here) != 0) abort();
+  if (!can_draw) unload_game_datafiles();
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) abort();
+  set_color_depth(8);
+  // The map file lives in memory; the loader opens it by name like any other.
+  map_fd = memfd_create("track.map", 0);
+  if (map_fd < 0) abort();
+  snprintf(map_path, sizeof map_path, "/proc/self/fd/%d", map_fd);
+  invalid_map_alert = no_alert;
+  load_datafiles_from_game_dir();
+  screen = create_bitmap(SCREEN_W_PIXELS, SCREEN_H_PIXELS);
+  ensure_minimap_bitmap();
+  return 0;
+}
+
+static void write_map_file(const uint8_t *data, size_t size) {
+  if (ftruncate(map_fd, 0) != 0) abort();
+  if (size && pwrite(map_fd, data, size, 0) != (ssize_t)size) abort();
+}
+
+// Every race global as the program starts, so that one input never depends on the one before.
+static void reset_world() {
+  clear_track_map();
+  clear_checkpoints();
+  checkpoint_count = 0;
+  for (Car &car : cars) car = Car{};
+  for (ControlRecord &c : controls) c = ControlRecord{};
+  for (RaceResult &r : results) r = RaceResult{};
+  restore_default_settings();
+  for (int k = 0; k < KEY_MAX; k++) key[k] = 0;
+  logic_ticks = 0;
+}
+
+static uint8_t byte_at(const uint8_t *data, size_t size, size_t at) {
+  return at < size ? data[at] : 0;
+}
+
+// The race the bytes after the map ask for, set as the options menu or the title would set it.
+static RaceBytes configure_race(const uint8_t *data, size_t size) {
+  size_t at = MAP_FILE_SIZE;
+  racer_count = MIN_RACERS + byte_at(data, size, at) % MAX_RACERS;
+  race_laps = MIN_LAPS + byte_at(data, size, at + 1) % 3;
+  int difficulty = byte_at(data, size, at + 2) % 4;
+  // The fourth choice is the tolerance a demonstration race runs with.
+  ai_tolerance = difficulty < 3 ? tolerance_for_difficulty(difficulty) : 0;
+  uint8_t players = byte_at(data, size, at + 3);
+  human_players = 1 + (players & 1);
+  demo_mode = (players & 4) ? -1 : 0;
+  sound_on = (players & 8) ? 0 : -1;
+  for (int i = 0; i < MAX_CARS; i++) controls[i].type = Computer;
+  if (players & 2) controls[0].type = ArrowKeys;
+  if ((players & 2) && human_players == 2) controls[1].type = WasdKeys;
+  RaceBytes race = {nullptr, 0};
+  if (size > at + 4) race = RaceBytes{data + at + 4, size - at - 4};
+  return race;
+}
+
+static void hold_keys(uint8_t bits) {
+  key[KEY_UP] = key[KEY_W] = (bits & HOLD_UP) ? -1 : 0;
+  key[KEY_DOWN] = key[KEY_S] = (bits & HOLD_DOWN) ? -1 : 0;
+  key[KEY_LEFT] = key[KEY_A] = (bits & HOLD_LEFT) ? -1 : 0;
+  key[KEY_RIGHT] = key[KEY_D] = (bits & HOLD_RIGHT) ? -1 : 0;
+  key[KEY_ENTER] = key[KEY_F] = (bits & HOLD_BUTTON1) ? -1 : 0;
+}
+
+static void run_ticks(const RaceBytes &race) {
+  for (long n = 1; n <= RACE_TICKS && race_over == 0; n++) {
+    simulate_timer_tick(++simulated_tick);
+    size_t k = (size_t)((n - 1) / TICKS_PER_KEY_BYTE);
+    hold_keys(k < race.key_count ? race.keys[k] : 0);
+    race_tick();
+    logic_ticks--;
+    if (can_draw && n % DRAW_EVERY == 0) draw_race_frame();
+    race_end_check();
+  }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  reset_world();
+  write_map_file(data, size);
+  load_track_map(map_path);
+  // The options menu previews every track it loads.
+  draw_minimap();
+  RaceBytes race = configure_race(data, size);
+  layout_views(human_players == 2 || demo_mode == -1);
+  setup_race();
+  run_ticks(race);
+  end_race();
+  return 0;
+}
