@@ -283,6 +283,12 @@ static void draw_view(int v) {
 }
 
 void draw_race_frame() {
+  int drawn = 0;
   for (int v = 0; v < MAX_VIEWS; v++)
-    if (views[v].active == -1 && views[v].bitmap && views[v].canvas) draw_view(v);
+    if (views[v].active == -1 && views[v].bitmap && views[v].canvas) {
+      draw_view(v);
+      drawn++;
+    }
+  // With no view to draw (their bitmaps could not be made) the race must still end.
+  if (!drawn) race_end_check();
 }

@@ -650,4 +650,19 @@ TEST_F(RenderTest, InactiveOrBitmaplessViewsLeaveTheScreenAlone) {
   EXPECT_EQ(count_colour(scr, 0, 0, 640, 480, 7), 640 * 480);
 }
 
+TEST_F(RenderTest, ARaceWithNoViewToDrawStillEnds) {
+  lay_out(TWO_VIEWS);
+  release_view(&views[0]);
+  release_view(&views[1]);
+  for (const EndCase &c : END_CASES) {
+    SCOPED_TRACE(c.why);
+    racer_count = c.racers;
+    next_finish_position = c.next_position;
+    seconds_counter = c.seconds;
+    race_over = 0;
+    draw_race_frame();
+    EXPECT_EQ(race_over, c.race_over);
+  }
+}
+
 } // namespace
