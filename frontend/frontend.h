@@ -3,6 +3,9 @@
 
 #include <allegro.h>
 
+#include "shell/shell.h"
+#include "track/track.h"
+
 // ---- buffers.cpp --------------------------------------------------------
 
 // Shared by the three screens; the options menu releases the buffer when it closes.
@@ -11,7 +14,7 @@ extern BITMAP *frontend_buffer;
 extern BITMAP *minimap_bitmap;
 constexpr int MINIMAP_CELL = 1;
 // The minimap shows every map cell: 150 cells of MINIMAP_CELL pixels a side.
-constexpr int MINIMAP_SIZE = 150 * MINIMAP_CELL;
+constexpr int MINIMAP_SIZE = MAP_CELLS * MINIMAP_CELL;
 
 // Makes the frontend buffer (640 x 480) unless it exists.
 void ensure_frontend_buffer();
@@ -59,8 +62,8 @@ void title_draw();
 
 // ---- menu.cpp -----------------------------------------------------------
 
-extern const char *const menu_labels[12];
-extern const char *const menu_help[12];
+extern const char *const menu_labels[MENU_ITEM_COUNT];
+extern const char *const menu_help[MENU_ITEM_COUNT];
 
 constexpr int MENU_X = 160;          // a quarter of the screen width
 constexpr int MENU_VALUE_X = MENU_X + 250;
