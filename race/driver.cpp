@@ -10,7 +10,17 @@ static const int TURN_STEP = 4;
 // for every difference the world allows.
 static fixed int_to_fixed(int v) { return (fixed)(v * 65536); }
 
-int heading_to(int x1, int y1, int x2, int y2) {
+// The last question heading_to answered, and its answer: the driver asks the same one for every
+// checkpoint record of a tick until the car passes one, and the arc tangent is most of a tick.
+struct HeadingQuestion {
+  int asked; // -1 once there is an answer
+  int x1, y1, x2, y2;
+  int answer;
+};
+
+static HeadingQuestion last_heading;
+
+static int compute_heading(int x1, int y1, int x2, int y2) {
   int a;
   if (x2 == x1) {
     // Straight down, else straight up (also for the same point); no division by zero.
@@ -22,6 +32,13 @@ int heading_to(int x1, int y1, int x2, int y2) {
   }
   while (a < 0) a += 256;
   return a % 256;
+}
+
+int heading_to(int x1, int y1, int x2, int y2) {
+  HeadingQuestion &q = last_heading;
+  if (q.asked && q.x1 == x1 && q.y1 == y1 && q.x2 == x2 && q.y2 == y2) return q.answer;
+  q = HeadingQuestion{-1, x1, y1, x2, y2, compute_heading(x1, y1, x2, y2)};
+  return q.answer;
 }
 
 // Puts the angle into the window target +- ai_tolerance at once, in steps of 4; the target is not
