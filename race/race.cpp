@@ -244,10 +244,16 @@ static void scroll_view(int i) {
   if (car->x_vel > 0) scroll_view_right(car, view);
 }
 
-// Computer cars make their own, narrower passing test inside the driver.
-static void checkpoint_loop(int i) {
+void checkpoint_loop(int i) {
+  const Car *car = &cars[i];
   int computer = controls[i].type == Computer;
+  // Only a car at a standstill changes at every repetition (the driver's unstick turn). For the
+  // others only the record after the last one passed can be passed, and an aim once made stays
+  // as it is until a pass moves its target, so the repetitions in between change nothing.
+  int every = computer && car->x_vel == 0 && car->y_vel == 0;
   for (int k = 0; k < checkpoint_count && k < MAX_CHECKPOINTS; k++) {
+    if (!every && k != 0 && k != car->check_point_counter + 1) continue;
+    // Computer cars make their own, narrower passing test inside the driver.
     if (computer)
       drive_computer_car(i, k);
     else

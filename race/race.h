@@ -155,6 +155,10 @@ void run_race();
 // ends such a race.
 void setup_race();
 void race_tick();
+// Car step 9 for car i: for every checkpoint k in increasing order, drive_computer_car(i, k) for a
+// computer car and pass_checkpoints(i, k) for any other, leaving out the calls that can change
+// nothing (the same state as making them all).
+void checkpoint_loop(int i);
 // The end check the frame makes for each active view: every car finished and seconds_counter above 3.
 void race_end_check();
 void end_race();
