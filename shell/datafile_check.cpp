@@ -1,6 +1,6 @@
 // A walk over a datafile that proves it whole before the library's loader sees it: the loader
 // crashes on a truncated file (it calls through an empty slot of its type table at end of file),
-// frees twice when an object fails to load, and trusts every size an object states.
+// can free a block twice when an object fails to load, and trusts every size an object states.
 #include <allegro.h>
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 typedef std::vector<unsigned char> Bytes;
 
-// Offsets of the fields that object payloads begin with.
+// Sizes of the headers that object payloads begin with.
 static const size_t BITMAP_HEADER = 6;  // depth, width, height
 static const size_t SAMPLE_HEADER = 8;  // bits, frequency, length
 static const size_t MIDI_HEADER = 2;    // divisions
@@ -23,7 +23,7 @@ static const int FONT_RANGE_MONO = 1;
 static const size_t PALETTE_BYTES = PAL_SIZE * 4; // r, g, b and a pad byte per colour
 static const int PALETTE_COMPONENT_MAX = 63;
 
-// The library's own picture sizes are ints of 16 bits; it reads them unsigned, draws them signed.
+// Picture sides are stored in 16 bits; below 32768 they mean the same read signed or unsigned.
 static const long MAX_SIDE = 32767;
 // Longer than any sound this game could carry; keeps the size sums far from overflow.
 static const long MAX_SAMPLE_LENGTH = 1L << 28;
