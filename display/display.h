@@ -29,7 +29,8 @@ struct View {
   int active;     // -1 while drawn
   BITMAP *bitmap; // the finished picture, width x height
   BITMAP *canvas; // (width + 64) x (height + 64), room for the window's whole cells; the frame
-                  // leaves in `bitmap` what drawing cells and cars here and copying the window would
+                  // leaves in `bitmap` what drawing cells and cars here and copying the window would,
+                  // and keeps cell pictures here from one frame to the next
 };
 
 extern View views[MAX_VIEWS];
@@ -56,3 +57,6 @@ constexpr int DIVIDER_COLOUR = 15;
 
 // Draws one race frame in every active view and copies it to the screen; makes the end check.
 void draw_race_frame();
+
+// The view's canvas holds no cell pictures the frame may keep using (a new or released canvas).
+void forget_view_cells(const View *view);

@@ -43,77 +43,133 @@ static int cell_copies_whole(int code) {
 static int window_left(const View *view) { return view->first_cell_x * CELL_SIZE + view->cell_offset_x; }
 static int window_top(const View *view) { return view->first_cell_y * CELL_SIZE + view->cell_offset_y; }
 
-// Cells a window row can touch: a full screen width and a partly covered cell at each end.
-constexpr int MAX_WINDOW_COLUMNS = SCREEN_W_PIXELS / CELL_SIZE + 2;
-
 static int is_8bit_memory(BITMAP *b) { return is_memory_bitmap(b) && bitmap_color_depth(b) == 8; }
 
-// -1 when every picture covers exactly its own cell, so that the window can be laid row by row.
-static int cells_are_tiles(const View *view) {
-  if (!is_8bit_memory(view->bitmap) || view->end_cell_x - view->first_cell_x > MAX_WINDOW_COLUMNS) return 0;
-  for (int code = CELL_PICTURE_FIRST; code <= CELL_PICTURE_LAST; code++) {
-    BITMAP *picture = cell_picture(code);
-    if (picture->w != CELL_SIZE || picture->h != CELL_SIZE || !is_8bit_memory(picture)) return 0;
-  }
+// -1 when the picture is one cell of 8-bit pixels, its rows one after another in memory.
+static int is_tile(BITMAP *picture) {
+  if (picture->w != CELL_SIZE || picture->h != CELL_SIZE || !is_8bit_memory(picture)) return 0;
+  for (int py = 0; py < CELL_SIZE; py++)
+    if (picture->line[py] != picture->line[0] + py * CELL_SIZE) return 0;
   return -1;
 }
 
-// Rows of colour 0, standing in for the picture of a cell that has none.
-static unsigned char blank_row[CELL_SIZE];
-static unsigned char *blank_lines[CELL_SIZE];
+// Whether every cell picture is a tile, and the pictures that answer belongs to.
+struct TileSet {
+  BITMAP *pictures[CELL_PICTURE_LAST + 1];
+  int all_tiles;
+};
 
-// The picture rows of every cell in row `band` of the window (counted from first_cell_y): blank
-// where there is no picture-bearing code, or below the window's last row of cells.
-static void pick_band_rows(const View *view, int band, unsigned char **rows[]) {
-  if (!blank_lines[0])
-    for (int py = 0; py < CELL_SIZE; py++) blank_lines[py] = blank_row;
-  int cy = view->first_cell_y + band;
-  for (int c = 0; c < view->end_cell_x - view->first_cell_x; c++) {
-    int code = cy < view->end_cell_y ? map_cell(view->first_cell_x + c, cy) : CELL_EMPTY;
-    rows[c] = code >= CELL_PICTURE_FIRST && code <= CELL_PICTURE_LAST ? cell_picture(code)->line : blank_lines;
-  }
+static TileSet tile_set;
+
+// Squares of a canvas: a screen's width and height of cells and a partly covered one at each end.
+constexpr int MAX_SQUARES = (SCREEN_W_PIXELS / CELL_SIZE + 2) * (SCREEN_H_PIXELS / CELL_SIZE + 2);
+
+// Each view's canvas keeps the pictures of the cells it showed: cell (cx, cy) in the square
+// (cx mod columns, cy mod rows). A window that moves on finds most of its cells laid already and
+// lays only those that came into it; the window is then one copy out of the canvas. A square's
+// pixels are those of its code's picture, whichever cell it was laid for.
+struct CellCache {
+  BITMAP *canvas;    // the canvas the squares describe; null when nothing in it can be trusted
+  int columns, rows; // squares across and down
+  int code[MAX_SQUARES]; // the code whose picture the square holds; -1 for none yet
+};
+
+static CellCache cell_caches[MAX_VIEWS];
+
+void forget_view_cells(const View *view) {
+  int v = (int)(view - views);
+  if (v >= 0 && v < MAX_VIEWS) cell_caches[v].canvas = nullptr;
 }
 
-// Bytes of a cell row starting at x that fall inside 0 .. width.
-static void copy_clipped(unsigned char *row, int width, const unsigned char *source, int x) {
-  int from = x < 0 ? 0 : x;
-  int to = x + CELL_SIZE < width ? x + CELL_SIZE : width;
-  if (to > from) memcpy(row + from, source + (from - x), to - from);
+static void forget_all_view_cells() {
+  for (CellCache &cache : cell_caches) cache.canvas = nullptr;
 }
 
-// One bitmap row across a band of cells: picture row `py` of each cell, and colour 0 right of the
-// window's last column. Only the two end cells can be cut, so the ones between are copied whole.
-static void lay_band_row(unsigned char *row, int width, unsigned char **const rows[], int columns, int offset_x,
-                         int py) {
-  int x = -offset_x;
-  int c = 0;
-  if (x < 0 && c < columns) {
-    copy_clipped(row, width, rows[c++][py], x);
-    x += CELL_SIZE;
+// -1 when every picture covers exactly its own cell, so that cells can be laid square by square.
+static int cells_are_tiles() {
+  int same = -1;
+  for (int code = CELL_PICTURE_FIRST; code <= CELL_PICTURE_LAST && same; code++)
+    same = tile_set.pictures[code] == cell_picture(code);
+  if (same) return tile_set.all_tiles;
+  // Other pictures: what the canvases hold is of the old ones.
+  forget_all_view_cells();
+  tile_set.all_tiles = -1;
+  for (int code = CELL_PICTURE_FIRST; code <= CELL_PICTURE_LAST; code++) {
+    tile_set.pictures[code] = cell_picture(code);
+    if (!is_tile(cell_picture(code))) tile_set.all_tiles = 0;
   }
-  // A constant length lets the compiler copy each cell row in a couple of moves.
-  for (; c < columns && x + CELL_SIZE <= width; c++, x += CELL_SIZE) memcpy(row + x, rows[c][py], CELL_SIZE);
-  if (c < columns && x < width) {
-    copy_clipped(row, width, rows[c][py], x);
-    x += CELL_SIZE;
-  }
-  if (x < width) memset(row + (x < 0 ? 0 : x), 0, width - (x < 0 ? 0 : x));
+  return tile_set.all_tiles;
 }
 
-// Tiles laid row by row. No picture reaches past its own square, so each one copied whole is what
-// a masked draw over the cleared canvas leaves: its transparent pixels are colour 0 either way.
-static void lay_view_tiles(const View *view) {
-  BITMAP *b = view->bitmap;
-  unsigned char **rows[MAX_WINDOW_COLUMNS];
-  int columns = view->end_cell_x - view->first_cell_x;
-  int band = -1;
-  for (int y = 0; y < b->h; y++) {
-    int grid_y = y + view->cell_offset_y;
-    if (grid_y / CELL_SIZE != band) {
-      band = grid_y / CELL_SIZE;
-      pick_band_rows(view, band, rows);
+// The view's cache, taking its canvas on when it is new; null when the canvas cannot hold the
+// window's cells as squares.
+static CellCache *view_cache(const View *view) {
+  int v = (int)(view - views);
+  if (v < 0 || v >= MAX_VIEWS || !is_8bit_memory(view->bitmap) || !is_8bit_memory(view->canvas)) return nullptr;
+  CellCache *cache = &cell_caches[v];
+  if (cache->canvas != view->canvas) {
+    cache->canvas = view->canvas;
+    cache->columns = view->canvas->w / CELL_SIZE;
+    cache->rows = view->canvas->h / CELL_SIZE;
+    for (int i = 0; i < MAX_SQUARES; i++) cache->code[i] = -1;
+  }
+  int fits = cache->columns * cache->rows <= MAX_SQUARES && view->first_cell_x >= 0 && view->first_cell_y >= 0 &&
+             view->end_cell_x - view->first_cell_x <= cache->columns &&
+             view->end_cell_y - view->first_cell_y <= cache->rows;
+  return fits ? cache : nullptr;
+}
+
+// A cell of colour 0, standing in for the picture of a cell that has none.
+static const unsigned char BLANK_TILE[CELL_SIZE * CELL_SIZE] = {};
+
+// The tile of a cell code: its picture, or colour 0 for codes that have none.
+static const unsigned char *tile_of(int code) {
+  return code >= CELL_PICTURE_FIRST && code <= CELL_PICTURE_LAST ? cell_picture(code)->line[0] : BLANK_TILE;
+}
+
+// Lays every cell of the window that its square does not hold yet. No picture reaches past its
+// own square, so one copied whole is what a masked draw over the cleared canvas leaves: its
+// transparent pixels are colour 0 either way.
+static void lay_new_cells(const View *view, CellCache *cache) {
+  for (int cy = view->first_cell_y; cy < view->end_cell_y; cy++) {
+    int sy = cy % cache->rows;
+    for (int cx = view->first_cell_x; cx < view->end_cell_x; cx++) {
+      int sx = cx % cache->columns;
+      int i = sy * cache->columns + sx;
+      int code = map_cell(cx, cy);
+      if (cache->code[i] == code) continue;
+      const unsigned char *tile = tile_of(code);
+      for (int py = 0; py < CELL_SIZE; py++)
+        memcpy(cache->canvas->line[sy * CELL_SIZE + py] + sx * CELL_SIZE, tile + py * CELL_SIZE, CELL_SIZE);
+      cache->code[i] = code;
     }
-    lay_band_row(b->line[y], b->w, rows, columns, view->cell_offset_x, grid_y % CELL_SIZE);
+  }
+}
+
+// The window out of the squares, wrapping round the canvas's edges; colour 0 past the window's
+// last cells, as on a cleared canvas.
+static void copy_window_from_cache(const View *view, const CellCache *cache) {
+  BITMAP *b = view->bitmap;
+  int span_w = cache->columns * CELL_SIZE;
+  int span_h = cache->rows * CELL_SIZE;
+  int left = window_left(view);
+  int top = window_top(view);
+  int covered_w = view->end_cell_x * CELL_SIZE - left;
+  int covered_h = view->end_cell_y * CELL_SIZE - top;
+  if (covered_w > b->w) covered_w = b->w;
+  if (covered_w < 0) covered_w = 0;
+  int sx = left % span_w;
+  int before_wrap = span_w - sx < covered_w ? span_w - sx : covered_w;
+  for (int y = 0; y < b->h; y++) {
+    unsigned char *row = b->line[y];
+    if (y >= covered_h) {
+      memset(row, 0, b->w);
+      continue;
+    }
+    const unsigned char *source = cache->canvas->line[(top + y) % span_h];
+    memcpy(row, source + sx, before_wrap);
+    if (covered_w > before_wrap) memcpy(row + before_wrap, source, covered_w - before_wrap);
+    if (covered_w < b->w) memset(row + covered_w, 0, b->w - covered_w);
   }
 }
 
@@ -139,10 +195,13 @@ static void draw_view_cells_in_order(const View *view) {
 // The view's bitmap shows the part of the window's cells that the canvas-to-bitmap copy would: the
 // cells drawn whole at multiples of 32 from the first cell, shifted by the window's cell offset.
 static void draw_view_cells(const View *view) {
-  if (cells_are_tiles(view))
-    lay_view_tiles(view);
-  else
+  CellCache *cache = cells_are_tiles() ? view_cache(view) : nullptr;
+  if (!cache) {
     draw_view_cells_in_order(view);
+    return;
+  }
+  lay_new_cells(view, cache);
+  copy_window_from_cache(view, cache);
 }
 
 // 1.0 in the library's 16.16 fixed point.
@@ -183,12 +242,14 @@ static void paint_car_bitmap(int c) {
 }
 
 // Every racing car, later slots over earlier ones, rotated by its angle and scaled by its height.
-static void draw_view_cars(const View *view) {
+// Painting a car's picture again into its bitmap changes nothing, so the second view of a frame
+// leaves it out.
+static void draw_view_cars(const View *view, int paint) {
   for (int c = 0; c < racers_drawn(); c++) {
     Car *car = &cars[c];
     // Before a car's first step its frame names no picture yet.
     if (car->frame < CAR_FRAMES_ODD || car->frame > CAR_PICTURE_LAST || !car->bitmap) continue;
-    paint_car_bitmap(c);
+    if (paint) paint_car_bitmap(c);
     // The library's rotation moves with its target point, pixel for pixel, clipped or not, so the
     // car lands in the bitmap exactly as it would in the canvas and then the window copy.
     int x = car->x - window_left(view);
@@ -266,12 +327,13 @@ static void draw_divider(const View *view) {
 }
 
 // The whole picture of view v, from the clamp of its window to its copy on the screen.
-static void draw_view(int v) {
+// `paint`: the cars' own bitmaps still need this frame's pictures.
+static void draw_view(int v, int paint) {
   View *view = &views[v];
   const Car *car = &cars[v];
   clamp_view(view);
   draw_view_cells(view);
-  draw_view_cars(view);
+  draw_view_cars(view, paint);
   draw_lap_texts(view, car);
   draw_countdown(view);
   race_end_check();
@@ -286,7 +348,7 @@ void draw_race_frame() {
   int drawn = 0;
   for (int v = 0; v < MAX_VIEWS; v++)
     if (views[v].active == -1 && views[v].bitmap && views[v].canvas) {
-      draw_view(v);
+      draw_view(v, drawn == 0);
       drawn++;
     }
   // With no view to draw (their bitmaps could not be made) the race must still end.

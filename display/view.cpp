@@ -12,6 +12,7 @@ static void drop_bitmap(BITMAP **bmp) {
 }
 
 void release_view(View *view) {
+  forget_view_cells(view);
   drop_bitmap(&view->bitmap);
   drop_bitmap(&view->canvas);
 }

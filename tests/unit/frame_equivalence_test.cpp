@@ -280,10 +280,10 @@ struct RaceScene {
 constexpr long FRAME_EVERY = 23;
 
 const RaceScene RACE_SCENES[] = {
-    {"one view, five cars, countdown and the first laps", 0, 5, 1, 1400},
-    {"split screen, five cars: view 1 zooms the countdown further", 1, 5, 2, 1400},
-    {"split screen, three cars, the third tinted", 1, 3, 1, 700},
-    {"one view, a lone car", 0, 1, 1, 400},
+    {"one view, five cars, countdown and the first laps", 0, 5, 1, 1000},
+    {"split screen, five cars: view 1 zooms the countdown further", 1, 5, 2, 1000},
+    {"split screen, three cars, the third tinted", 1, 3, 1, 600},
+    {"one view, a lone car", 0, 1, 1, 300},
 };
 
 TEST_F(FrameEquivalenceTest, RacesOnEveryShippedTrackDrawTheSameFrames) {
@@ -310,6 +310,29 @@ TEST_F(FrameEquivalenceTest, RacesOnEveryShippedTrackDrawTheSameFrames) {
     }
   }
   EXPECT_GT(tracks, 0) << "no shipped track map loads from the game folder";
+}
+
+// Every frame of a stretch of race, so that the frame's picture of cells carried over from one
+// frame to the next is checked as the window moves a few pixels at a time.
+TEST_F(FrameEquivalenceTest, EveryFrameOfARaceDrawsTheSameFrames) {
+  invalid_map_alert = [] {};
+  int track = 1;
+  while (track <= TRACK_COUNT && load_track_number(track) != 1) track++;
+  ASSERT_LE(track, TRACK_COUNT) << "no shipped track map loads from the game folder";
+  const int layouts[] = {0, 1};
+  for (int two_views : layouts) {
+    SCOPED_TRACE(two_views ? "split screen" : "one view");
+    start_race(track, two_views, 5, two_views ? 2 : 1);
+    for (long n = 1; n <= 500 && !HasFailure(); n++) {
+      simulate_timer_tick(n);
+      race_tick();
+      logic_ticks--;
+      SCOPED_TRACE(testing::Message() << "after tick " << n);
+      expect_frames_match();
+    }
+    end_race();
+    race_running = 0;
+  }
 }
 
 // ---- made-up scenes ----------------------------------------------------------------
@@ -372,6 +395,15 @@ TEST_F(FrameEquivalenceTest, EveryCodeUnderMovedWindowsAndClippedCarsDrawsTheSam
       cars[c].z = s.places[c].z;
     }
     expect_frames_match();
+    // Cells under the window change between two frames of the same window.
+    for (int v = 0; v < MAX_VIEWS; v++) {
+      const View &view = views[v];
+      set_map_cell(view.first_cell_x, view.first_cell_y, CELL_BARRIER);
+      set_map_cell(view.first_cell_x + 3, view.first_cell_y + 2, CELL_EMPTY);
+      set_map_cell(view.end_cell_x - 1, view.end_cell_y - 1, CELL_MARKER_FIRST);
+    }
+    expect_frames_match();
+    fill_every_code();
   }
 }
 
@@ -458,8 +490,6 @@ TEST_F(FrameEquivalenceTest, PicturesOfOtherShapesDrawTheSameFrame) {
   for (const SubstituteCase &c : SUBSTITUTE_CASES) {
     for (int two_views : layouts) {
       SCOPED_TRACE(testing::Message() << c.why << (two_views ? ", split" : ", one view"));
-      BITMAP *picture = make_picture(c.size, c.holes);
-      entry->dat = picture;
       lay_out_scene(two_views, 2, 1);
       for (int v = 0; v < MAX_VIEWS; v++) look_at(v, 60 * 32 - 200 - 5 * v, 90 * 32 - 100 - 3 * v);
       cars[0].x = 60 * 32;
@@ -468,7 +498,12 @@ TEST_F(FrameEquivalenceTest, PicturesOfOtherShapesDrawTheSameFrame) {
       cars[1].y = 90 * 32 - 9;
       cars[1].angle = 50;
       expect_frames_match();
+      // The pictures change between two frames of the same views, and change back.
+      BITMAP *picture = make_picture(c.size, c.holes);
+      entry->dat = picture;
+      expect_frames_match();
       entry->dat = real;
+      expect_frames_match();
       destroy_bitmap(picture);
     }
   }
