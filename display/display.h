@@ -60,3 +60,8 @@ void draw_race_frame();
 
 // The view's canvas holds no cell pictures the frame may keep using (a new or released canvas).
 void forget_view_cells(const View *view);
+
+// Learns how the library draws big_font's characters, drawing them into `scratch` (an 8-bit memory
+// bitmap, cleared afterwards), so that frames write heads-up text without the library's per-pixel
+// tests. Nothing without bigpics.dat, or when the scratch is too small; frames then use the library.
+void learn_hud_font(BITMAP *scratch);

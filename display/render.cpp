@@ -258,6 +258,106 @@ static void draw_view_cars(const View *view, int paint) {
   }
 }
 
+// ---- heads-up text -------------------------------------------------------------
+
+// The characters a learnt font keeps: printable ASCII, all the heads-up display writes.
+constexpr int FIRST_TEXT_CHAR = 32;
+constexpr int LAST_TEXT_CHAR = 126;
+constexpr int TEXT_CHARS = LAST_TEXT_CHAR - FIRST_TEXT_CHAR + 1;
+// Room around a character when it is learnt, to catch ink outside its own box.
+constexpr int LEARN_MARGIN = 8;
+// Ample for big_font: about twenty rows of a few runs each, for every character.
+constexpr int MAX_TEXT_RUNS = 16384;
+
+// One horizontal run of ink of a character, from the character's top-left corner.
+struct InkRun {
+  unsigned char dy, dx, length;
+};
+
+// A font's characters as the library draws them, run by run. A line of text is its characters
+// side by side, each advanced by its width, so writing the runs leaves the library's pixels.
+struct LearntFont {
+  FONT *font; // null until learnt, or when the font cannot be learnt
+  int height;
+  int advance[TEXT_CHARS];
+  int first_run[TEXT_CHARS + 1];
+  InkRun runs[MAX_TEXT_RUNS];
+};
+
+static LearntFont learnt;
+
+// Character c drawn by the library at (LEARN_MARGIN, LEARN_MARGIN) into the cleared scratch, as
+// runs appended from `runs`; the new count of runs, or -1 when ink falls outside its box.
+static int learn_character(BITMAP *scratch, FONT *f, int c, int runs) {
+  char text[2] = {(char)c, '\0'};
+  int w = learnt.advance[c - FIRST_TEXT_CHAR] = text_length(f, text);
+  clear_bitmap(scratch);
+  textout_ex(scratch, f, text, LEARN_MARGIN, LEARN_MARGIN, 1, -1);
+  for (int y = 0; y < learnt.height + 2 * LEARN_MARGIN; y++) {
+    const unsigned char *row = scratch->line[y];
+    for (int x = 0; x < w + 2 * LEARN_MARGIN; x++) {
+      if (!row[x]) continue;
+      int dx = x - LEARN_MARGIN, dy = y - LEARN_MARGIN;
+      if (dx < 0 || dx >= w || dy < 0 || dy >= learnt.height || runs >= MAX_TEXT_RUNS) return -1;
+      int length = 1;
+      while (x + length < w + LEARN_MARGIN && row[x + length]) length++;
+      learnt.runs[runs++] = InkRun{(unsigned char)dy, (unsigned char)dx, (unsigned char)length};
+      x += length - 1;
+    }
+  }
+  return runs;
+}
+
+void learn_hud_font(BITMAP *scratch) {
+  if (!bigpics_data || !scratch || !is_8bit_memory(scratch)) return;
+  FONT *f = big_font();
+  if (learnt.font == f) return;
+  learnt.font = nullptr;
+  learnt.height = text_height(f);
+  if (learnt.height + 2 * LEARN_MARGIN > scratch->h || learnt.height > 255) return;
+  int runs = 0;
+  for (int c = FIRST_TEXT_CHAR; c <= LAST_TEXT_CHAR; c++) {
+    char text[2] = {(char)c, '\0'};
+    if (text_length(f, text) + 2 * LEARN_MARGIN > scratch->w || text_length(f, text) > 255) return;
+    learnt.first_run[c - FIRST_TEXT_CHAR] = runs;
+    runs = learn_character(scratch, f, c, runs);
+    if (runs < 0) return;
+  }
+  learnt.first_run[TEXT_CHARS] = runs;
+  learnt.font = f;
+  clear_bitmap(scratch);
+}
+
+// -1 when the learnt runs can write the line: the font learnt, every character printable ASCII,
+// the whole line inside the clipping rectangle of an 8-bit memory bitmap.
+static int writes_learnt(BITMAP *bmp, FONT *f, const char *text, int x, int y) {
+  if (learnt.font != f || !is_8bit_memory(bmp) || !bmp->clip) return 0;
+  int right = x;
+  for (const char *p = text; *p; p++) {
+    int c = (unsigned char)*p;
+    if (c < FIRST_TEXT_CHAR || c > LAST_TEXT_CHAR) return 0;
+    right += learnt.advance[c - FIRST_TEXT_CHAR];
+  }
+  return x >= bmp->cl && y >= bmp->ct && right <= bmp->cr && y + learnt.height <= bmp->cb ? -1 : 0;
+}
+
+// textout_ex with a transparent background: the library's own pixels, written run by run when
+// the font is learnt (the library tests every pixel of every character).
+static void hud_text(BITMAP *bmp, FONT *f, const char *text, int x, int y, int colour) {
+  if (!writes_learnt(bmp, f, text, x, y)) {
+    textout_ex(bmp, f, text, x, y, colour, -1);
+    return;
+  }
+  for (const char *p = text; *p; p++) {
+    int c = (unsigned char)*p - FIRST_TEXT_CHAR;
+    for (int r = learnt.first_run[c]; r < learnt.first_run[c + 1]; r++) {
+      const InkRun &run = learnt.runs[r];
+      memset(bmp->line[y + run.dy] + x + run.dx, colour, run.length);
+    }
+    x += learnt.advance[c];
+  }
+}
+
 // Longest heads-up line, with room to spare.
 constexpr int HUD_LINE_SIZE = 64;
 
@@ -270,7 +370,7 @@ __attribute__((format(printf, 6, 7))) static void hud_printf(BITMAP *bmp, FONT *
   va_start(args, format);
   vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  textout_ex(bmp, f, line, x, y, colour, -1);
+  hud_text(bmp, f, line, x, y, colour);
 }
 
 // Lap count and the running lap time of the view's car, top left.
@@ -308,8 +408,7 @@ constexpr int HINT_SHOWN_ABOVE = 25;
 
 static void draw_demo_hint(const View *view) {
   if (demo_mode == -1 && blink_counter > HINT_SHOWN_ABOVE)
-    textout_ex(view->bitmap, big_font(), "Press Enter", view->width / 3, view->height / 3, HUD_TEXT_COLOUR,
-               -1);
+    hud_text(view->bitmap, big_font(), "Press Enter", view->width / 3, view->height / 3, HUD_TEXT_COLOUR);
 }
 
 // One line per finished car, at that car's own row, so gaps show who is still driving.

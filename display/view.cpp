@@ -35,6 +35,7 @@ void setup_view(View *view, int screen_x, int screen_y, int width, int height) {
     view->active = 0;
     return;
   }
+  learn_hud_font(view->bitmap);
   clear_bitmap(view->bitmap);
   clear_bitmap(view->canvas);
 }
