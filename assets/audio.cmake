@@ -43,7 +43,8 @@ add_custom_target(gridrush_audio DEPENDS ${AUDIO_EFFECT_FILES} ${AUDIO_SONG_FILE
 # Instrument patches for Allegro's software MIDI synthesiser, converted from Debian's freepats.
 # pat2dat finds instruments relative to its index file and ignores the index's `dir` line, so the
 # index sits in a folder beside links to the patch folders; the index itself is rewritten from
-# TiMidity's form into the Gravis form pat2dat reads.
+# TiMidity's form into the Gravis form pat2dat reads. Not compressed: the samples do not shrink,
+# and the synthesiser would unpack the file up to every instrument a song asks for at play_midi.
 find_program(PAT2DAT pat2dat REQUIRED)
 set(FREEPATS_DIR /usr/share/midi/freepats)
 set(FREEPATS_CFG /etc/timidity/freepats.cfg)
@@ -56,7 +57,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E create_symlink ${FREEPATS_DIR}/Drum_000 ${PATCH_WORK}/Drum_000
   COMMAND ${CMAKE_COMMAND} -DIN=${FREEPATS_CFG} -DOUT=${PATCH_WORK}/default.cfg
           -P ${AUDIO_SOURCE}/music/gus_patch_index.cmake
-  COMMAND ${PAT2DAT} -o -c ${PATCH_WORK}/patches.dat ${PATCH_WORK}/default.cfg > ${PATCH_WORK}/pat2dat.log
+  COMMAND ${PAT2DAT} -o ${PATCH_WORK}/patches.dat ${PATCH_WORK}/default.cfg > ${PATCH_WORK}/pat2dat.log
   COMMAND ${CMAKE_COMMAND} -E copy ${PATCH_WORK}/patches.dat ${GAME_DIR}/patches.dat
   DEPENDS ${FREEPATS_CFG} ${AUDIO_SOURCE}/music/gus_patch_index.cmake
   COMMENT "Converting freepats instruments to patches.dat"
