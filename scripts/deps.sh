@@ -12,6 +12,8 @@ PACKAGES=(
   x11-utils
   # tests: unit, benchmarks, sanitizers and fuzzing, end to end under a virtual X server
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool imagemagick
+  # the start-up probe of the benchmarks reads the screen through Xlib and its shared-memory extension
+  libx11-dev libxext-dev
   # end-to-end journeys: screenshots are judged by a script in Python's standard library
   python3
 )
