@@ -96,3 +96,27 @@ await_exit() {
     sleep 0.05
   done
 }
+
+# Runs the game from folder $2 and expects start-up to refuse its datafiles: the data-file message
+# box, dismissed with Enter, then exit status 255. Prints "ok NAME ..." or "FAIL NAME: ..." and
+# returns non-zero on failure.
+expect_data_file_refusal() {
+  local name=$1 dir=$2 text pid box result=0
+  (cd "$dir" && exec ./gridrush >"$dir.out" 2>&1) &
+  pid=$!
+  text=$(wait_for_xmessage 20)
+  case $text in
+    *"Error loading data file."*) dismiss_xmessage ;;
+    *) echo "FAIL $name: expected the data-file message, got: '$text'"; result=1 ;;
+  esac
+  await_exit "$pid" 10
+  if [ "$EXIT_STATUS" != 255 ]; then
+    echo "FAIL $name: exit status $EXIT_STATUS, expected 255"
+    kill "$pid" 2>/dev/null
+    result=1
+  elif [ "$result" -eq 0 ]; then
+    echo "ok $name: message shown, exit status 255"
+  fi
+  box=$(xmessage_on_display) && kill "$box"
+  return "$result"
+}

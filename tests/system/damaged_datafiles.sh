@@ -44,27 +44,10 @@ prepare() {
   damage "$1" "$2"
 }
 
-# run_case FILE HOW: starts the game, expects the message box, dismisses it, expects status 255.
+# run_case FILE HOW: the game refuses the folder with that one damage.
 run_case() {
-  local name="$1 $2" text status box
   prepare "$1" "$2"
-  (cd "$work/game" && exec ./gridrush >"$work/out" 2>&1) &
-  local pid=$!
-  text=$(wait_for_xmessage 20)
-  case $text in
-    *"Error loading data file."*) dismiss_xmessage ;;
-    *) echo "FAIL $name: expected the data-file message, got: '$text'"; failures=$((failures + 1)) ;;
-  esac
-  await_exit "$pid" 10
-  status=$EXIT_STATUS
-  if [ "$status" != 255 ]; then
-    echo "FAIL $name: exit status $status, expected 255"
-    kill "$pid" 2>/dev/null
-    failures=$((failures + 1))
-  else
-    echo "ok $name: message shown, exit status 255"
-  fi
-  box=$(xmessage_on_display) && kill "$box"
+  expect_data_file_refusal "$1 $2" "$work/game" || failures=$((failures + 1))
 }
 
 for file in $DATAFILES; do

@@ -24,24 +24,7 @@ prepare() {
 
 for c in missing-race missing-music wrong-kind; do
   prepare "$c"
-  (cd "$work/game" && exec ./gridrush >"$work/$c.out" 2>&1) &
-  pid=$!
-  text=$(wait_for_xmessage 15)
-  case $text in
-    *"Error loading data file."*) ;;
-    *) echo "FAIL $c: expected the data-file message, got: '$text'"; failures=$((failures + 1)) ;;
-  esac
-  dismiss_xmessage
-  await_exit "$pid" 10
-  status=$EXIT_STATUS
-  if [ "$status" != 255 ]; then
-    echo "FAIL $c: exit status $status, expected 255"
-    kill "$pid" 2>/dev/null
-    failures=$((failures + 1))
-  else
-    echo "ok $c: message shown, exit status 255"
-  fi
-  box=$(xmessage_on_display) && kill "$box"
+  expect_data_file_refusal "$c" "$work/game" || failures=$((failures + 1))
 done
 rm -rf "$work"
 [ "$failures" -eq 0 ]
