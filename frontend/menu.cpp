@@ -9,7 +9,7 @@
 #include "shell/shell.h"
 #include "track/track.h"
 
-const char *const menu_labels[12] = {
+const char *const menu_labels[MENU_ITEM_COUNT] = {
     "START",
     "SOUND VOLUME",
     "MUSIC VOLUME",
@@ -24,7 +24,7 @@ const char *const menu_labels[12] = {
     "EXIT",
 };
 
-const char *const menu_help[12] = {
+const char *const menu_help[MENU_ITEM_COUNT] = {
     "Start the game",
     "Adjust the volume of the sound fx, button 1 turns off",
     "Adjust the volume of the music",
