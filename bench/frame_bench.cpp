@@ -28,7 +28,8 @@ static void blit_floor(benchmark::State &state) {
 }
 BENCHMARK(blit_floor);
 
-// draw_race_frame with five cars on the largest track, one player or two.
+// draw_race_frame with five cars on the largest track, one player or two. The race goes on by one
+// tick between frames, not timed, as in the game: the cars move and the windows scroll.
 static void race_frame(benchmark::State &state, int two_views) {
   int track = largest_track();
   if (!start_bench_race(track, FRAME_RACERS, two_views ? 2 : 1, two_views, SPREAD_TICKS)) {
@@ -36,6 +37,9 @@ static void race_frame(benchmark::State &state, int two_views) {
     return;
   }
   for (auto _ : state) {
+    state.PauseTiming();
+    bench_race_tick();
+    state.ResumeTiming();
     draw_race_frame();
     benchmark::ClobberMemory();
   }

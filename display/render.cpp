@@ -228,17 +228,110 @@ static void turn_and_scale(BITMAP *bmp, BITMAP *sprite, int x, int y, fixed angl
 
 static int racers_drawn() { return racer_count < MAX_CARS ? racer_count : MAX_CARS; }
 
+// One horizontal run of pixels of a picture or a character, from its top-left corner.
+struct InkRun {
+  unsigned char dy, dx, length;
+};
+
+// ---- small pictures drawn masked ------------------------------------------------
+
+// The car pictures and place badges are a cell in size.
+constexpr int MAX_RUN_PICTURE = CELL_SIZE;
+constexpr int MAX_PICTURE_RUNS = MAX_RUN_PICTURE * MAX_RUN_PICTURE / 2;
+
+// A race.dat picture's opaque pixels as runs, and the pixels they were taken from, to tell when the
+// picture is another one.
+struct PictureRuns {
+  BITMAP *picture;
+  int w, h;
+  unsigned char pixels[MAX_RUN_PICTURE * MAX_RUN_PICTURE];
+  int count;
+  InkRun runs[MAX_PICTURE_RUNS];
+};
+
+static PictureRuns race_picture_runs[RACE_ENTRY_COUNT];
+
+static int same_pixels(const PictureRuns *r, BITMAP *picture) {
+  if (r->picture != picture || r->w != picture->w || r->h != picture->h) return 0;
+  for (int y = 0; y < r->h; y++)
+    if (memcmp(picture->line[y], r->pixels + y * r->w, r->w) != 0) return 0;
+  return -1;
+}
+
+static void take_runs(PictureRuns *r, BITMAP *picture) {
+  r->picture = picture;
+  r->w = picture->w;
+  r->h = picture->h;
+  r->count = 0;
+  for (int y = 0; y < r->h; y++) {
+    const unsigned char *row = picture->line[y];
+    memcpy(r->pixels + y * r->w, row, r->w);
+    for (int x = 0; x < r->w; x++) {
+      if (!row[x]) continue;
+      int length = 1;
+      while (x + length < r->w && row[x + length]) length++;
+      r->runs[r->count++] = InkRun{(unsigned char)y, (unsigned char)x, (unsigned char)length};
+      x += length - 1;
+    }
+  }
+}
+
+// The runs of race.dat entry `entry`, or null when it is no small 8-bit picture.
+static const PictureRuns *race_picture_runs_of(int entry) {
+  if (entry < 0 || entry >= RACE_ENTRY_COUNT) return nullptr;
+  BITMAP *picture = race_bitmap(entry);
+  if (!is_8bit_memory(picture) || picture->w > MAX_RUN_PICTURE || picture->h > MAX_RUN_PICTURE) return nullptr;
+  PictureRuns *r = &race_picture_runs[entry];
+  if (!same_pixels(r, picture)) take_runs(r, picture);
+  return r;
+}
+
+// -1 when the whole picture lands inside the clipping rectangle of an 8-bit memory bitmap.
+static int lands_inside(BITMAP *bmp, const PictureRuns *r, int x, int y) {
+  return is_8bit_memory(bmp) && bmp->clip && x >= bmp->cl && y >= bmp->ct && x + r->w <= bmp->cr &&
+         y + r->h <= bmp->cb;
+}
+
+// draw_sprite of race.dat entry `entry`: its opaque pixels over the bitmap, run by run.
+static void draw_race_picture(BITMAP *bmp, int entry, int x, int y) {
+  const PictureRuns *r = race_picture_runs_of(entry);
+  if (!r || !lands_inside(bmp, r, x, y)) {
+    draw_sprite(bmp, race_bitmap(entry), x, y);
+    return;
+  }
+  for (int i = 0; i < r->count; i++) {
+    const InkRun &run = r->runs[i];
+    memcpy(bmp->line[y + run.dy] + x + run.dx, r->pixels + run.dy * r->w + run.dx, run.length);
+  }
+}
+
+// draw_lit_sprite of race.dat entry `entry` with colour 0: each opaque pixel p becomes row 0 of
+// the colour map at p.
+static void draw_race_picture_tinted(BITMAP *bmp, int entry, int x, int y) {
+  const PictureRuns *r = race_picture_runs_of(entry);
+  if (!r || !lands_inside(bmp, r, x, y)) {
+    draw_lit_sprite(bmp, race_bitmap(entry), x, y, 0);
+    return;
+  }
+  const unsigned char *tint = color_map->data[0];
+  for (int i = 0; i < r->count; i++) {
+    const InkRun &run = r->runs[i];
+    unsigned char *to = bmp->line[y + run.dy] + x + run.dx;
+    const unsigned char *from = r->pixels + run.dy * r->w + run.dx;
+    for (int k = 0; k < run.length; k++) to[k] = tint[from[k]];
+  }
+}
+
 // Car c's current picture into its own bitmap; cars after the human players' count come out
 // through the tint table. The bitmap is never cleared, so transparent pixels keep older pictures.
 static void paint_car_bitmap(int c) {
   Car *car = &cars[c];
-  BITMAP *picture = race_bitmap(car->frame);
   // Strictly greater: the first computer car looks like the players' cars. With no colour map
   // installed there is nothing to tint through.
   if (c > human_players && color_map)
-    draw_lit_sprite(car->bitmap, picture, 0, 0, 0);
+    draw_race_picture_tinted(car->bitmap, car->frame, 0, 0);
   else
-    draw_sprite(car->bitmap, picture, 0, 0);
+    draw_race_picture(car->bitmap, car->frame, 0, 0);
 }
 
 // Every racing car, later slots over earlier ones, rotated by its angle and scaled by its height.
@@ -268,11 +361,6 @@ constexpr int TEXT_CHARS = LAST_TEXT_CHAR - FIRST_TEXT_CHAR + 1;
 constexpr int LEARN_MARGIN = 8;
 // Ample for big_font: about twenty rows of a few runs each, for every character.
 constexpr int MAX_TEXT_RUNS = 16384;
-
-// One horizontal run of ink of a character, from the character's top-left corner.
-struct InkRun {
-  unsigned char dy, dx, length;
-};
 
 // A font's characters as the library draws them, run by run. A line of text is its characters
 // side by side, each advanced by its width, so writing the runs leaves the library's pixels.
@@ -400,7 +488,7 @@ static void draw_countdown(const View *view) {
 
 static void draw_place_badge(const View *view, const Car *car) {
   int entry = place_icon_entry(car->place);
-  if (entry >= 0) draw_sprite(view->bitmap, race_bitmap(entry), view->width - BADGE_INSET, BADGE_TOP);
+  if (entry >= 0) draw_race_picture(view->bitmap, entry, view->width - BADGE_INSET, BADGE_TOP);
 }
 
 // The blink counter runs 0 to 50 and back; the hint shows in the upper half of the cycle.

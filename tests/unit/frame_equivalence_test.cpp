@@ -459,6 +459,37 @@ TEST_F(FrameEquivalenceTest, HeadsUpDisplaysDrawTheSameFrame) {
   countdown_bitmap = nullptr;
 }
 
+// A race picture whose pixels change where it lies (same bitmap) is drawn as it is now.
+TEST_F(FrameEquivalenceTest, RacePicturesChangedInPlaceDrawTheSameFrame) {
+  ASSERT_EQ(load_track_number(1), 1) << "track 1 must be built into the game folder";
+  lay_out_scene(1, 4, 1);
+  for (int v = 0; v < MAX_VIEWS; v++) look_at(v, 1000, 1000);
+  for (int c = 0; c < 4; c++) {
+    cars[c].x = 1100 + 70 * c;
+    cars[c].y = 1100;
+    cars[c].frame = CAR_FRAMES_EVEN;
+  }
+  cars[0].place = 1;
+  cars[1].place = 1;
+  expect_frames_match();
+  BITMAP *car = race_bitmap(CAR_FRAMES_EVEN);
+  BITMAP *badge = race_bitmap(PLACE_ICON_1);
+  BITMAP *saved_car = create_bitmap(car->w, car->h);
+  BITMAP *saved_badge = create_bitmap(badge->w, badge->h);
+  blit(car, saved_car, 0, 0, 0, 0, car->w, car->h);
+  blit(badge, saved_badge, 0, 0, 0, 0, badge->w, badge->h);
+  // Holes punched, and transparent pixels filled.
+  for (int y = 0; y < car->h; y += 3)
+    for (int x = 0; x < car->w; x++) car->line[y][x] = (unsigned char)(x % 2 ? 0 : 40 + x);
+  for (int y = 0; y < badge->h; y += 2) badge->line[y][y % badge->w] = 0;
+  expect_frames_match();
+  blit(saved_car, car, 0, 0, 0, 0, car->w, car->h);
+  blit(saved_badge, badge, 0, 0, 0, 0, badge->w, badge->h);
+  expect_frames_match();
+  destroy_bitmap(saved_car);
+  destroy_bitmap(saved_badge);
+}
+
 struct SubstituteCase {
   const char *why;
   int size;
