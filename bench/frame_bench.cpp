@@ -11,6 +11,9 @@
 // Ticks before the frames are measured: the countdown (about 165 ticks) and some racing, so the
 // cars have spread out along the track.
 constexpr long SPREAD_TICKS = 400;
+// Frames before the race starts over, so that they stay frames of cars racing rather than of a
+// finished race's list (twenty seconds of racing).
+constexpr long FRAMES_PER_RACE = 600;
 constexpr int FRAME_RACERS = 5;
 
 // One 640 x 480 copy between 8-bit memory bitmaps: no frame can cost less.
@@ -32,12 +35,18 @@ BENCHMARK(blit_floor);
 // tick between frames, not timed, as in the game: the cars move and the windows scroll.
 static void race_frame(benchmark::State &state, int two_views) {
   int track = largest_track();
-  if (!start_bench_race(track, FRAME_RACERS, two_views ? 2 : 1, two_views, SPREAD_TICKS)) {
+  int humans = two_views ? 2 : 1;
+  if (!start_bench_race(track, FRAME_RACERS, humans, two_views, SPREAD_TICKS)) {
     state.SkipWithError("the largest track does not load");
     return;
   }
+  long frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    if (++frames % FRAMES_PER_RACE == 0) {
+      stop_bench_race();
+      start_bench_race(track, FRAME_RACERS, humans, two_views, SPREAD_TICKS);
+    }
     bench_race_tick();
     state.ResumeTiming();
     draw_race_frame();

@@ -1,6 +1,7 @@
 // The race frame: cells and cars under each view's window, the heads-up display, the screen copy.
 #include "display/display.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -146,30 +147,108 @@ static void lay_new_cells(const View *view, CellCache *cache) {
   }
 }
 
-// The window out of the squares, wrapping round the canvas's edges; colour 0 past the window's
-// last cells, as on a cleared canvas.
-static void copy_window_from_cache(const View *view, const CellCache *cache) {
-  BITMAP *b = view->bitmap;
-  int span_w = cache->columns * CELL_SIZE;
-  int span_h = cache->rows * CELL_SIZE;
+// Where the window lies in a view's canvas: its rows wrap round the canvas's bottom edge, and each
+// row, from column `sx`, round its right edge after `before_wrap` pixels.
+struct WindowInCanvas {
+  int span_w, span_h; // the canvas's squares, in pixels
+  int top;            // world row of the window's first row
+  int sx;
+  int before_wrap;
+  int covered_w, covered_h; // pixels of the bitmap that have cells; colour 0 beyond
+};
+
+static WindowInCanvas window_in_canvas(const View *view, const CellCache *cache) {
+  WindowInCanvas w;
+  w.span_w = cache->columns * CELL_SIZE;
+  w.span_h = cache->rows * CELL_SIZE;
   int left = window_left(view);
-  int top = window_top(view);
-  int covered_w = view->end_cell_x * CELL_SIZE - left;
-  int covered_h = view->end_cell_y * CELL_SIZE - top;
-  if (covered_w > b->w) covered_w = b->w;
-  if (covered_w < 0) covered_w = 0;
-  int sx = left % span_w;
-  int before_wrap = span_w - sx < covered_w ? span_w - sx : covered_w;
-  for (int y = 0; y < b->h; y++) {
-    unsigned char *row = b->line[y];
-    if (y >= covered_h) {
-      memset(row, 0, b->w);
-      continue;
+  w.top = window_top(view);
+  w.covered_w = view->end_cell_x * CELL_SIZE - left;
+  w.covered_h = view->end_cell_y * CELL_SIZE - w.top;
+  if (w.covered_w > view->bitmap->w) w.covered_w = view->bitmap->w;
+  if (w.covered_w < 0) w.covered_w = 0;
+  w.sx = left % w.span_w;
+  w.before_wrap = w.span_w - w.sx < w.covered_w ? w.span_w - w.sx : w.covered_w;
+  return w;
+}
+
+// Row y of the window out of the squares; colour 0 past the window's last cells, as on a cleared
+// canvas.
+static void copy_window_row(const View *view, const CellCache *cache, const WindowInCanvas &w, int y) {
+  BITMAP *b = view->bitmap;
+  unsigned char *row = b->line[y];
+  if (y >= w.covered_h) {
+    memset(row, 0, b->w);
+    return;
+  }
+  const unsigned char *source = cache->canvas->line[(w.top + y) % w.span_h];
+  memcpy(row, source + w.sx, w.before_wrap);
+  if (w.covered_w > w.before_wrap) memcpy(row + w.before_wrap, source, w.covered_w - w.before_wrap);
+  if (w.covered_w < b->w) memset(row + w.covered_w, 0, b->w - w.covered_w);
+}
+
+// ---- rows of the view's bitmap --------------------------------------------------
+
+// With the cells kept in the canvas, a row of the view's bitmap is filled with its cells only when
+// something is drawn over it; the others go to the screen straight from the canvas: the same
+// pixels, one copy fewer. Everything a frame draws into the bitmap first touches the rows it may
+// reach.
+constexpr int MAX_VIEW_ROWS = SCREEN_H_PIXELS;
+
+struct BitmapRows {
+  const View *view;       // the view being drawn
+  const CellCache *cache; // null when every row of the bitmap holds its cells already
+  WindowInCanvas window;
+  unsigned char filled[MAX_VIEW_ROWS];
+};
+
+static BitmapRows bitmap_rows;
+
+// Rows y0 .. y1 - 1 of `bmp` are about to be drawn over: those of the view's bitmap get their cells.
+static void touch_rows(BITMAP *bmp, int y0, int y1) {
+  BitmapRows &r = bitmap_rows;
+  if (!r.cache || bmp != r.view->bitmap) return;
+  if (y0 < 0) y0 = 0;
+  if (y1 > bmp->h) y1 = bmp->h;
+  for (int y = y0; y < y1; y++)
+    if (!r.filled[y]) {
+      copy_window_row(r.view, r.cache, r.window, y);
+      r.filled[y] = 1;
     }
-    const unsigned char *source = cache->canvas->line[(top + y) % span_h];
-    memcpy(row, source + sx, before_wrap);
-    if (covered_w > before_wrap) memcpy(row + before_wrap, source, covered_w - before_wrap);
-    if (covered_w < b->w) memset(row + covered_w, 0, b->w - covered_w);
+}
+
+// Rows y .. y + n - 1 of the window straight from the canvas to the screen, in the pieces the
+// canvas's edges cut them into.
+static void show_canvas_rows(const View *view, const BitmapRows &r, int y, int n) {
+  const WindowInCanvas &w = r.window;
+  BITMAP *canvas = r.cache->canvas;
+  while (n > 0) {
+    int from = (w.top + y) % w.span_h;
+    int piece = w.span_h - from < n ? w.span_h - from : n;
+    blit(canvas, screen, w.sx, from, view->screen_x, view->screen_y + y, w.before_wrap, piece);
+    if (view->width > w.before_wrap)
+      blit(canvas, screen, 0, from, view->screen_x + w.before_wrap, view->screen_y + y, view->width - w.before_wrap,
+           piece);
+    y += piece;
+    n -= piece;
+  }
+}
+
+// The view's picture onto the screen: drawn-over rows from the bitmap, the others from the canvas.
+static void show_view(const View *view) {
+  const BitmapRows &r = bitmap_rows;
+  if (!r.cache) {
+    blit(view->bitmap, screen, 0, 0, view->screen_x, view->screen_y, view->width, view->height);
+    return;
+  }
+  for (int y = 0; y < view->height;) {
+    int n = 1;
+    while (y + n < view->height && r.filled[y + n] == r.filled[y]) n++;
+    if (r.filled[y])
+      blit(view->bitmap, screen, 0, y, view->screen_x, view->screen_y + y, view->width, n);
+    else
+      show_canvas_rows(view, r, y, n);
+    y += n;
   }
 }
 
@@ -194,14 +273,25 @@ static void draw_view_cells_in_order(const View *view) {
 
 // The view's bitmap shows the part of the window's cells that the canvas-to-bitmap copy would: the
 // cells drawn whole at multiples of 32 from the first cell, shifted by the window's cell offset.
+// Kept in the canvas, they reach the bitmap row by row as the frame draws over them.
 static void draw_view_cells(const View *view) {
+  BitmapRows &r = bitmap_rows;
   CellCache *cache = cells_are_tiles() ? view_cache(view) : nullptr;
+  r.view = view;
+  r.cache = cache;
   if (!cache) {
     draw_view_cells_in_order(view);
     return;
   }
   lay_new_cells(view, cache);
-  copy_window_from_cache(view, cache);
+  r.window = window_in_canvas(view, cache);
+  memset(r.filled, 0, sizeof r.filled);
+  // A bitmap taller than the rows kept track of, or wider or taller than the window's cells (a
+  // window left narrower than its view), simply gets every row at once.
+  if (view->height > MAX_VIEW_ROWS || r.window.covered_w < view->width || r.window.covered_h < view->height) {
+    for (int y = 0; y < view->height; y++) copy_window_row(view, r.cache, r.window, y);
+    r.cache = nullptr;
+  }
 }
 
 // 1.0 in the library's 16.16 fixed point.
@@ -222,6 +312,10 @@ static void turn_and_scale(BITMAP *bmp, BITMAP *sprite, int x, int y, fixed angl
   long long half_h = (long long)sprite->h * scale / 2;
   fixed centre_x = (fixed)((long long)x * FIXED_ONE + half_w);
   fixed centre_y = (fixed)((long long)y * FIXED_ONE + half_h);
+  // However it is turned, the picture stays within half its diagonal of its centre.
+  double reach = std::sqrt((double)sprite->w * sprite->w + (double)sprite->h * sprite->h) / 2 * fixtof(scale) + 2;
+  double middle = (double)centre_y / FIXED_ONE;
+  touch_rows(bmp, (int)std::floor(middle - reach), (int)std::ceil(middle + reach) + 1);
   bmp->vtable->pivot_scaled_sprite_flip(bmp, sprite, centre_x, centre_y, sprite->w * FIXED_ONE / 2,
                                         sprite->h * FIXED_ONE / 2, angle, scale, FALSE);
 }
@@ -294,6 +388,7 @@ static int lands_inside(BITMAP *bmp, const PictureRuns *r, int x, int y) {
 
 // draw_sprite of race.dat entry `entry`: its opaque pixels over the bitmap, run by run.
 static void draw_race_picture(BITMAP *bmp, int entry, int x, int y) {
+  touch_rows(bmp, y, y + race_bitmap(entry)->h);
   const PictureRuns *r = race_picture_runs_of(entry);
   if (!r || !lands_inside(bmp, r, x, y)) {
     draw_sprite(bmp, race_bitmap(entry), x, y);
@@ -432,6 +527,7 @@ static int writes_learnt(BITMAP *bmp, FONT *f, const char *text, int x, int y) {
 // textout_ex with a transparent background: the library's own pixels, written run by run when
 // the font is learnt (the library tests every pixel of every character).
 static void hud_text(BITMAP *bmp, FONT *f, const char *text, int x, int y, int colour) {
+  touch_rows(bmp, y - 1, y + text_height(f) + 1);
   if (!writes_learnt(bmp, f, text, x, y)) {
     textout_ex(bmp, f, text, x, y, colour, -1);
     return;
@@ -509,6 +605,7 @@ static void draw_finished_list(const View *view) {
 
 // Two lines along the bottom of view 0: the split between the halves in a two-view race.
 static void draw_divider(const View *view) {
+  touch_rows(view->bitmap, view->height - 2, view->height);
   hline(view->bitmap, 0, view->height - 1, view->width, DIVIDER_COLOUR);
   hline(view->bitmap, 0, view->height - 2, view->width, DIVIDER_COLOUR);
 }
@@ -528,7 +625,8 @@ static void draw_view(int v, int paint) {
   draw_demo_hint(view);
   draw_finished_list(view);
   if (v == 0) draw_divider(view);
-  blit(view->bitmap, screen, 0, 0, view->screen_x, view->screen_y, view->width, view->height);
+  show_view(view);
+  bitmap_rows.cache = nullptr;
 }
 
 void draw_race_frame() {
