@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the game code, its unit tests, the simulator and the soak tool with AddressSanitizer and
-# UndefinedBehaviorSanitizer (LeakSanitizer on) and runs them on a normal build's datafiles and tracks.
+# Builds the game, its unit tests, the simulator and the soak tool with AddressSanitizer and
+# UndefinedBehaviorSanitizer (LeakSanitizer on) and runs them on a normal build's datafiles and
+# tracks; last, the sanitised game itself goes through every screen under Xvfb.
 #
 #   scripts/sanitize.sh [GAME_DIR]     (default: build/game)
 #
@@ -21,12 +22,13 @@ mkdir -p "$asan"
 cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDRUSH_SANITIZE=ON \
   -DGRIDRUSH_ASSETS=OFF >"$asan/configure.log" 2>&1 || { tail -n 40 "$asan/configure.log" >&2; exit 1; }
 # Only what runs here: the unit tests, the tools they and this script start.
-targets=(trackc racesim soak)
+targets=(gridrush trackc racesim soak)
 for t in "$root"/tests/unit/*_test.cpp; do targets+=("$(basename "$t" .cpp)"); done
 cmake --build "$asan" -j"$jobs" --target "${targets[@]}" >"$asan/build.log" 2>&1 ||
   { grep -B2 -A8 'error' "$asan/build.log" | head -n 60 >&2; exit 1; }
 
-# The sanitised tests read the generated files from their own game folder: lend them the normal ones.
+# The sanitised tests and game read the generated files from their own game folder: lend them the
+# normal ones.
 for f in "$game"/*; do
   [ "$(basename "$f")" = gridrush ] && continue
   ln -sfn "$f" "$asan/game/"
@@ -69,6 +71,9 @@ if [ "$status" -ne 0 ] || sanitizer_spoke "$asan/soak.log"; then
   grep -E -A 20 'ERROR:|runtime error' "$asan/soak.log" | head -n 60
   failures=$((failures + 1))
 fi
+
+echo "sanitize: the game, every screen"
+"$root/tests/soak/sanitized_game.sh" "$asan/game" "$asan/sanitized_game" || failures=$((failures + 1))
 
 [ "$failures" -eq 0 ] && echo "sanitize: clean"
 [ "$failures" -eq 0 ]

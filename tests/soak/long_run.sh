@@ -9,12 +9,12 @@
 # Memory counts as flat when the largest sample of the last sixth of the run (five minutes of 30)
 # is no larger than the largest of the sixth that follows the first fifteenth (two minutes of 30:
 # the first demonstration race, its song and its bitmaps all made once), give or take SLACK_KB
-# (default 256: the sound library's and the X connection's buffers move by a page or two).
+# (default 8: two pages).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd) || exit 1
 minutes=${2:-30}
-slack=${SLACK_KB:-256}
+slack=${SLACK_KB:-8}
 period=10
 . "$root/tests/lib/xsession.sh"
 game=$build/game

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The sanitised game through every screen under a private X server, then EXIT, so LeakSanitizer
+# looks at the whole run when it ends: the title, its demonstration race, the title again (its
+# song wound back), the options menu, a race left with Esc, the records screen, EXIT.
+#
+#   tests/soak/sanitized_game.sh GAME_DIR OUT_DIR
+#
+# GAME_DIR holds the sanitised executable with the datafiles and tracks beside it. The game's
+# output and a screenshot of every step go to OUT_DIR. Exit status 0 when the game left by EXIT
+# and no sanitizer spoke.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+game=$(cd "$1" && pwd) || exit 1
+out=$2
+. "$here/../lib/xsession.sh"
+rm -rf "$out" && mkdir -p "$out/home"
+start_xvfb || exit 1
+export HOME=$out/home
+printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+# Full stacks, so the suppressions can name the library call a leak comes from.
+export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=30:exitcode=86
+export UBSAN_OPTIONS=print_stacktrace=1:exitcode=86
+export LSAN_OPTIONS=suppressions=$here/../../scripts/lsan.supp:print_suppressions=0
+
+(cd "$game" && exec ./gridrush >"$out/game.out" 2>&1) &
+pid=$!
+trap 'kill "$pid" 2>/dev/null && wait "$pid"; stop_xvfb' EXIT
+
+step=0
+snap() { step=$((step + 1)); shot "$out/$step-$1.png"; }
+press() { hold_key "$1" "${2:-0.2}"; sleep "${3:-0.4}"; }
+# The split screen of a demonstration race: a one-colour, not black, divider row at y = 239.
+in_demo() {
+  import -window root -crop 640x1+0+239 "$out/row.png" 2>/dev/null &&
+    [ "$(convert "$out/row.png" -format '%k %[fx:mean>0]' info:)" = "1 1" ]
+}
+fail() { echo "FAIL sanitised game: $*; screenshots in $out"; exit 1; }
+
+for i in $(seq 1 120); do in_demo && break; sleep 1; done
+in_demo || fail "no demonstration race within two minutes"
+snap demonstration
+sleep 10
+press Return 0.3 5 && snap title-again     # Enter ends the demonstration: the title starts over
+press Return 0.3 4 && snap menu            # and Enter leaves it
+for i in $(seq 1 14); do press w 0.15 0.3; done
+press f 0.3 12 && snap race                # START
+press Escape 0.3 5 && snap records
+press f 0.3 4 && snap menu-again
+for i in $(seq 1 14); do press s 0.15 0.3; done
+snap exit-row
+press f 0.3 0                              # EXIT
+await_exit "$pid" 60
+status=$EXIT_STATUS
+trap stop_xvfb EXIT
+[ "$status" = running ] && { kill "$pid"; wait "$pid"; fail "the game did not leave after EXIT"; }
+if grep -q -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$out/game.out"; then
+  grep -E -A 30 'ERROR:|runtime error' "$out/game.out" | head -n 80
+  fail "a sanitizer spoke"
+fi
+[ "$status" = 0 ] || fail "exit status $status after EXIT"
+echo "ok sanitised game: title, demonstration, title, menu, race, records, EXIT; no leak"
