@@ -312,9 +312,14 @@ static void turn_and_scale(BITMAP *bmp, BITMAP *sprite, int x, int y, fixed angl
   long long half_h = (long long)sprite->h * scale / 2;
   fixed centre_x = (fixed)((long long)x * FIXED_ONE + half_w);
   fixed centre_y = (fixed)((long long)y * FIXED_ONE + half_h);
-  // However it is turned, the picture stays within half its diagonal of its centre.
+  // However it is turned, the picture stays within half its diagonal of its centre: one wholly
+  // beyond the clipping rectangle would draw nothing.
   double reach = std::sqrt((double)sprite->w * sprite->w + (double)sprite->h * sprite->h) / 2 * fixtof(scale) + 2;
+  double middle_x = (double)centre_x / FIXED_ONE;
   double middle = (double)centre_y / FIXED_ONE;
+  if (bmp->clip && (middle_x + reach < bmp->cl || middle_x - reach >= bmp->cr || middle + reach < bmp->ct ||
+                    middle - reach >= bmp->cb))
+    return;
   touch_rows(bmp, (int)std::floor(middle - reach), (int)std::ceil(middle + reach) + 1);
   bmp->vtable->pivot_scaled_sprite_flip(bmp, sprite, centre_x, centre_y, sprite->w * FIXED_ONE / 2,
                                         sprite->h * FIXED_ONE / 2, angle, scale, FALSE);
