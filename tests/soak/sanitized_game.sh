@@ -20,7 +20,7 @@ printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 # Full stacks, so the suppressions can name the library call a leak comes from.
 export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=30:exitcode=86
 export UBSAN_OPTIONS=print_stacktrace=1:exitcode=86
-export LSAN_OPTIONS=suppressions=$here/../../scripts/lsan.supp:print_suppressions=0
+export LSAN_OPTIONS=suppressions=$here/../../scripts/lsan.supp:print_suppressions=1
 
 (cd "$game" && exec ./gridrush >"$out/game.out" 2>&1) &
 pid=$!
@@ -58,4 +58,8 @@ if grep -q -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$out/game.out"; t
   fail "a sanitizer spoke"
 fi
 [ "$status" = 0 ] || fail "exit status $status after EXIT"
+# The synthesiser loses a file buffer on every play_midi: only the first title may start song 0,
+# later ones wind it back.
+songs=$(awk '$3 == "play_midi" { print $1 }' "$out/game.out")
+[ "${songs:-0}" -le 1 ] || fail "$songs songs started, each leaking a file buffer"
 echo "ok sanitised game: title, demonstration, title, menu, race, records, EXIT; no leak"
