@@ -16,6 +16,9 @@
 //   race R track T cars C laps L difficulty D humans H demo M ticks N race_over V
 //   after race R heap B rss KB
 //   heap_first B heap_last B rss_first KB rss_last KB
+// The heap is the sanitizer's count of live bytes in a sanitised build; in a plain build the tool
+// starts itself again with the C library's per-thread cache and fast bins off, so that the C
+// library's count is exact too.
 // Exit status: 0 when the heap after the last race is no larger than after the first, 1 when it
 // grew, 2 for bad arguments or missing files.
 #include <allegro.h>
