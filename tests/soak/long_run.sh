@@ -30,7 +30,7 @@ printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 
 (cd "$game" && exec ./gridrush >"$out/game.out" 2>&1) &
 pid=$!
-trap 'kill "$pid" 2>/dev/null && wait "$pid"; stop_xvfb' EXIT
+trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; stop_xvfb' EXIT
 echo "seconds,resident_kb" >"$out/memory.csv"
 end=$((minutes * 60))
 for ((t = 0; t <= end; t += period)); do
