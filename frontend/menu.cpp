@@ -52,7 +52,7 @@ void play_song_or_stop(int index) {
   if (index < 0)
     stop_midi();
   else if (index < SONG_COUNT)
-    play_midi(song(index), TRUE);
+    play_song(index);
 }
 
 void (*menu_song_hook)(int index) = play_song_or_stop;

@@ -80,11 +80,28 @@ static void unload_one(DATAFILE **data) {
   *data = nullptr;
 }
 
+// The song play_song started last. Every play_midi makes the library's synthesiser reopen
+// patches.dat, and it never frees that file's buffer: a song started over and over (the title after
+// each demonstration race, a button held on the menu's music row) would grow the game by 4 KB a
+// time. Starting the song that already plays winds it back instead, which sounds the same.
+static MIDI *started_song = nullptr;
+
 void unload_game_datafiles() {
   unload_one(&race_data);
   unload_one(&track_data);
   unload_one(&bigpics_data);
   unload_one(&music_data);
+  started_song = nullptr;
+}
+
+void play_song(int index) {
+  MIDI *m = song(index);
+  if (m == started_song && midi_pos >= 0) {
+    midi_seek(0);
+    return;
+  }
+  play_midi(m, TRUE);
+  started_song = m;
 }
 
 void play_sound_effect(int entry, int frequency) {

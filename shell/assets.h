@@ -97,6 +97,8 @@ inline BITMAP *bigpics_bitmap(int entry) { return (BITMAP *)bigpics_data[entry].
 inline FONT *menu_font() { return (FONT *)bigpics_data[MENU_FONT].dat; }
 inline FONT *big_font() { return (FONT *)bigpics_data[BIG_FONT].dat; }
 inline MIDI *song(int index) { return (MIDI *)music_data[SONG_FIRST + index].dat; }
+// Song INDEX from its beginning, looping; winds it back when it is the one already playing.
+void play_song(int index);
 
 // Sound convention: a race.dat sample at sound_volume as volume and pan, not looped, only while
 // sound_on is -1.

@@ -47,6 +47,9 @@ static void start_graphics() {
     snprintf(message, sizeof message, "Unable initialize graphics module\n%s\n", allegro_error);
     fail_start_up(message);
   }
+  // Black until the game's palette is loaded, so that the new window does not flash whatever the
+  // library's default palette makes of its first contents while the datafiles load.
+  set_palette(black_palette);
 }
 
 static void start_up() {
@@ -77,19 +80,9 @@ void layout_views(int two_views) {
   views[0].active = views[0].bitmap ? -1 : 0;
 }
 
-// Song 0 from its beginning, looping. A title after a demonstration race finds it still playing and
-// winds it back: every play_midi makes the library's synthesiser reopen patches.dat, and it never
-// frees that file's buffer, so a title started over and over would grow by 4 KB each time.
-static void restart_title_song() {
-  if (midi_pos >= 0)
-    midi_seek(0);
-  else
-    play_midi(song(0), 1);
-}
-
 static void run_title_state() {
   controls[0].type = controls[0].default_type;
-  restart_title_song();
+  play_song(0);
   run_title();
   if (demo_mode == -1) {
     layout_views(1);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The sanitised game through every screen under a private X server, then EXIT, so LeakSanitizer
 # looks at the whole run when it ends: the title, its demonstration race, the title again (its
-# song wound back), the options menu, a race left with Esc, the records screen, EXIT.
+# song wound back), the options menu with button 1 held on its music row, a race left with Esc, the records screen, EXIT.
 #
 #   tests/soak/sanitized_game.sh GAME_DIR OUT_DIR
 #
@@ -35,6 +35,27 @@ in_demo() {
     [ "$(convert "$out/row.png" -format '%k %[fx:mean>0]' info:)" = "1 1" ]
 }
 fail() { echo "FAIL sanitised game: $*; screenshots in $out"; exit 1; }
+# The options menu's highlighted row (0 = START): its label is the one drawn in white.
+lit_row() {
+  local r v best=0 best_v=-1
+  shot "$out/menu-now.png"
+  for r in $(seq 0 11); do
+    v=$(convert "$out/menu-now.png" -crop 250x23+160+$((100 + 25 * r)) +repage -colorspace Gray \
+      -format '%[fx:int(1000 * maxima)]' info:)
+    [ "$v" -gt "$best_v" ] && { best=$r; best_v=$v; }
+  done
+  echo "$best"
+}
+# A key press may move the highlight by one row or two, so every press is looked at.
+go_to_row() {
+  local i r
+  for i in $(seq 1 30); do
+    r=$(lit_row)
+    [ "$r" -eq "$1" ] && return 0
+    if [ "$r" -lt "$1" ]; then press s 0.1 0.3; else press w 0.1 0.3; fi
+  done
+  fail "menu row $1 could not be reached"
+}
 
 for i in $(seq 1 120); do in_demo && break; sleep 1; done
 in_demo || fail "no demonstration race within two minutes"
@@ -42,6 +63,12 @@ snap demonstration
 sleep 10
 press Return 0.3 5 && snap title-again     # Enter ends the demonstration: the title starts over
 press Return 0.3 4 && snap menu            # and Enter leaves it
+# Button 1 held on MUSIC TO PLAY restarts the song at every menu step: first the title song,
+# which plays already, then song 2.
+go_to_row 7
+press f 1.5
+press d 0.15 0.3
+press f 1.5 && snap music
 for i in $(seq 1 14); do press w 0.15 0.3; done
 press f 0.3 12 && snap race                # START
 press Escape 0.3 5 && snap records
@@ -58,8 +85,9 @@ if grep -q -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$out/game.out"; t
   fail "a sanitizer spoke"
 fi
 [ "$status" = 0 ] || fail "exit status $status after EXIT"
-# The synthesiser loses a file buffer on every play_midi: only the first title may start song 0,
-# later ones wind it back.
+# The synthesiser loses a file buffer on every play_midi. Only two songs may have been started:
+# song 0 by the first title and song 2 by the menu; the later titles and every further step of
+# the held button wind the playing song back.
 songs=$(awk '$3 == "play_midi" { print $1 }' "$out/game.out")
-[ "${songs:-0}" -le 1 ] || fail "$songs songs started, each leaking a file buffer"
-echo "ok sanitised game: title, demonstration, title, menu, race, records, EXIT; no leak"
+[ "${songs:-0}" -le 2 ] || fail "$songs songs started, each leaking a file buffer"
+echo "ok sanitised game: title, demonstration, title, menu and its music, race, records, EXIT; no leak"
