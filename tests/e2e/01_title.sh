@@ -12,20 +12,28 @@ film start 10
 reach_title 20
 pass "the finished title shows its art"
 
-# One screenshot with the prompt and one without, within a few blink cycles (1.7 s each).
+# One screenshot with the prompt and one without, within a few blink cycles (1.7 s each). They are
+# taken in bursts of ten and judged after each burst, so that judging on a slow, busy machine
+# cannot run the title's 20 seconds out into a demonstration race.
 title=$(title_reference)
 with_prompt=$(title_prompt_reference)
 prompt_box=$(title_prompt_box)
 shown="" hidden=""
-for i in $(seq 1 40); do
-  snap blink
-  if [ -z "$hidden" ] && pic matches "$LAST_SHOT" "$title" >/dev/null; then
-    hidden=$LAST_SHOT
-  elif [ -z "$shown" ] && pic matches "$LAST_SHOT" "$with_prompt" >/dev/null; then
-    shown=$LAST_SHOT
-  fi
+for round in 1 2 3 4; do
+  burst=()
+  for i in $(seq 1 10); do
+    snap blink
+    burst+=("$LAST_SHOT")
+    sleep 0.1
+  done
+  for shot in "${burst[@]}"; do
+    if [ -z "$hidden" ] && pic matches "$shot" "$title" >/dev/null; then
+      hidden=$shot
+    elif [ -z "$shown" ] && pic matches "$shot" "$with_prompt" >/dev/null; then
+      shown=$shot
+    fi
+  done
   [ -n "$shown" ] && [ -n "$hidden" ] && break
-  sleep 0.1
 done
 [ -n "$shown" ] || fail "the prompt \"$TITLE_PROMPT\" never showed in $prompt_box"
 [ -n "$hidden" ] || fail "the prompt never went away"
