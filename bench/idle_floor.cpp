@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "shell/shell.h"
+
 static volatile int counted = 0;
 static void count() { counted = counted + 1; }
 END_OF_FUNCTION(count)
@@ -18,11 +20,11 @@ int main() {
   install_joystick(JOY_TYPE_AUTODETECT);
   install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL);
   set_color_depth(8);
-  if (set_gfx_mode(GFX_AUTODETECT, 640, 480, 0, 0) != 0) return 2;
+  if (set_gfx_mode(GFX_AUTODETECT, SCREEN_W_PIXELS, SCREEN_H_PIXELS, 0, 0) != 0) return 2;
   LOCK_VARIABLE(counted);
   LOCK_FUNCTION(count);
   install_int(count, 10);
-  install_int_ex(count, BPS_TO_TIMER(30));
+  install_int_ex(count, BPS_TO_TIMER(LOGIC_TICKS_PER_SECOND));
   install_int_ex(count, SECS_TO_TIMER(1));
   for (;;) rest(1000);
 }

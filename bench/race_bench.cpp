@@ -2,13 +2,13 @@
 #include <benchmark/benchmark.h>
 
 #include "scene.h"
+#include "shell/shell.h"
 
 constexpr int TICK_RACERS = 5;
 // Past the countdown, so every car drives.
 constexpr long WARM_TICKS = 200;
 constexpr int SIM_RACERS = 4;
 constexpr long SIM_MAX_TICKS = 54000; // the simulator's default limit, 30 minutes
-constexpr double TICKS_PER_SECOND = 30.0;
 
 // One race_tick on the track with the most checkpoints, where the cars test the most of them.
 static void race_tick(benchmark::State &state) {
@@ -42,7 +42,7 @@ static void sim_race(benchmark::State &state) {
   }
   state.counters["ticks_per_second"] = benchmark::Counter((double)ticks, benchmark::Counter::kIsRate);
   state.counters["realtime_factor"] =
-      benchmark::Counter((double)ticks / TICKS_PER_SECOND, benchmark::Counter::kIsRate);
+      benchmark::Counter((double)ticks / LOGIC_TICKS_PER_SECOND, benchmark::Counter::kIsRate);
   state.SetLabel("track " + std::to_string(track));
 }
 BENCHMARK(sim_race)->Unit(benchmark::kMillisecond);

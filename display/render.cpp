@@ -453,9 +453,9 @@ static void draw_view_cars(const View *view, int paint) {
 
 // ---- heads-up text -------------------------------------------------------------
 
-// The characters a learnt font keeps: printable ASCII, all the heads-up display writes.
-constexpr int FIRST_TEXT_CHAR = 32;
-constexpr int LAST_TEXT_CHAR = 126;
+// The characters a learnt font keeps: all the font holds, and all the heads-up display writes.
+constexpr int FIRST_TEXT_CHAR = FONT_FIRST_CHAR;
+constexpr int LAST_TEXT_CHAR = FONT_LAST_CHAR;
 constexpr int TEXT_CHARS = LAST_TEXT_CHAR - FIRST_TEXT_CHAR + 1;
 // Room around a character when it is learnt, to catch ink outside its own box.
 constexpr int LEARN_MARGIN = 8;

@@ -47,6 +47,10 @@ enum TrackEntry {
   TRACK_ENTRY_COUNT = 31
 };
 
+// The characters both fonts hold: printable ASCII.
+constexpr int FONT_FIRST_CHAR = 32;
+constexpr int FONT_LAST_CHAR = 126;
+
 // bigpics.dat: fonts and full-screen pictures.
 enum BigpicsEntry {
   MENU_FONT = 0,

@@ -9,6 +9,9 @@ constexpr int MAX_CARS = 7;
 constexpr int SCREEN_W_PIXELS = 640;
 constexpr int SCREEN_H_PIXELS = 480;
 
+// The rate of the logic tick every screen steps on.
+constexpr int LOGIC_TICKS_PER_SECOND = 30;
+
 // ---- game_main.cpp ------------------------------------------------------
 
 enum GameState { STATE_TITLE = 1, STATE_PLAY = 2, STATE_SHUTDOWN = 3 };

@@ -9,7 +9,7 @@ std::atomic<int> logic_ticks{0};
 std::atomic<int> race_clocks[MAX_CARS];
 std::atomic<int> seconds_counter{0};
 
-constexpr double TICK_MS = 1000.0 / 30;
+constexpr double TICK_MS = 1000.0 / LOGIC_TICKS_PER_SECOND;
 // The timer is a millisecond or so late or early; waking this much before a tick is due covers it.
 constexpr int EARLY_WAKE_MS = 2;
 
@@ -49,17 +49,17 @@ void install_tick_counters() {
   LOCK_FUNCTION(logic_tick_handler);
   LOCK_FUNCTION(seconds_handler);
   install_int(race_clock_handler, 10);
-  install_int_ex(logic_tick_handler, BPS_TO_TIMER(30));
+  install_int_ex(logic_tick_handler, BPS_TO_TIMER(LOGIC_TICKS_PER_SECOND));
   install_int_ex(seconds_handler, SECS_TO_TIMER(1));
 }
 
-// Hundredths the 10 ms clock has counted by the end of logic tick n, at exactly 30 ticks a second.
-static long hundredths_at_tick(long n) { return 10 * n / 3; }
+// Hundredths the 10 ms clock has counted by the end of logic tick n, the tick rate exact.
+static long hundredths_at_tick(long n) { return 100 * n / LOGIC_TICKS_PER_SECOND; }
 
 void simulate_timer_tick(long n) {
   int hundredths = (int)(hundredths_at_tick(n) - hundredths_at_tick(n - 1));
   for (int i = 0; i < MAX_CARS; i++) race_clocks[i] += hundredths;
-  seconds_counter += (int)(n / 30 - (n - 1) / 30);
+  seconds_counter += (int)(n / LOGIC_TICKS_PER_SECOND - (n - 1) / LOGIC_TICKS_PER_SECOND);
   logic_ticks += 1;
 }
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "shell/assets.h"
+
 // ---- palette.cpp --------------------------------------------------------
 
 // Ramps and colours of the game palette that the art paints with. Indices the game code itself
@@ -95,8 +97,8 @@ float segment_distance(float px, float py, float ax, float ay, float bx, float b
 // ---- fonts.cpp ----------------------------------------------------------
 
 // A glyph set read from a text file of '#' and '.' rows.
-constexpr int GLYPH_FIRST = 32;
-constexpr int GLYPH_LAST = 126;
+constexpr int GLYPH_FIRST = FONT_FIRST_CHAR;
+constexpr int GLYPH_LAST = FONT_LAST_CHAR;
 constexpr int GLYPH_COUNT = GLYPH_LAST - GLYPH_FIRST + 1;
 constexpr int GLYPH_MAX_ROWS = 24;
 constexpr int GLYPH_MAX_WIDTH = 24;
