@@ -100,9 +100,7 @@ static void configure_race(int racers, int humans) {
 }
 
 void bench_race_tick() {
-  simulate_timer_tick(++race_tick_number);
-  race_tick();
-  logic_ticks--;
+  simulated_race_tick(++race_tick_number);
 }
 
 int start_bench_race(int track, int racers, int humans, int two_views, long ticks) {
@@ -134,9 +132,7 @@ long simulate_whole_race(int track, int racers, unsigned seed, long max_ticks) {
   // The simulator's loop: the counters, one tick, the end check a one-view frame would make.
   while (race_over == 0 && n < max_ticks) {
     n++;
-    simulate_timer_tick(n);
-    race_tick();
-    logic_ticks--;
+    simulated_race_tick(n);
     race_end_check();
   }
   end_race();

@@ -4,30 +4,24 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <sys/mman.h>
-#include <unistd.h>
 
+#include "fuzz/memory_file.h"
 #include "shell/assets.h"
 
-static int data_fd = -1;
-static char data_path[64];
+static MemoryFile data_file;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) abort();
   set_color_depth(8);
-  data_fd = memfd_create("game.dat", 0);
-  if (data_fd < 0) abort();
-  snprintf(data_path, sizeof data_path, "/proc/self/fd/%d", data_fd);
+  open_memory_file(&data_file, "game.dat");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (ftruncate(data_fd, 0) != 0) abort();
-  if (size && pwrite(data_fd, data, size, 0) != (ssize_t)size) abort();
-  if (!datafile_is_intact(data_path)) return 0;
-  DATAFILE *loaded = load_datafile(data_path);
+  fill_memory_file(&data_file, data, size);
+  if (!datafile_is_intact(data_file.path)) return 0;
+  DATAFILE *loaded = load_datafile(data_file.path);
   if (!loaded) return 0;
   // Start-up's catalogue check walks the entries of whatever was loaded.
   datafile_matches(loaded, RACE_ENTRY_KINDS, RACE_ENTRY_COUNT);

@@ -10,14 +10,13 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "display/display.h"
 #include "frontend/frontend.h"
+#include "fuzz/memory_file.h"
 #include "input/input.h"
 #include "race/race.h"
 #include "shell/assets.h"
@@ -37,8 +36,7 @@ struct RaceBytes {
   size_t key_count;
 };
 
-static int map_fd = -1;
-static char map_path[64];
+static MemoryFile map_file;
 static int can_draw = 0;
 static long simulated_tick = 0;
 
@@ -58,19 +56,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) abort();
   set_color_depth(8);
   // The map file lives in memory; the loader opens it by name like any other.
-  map_fd = memfd_create("track.map", 0);
-  if (map_fd < 0) abort();
-  snprintf(map_path, sizeof map_path, "/proc/self/fd/%d", map_fd);
+  open_memory_file(&map_file, "track.map");
   invalid_map_alert = no_alert;
   load_datafiles_from_game_dir();
   screen = create_bitmap(SCREEN_W_PIXELS, SCREEN_H_PIXELS);
   ensure_minimap_bitmap();
   return 0;
-}
-
-static void write_map_file(const uint8_t *data, size_t size) {
-  if (ftruncate(map_fd, 0) != 0) abort();
-  if (size && pwrite(map_fd, data, size, 0) != (ssize_t)size) abort();
 }
 
 // Every race global as the program starts, so that one input never depends on the one before.
@@ -120,11 +111,9 @@ static void hold_keys(uint8_t bits) {
 
 static void run_ticks(const RaceBytes &race) {
   for (long n = 1; n <= RACE_TICKS && race_over == 0; n++) {
-    simulate_timer_tick(++simulated_tick);
     size_t k = (size_t)((n - 1) / TICKS_PER_KEY_BYTE);
     hold_keys(k < race.key_count ? race.keys[k] : 0);
-    race_tick();
-    logic_ticks--;
+    simulated_race_tick(++simulated_tick);
     if (can_draw && n % DRAW_EVERY == 0) draw_race_frame();
     race_end_check();
   }
@@ -132,8 +121,8 @@ static void run_ticks(const RaceBytes &race) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   reset_world();
-  write_map_file(data, size);
-  load_track_map(map_path);
+  fill_memory_file(&map_file, data, size);
+  load_track_map(map_file.path);
   // The options menu previews every track it loads.
   draw_minimap();
   RaceBytes race = configure_race(data, size);

@@ -299,6 +299,12 @@ void race_tick() {
   for (int i = 0; i < race_car_count(); i++) car_step(i);
 }
 
+void simulated_race_tick(long n) {
+  simulate_timer_tick(n);
+  race_tick();
+  logic_ticks--;
+}
+
 void race_end_check() {
   if (next_finish_position > racer_count && seconds_counter > 3) race_over = -1;
 }

@@ -155,6 +155,10 @@ void run_race();
 // ends such a race.
 void setup_race();
 void race_tick();
+// Logic tick n (n = 1, 2, ...) of a race run without the timer, as the pacing loop runs an owed
+// tick: the counters advance as the timer would over tick n, race_tick runs, and the tick is taken
+// as done. The simulator, the tools and the benchmarks step their races with it.
+void simulated_race_tick(long n);
 // Car step 9 for car i: for every checkpoint k in increasing order, drive_computer_car(i, k) for a
 // computer car and pass_checkpoints(i, k) for any other, leaving out the calls that can change
 // nothing (the same state as making them all).

@@ -296,9 +296,7 @@ TEST_F(FrameEquivalenceTest, RacesOnEveryShippedTrackDrawTheSameFrames) {
       SCOPED_TRACE(testing::Message() << "track " << track << ": " << s.why);
       start_race(track, s.two_views, s.racers, s.humans);
       for (long n = 1; n <= s.ticks; n++) {
-        simulate_timer_tick(n);
-        race_tick();
-        logic_ticks--;
+        simulated_race_tick(n);
         if (n % FRAME_EVERY == 0) {
           SCOPED_TRACE(testing::Message() << "after tick " << n);
           expect_frames_match();
@@ -324,9 +322,7 @@ TEST_F(FrameEquivalenceTest, EveryFrameOfARaceDrawsTheSameFrames) {
     SCOPED_TRACE(two_views ? "split screen" : "one view");
     start_race(track, two_views, 5, two_views ? 2 : 1);
     for (long n = 1; n <= 500 && !HasFailure(); n++) {
-      simulate_timer_tick(n);
-      race_tick();
-      logic_ticks--;
+      simulated_race_tick(n);
       SCOPED_TRACE(testing::Message() << "after tick " << n);
       expect_frames_match();
     }

@@ -84,9 +84,7 @@ static int take_shot(const Shot &shot, const std::string &track, const std::stri
   lay_out_views(shot.humans == 2);
   setup_race();
   for (long n = 1; n <= shot.ticks; n++) {
-    simulate_timer_tick(n);
-    race_tick();
-    logic_ticks--;
+    simulated_race_tick(n);
     draw_race_frame();
   }
   std::string path = folder + "/" + shot.name + ".bmp";

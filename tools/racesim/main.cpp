@@ -109,11 +109,9 @@ static long run_ticks(const SimOptions &options, const std::vector<HeldKeys> &sc
   long n = 0;
   while (race_over == 0 && n < options.max_ticks) {
     n++;
-    simulate_timer_tick(n);
     while (next_line < script.size() && script[next_line].tick <= n) held = script[next_line++].keys;
     if (!options.human.empty()) hold_keys(held);
-    race_tick();
-    logic_ticks--;
+    simulated_race_tick(n);
     race_end_check();
     note_finishers(n);
     if (options.trace) print_trace(n);

@@ -188,12 +188,10 @@ static long run_one_race(const RaceChoice &c, const SoakOptions &o) {
   setup_race();
   long n = 0;
   while (race_over == 0) {
-    simulate_timer_tick(++simulated_tick);
     n++;
     for (int i = 0; c.track != 0 && i < c.humans; i++) steer_human(i, n);
     if (n >= o.max_ticks) key[KEY_ESC] = -1;
-    race_tick();
-    logic_ticks--;
+    simulated_race_tick(++simulated_tick);
     if (n % o.draw_every == 0) draw_race_frame();
     race_end_check();
   }
