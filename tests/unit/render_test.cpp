@@ -622,7 +622,8 @@ const EndCase END_CASES[] = {
     {"one car still driving", 3, 3, 10, 0},
 };
 
-TEST_F(RenderTest, TheFrameEndsTheRaceSomeSecondsAfterTheLastFinisher) {
+// One frame for each case, from a race not yet over.
+void expect_frames_end_races_as_the_cases_say() {
   for (const EndCase &c : END_CASES) {
     SCOPED_TRACE(c.why);
     racer_count = c.racers;
@@ -632,6 +633,10 @@ TEST_F(RenderTest, TheFrameEndsTheRaceSomeSecondsAfterTheLastFinisher) {
     draw_race_frame();
     EXPECT_EQ(race_over, c.race_over);
   }
+}
+
+TEST_F(RenderTest, TheFrameEndsTheRaceSomeSecondsAfterTheLastFinisher) {
+  expect_frames_end_races_as_the_cases_say();
 }
 
 // ---- views that are not drawn -------------------------------------------------------
@@ -654,15 +659,7 @@ TEST_F(RenderTest, ARaceWithNoViewToDrawStillEnds) {
   lay_out(TWO_VIEWS);
   release_view(&views[0]);
   release_view(&views[1]);
-  for (const EndCase &c : END_CASES) {
-    SCOPED_TRACE(c.why);
-    racer_count = c.racers;
-    next_finish_position = c.next_position;
-    seconds_counter = c.seconds;
-    race_over = 0;
-    draw_race_frame();
-    EXPECT_EQ(race_over, c.race_over);
-  }
+  expect_frames_end_races_as_the_cases_say();
 }
 
 } // namespace
