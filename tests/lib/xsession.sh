@@ -3,12 +3,14 @@
 
 XVFB_PID=""
 
-# Starts Xvfb (640 x 480 x 24) on the first free display number from 90 and exports DISPLAY.
+# Starts Xvfb on the first free display number from 90 and exports DISPLAY:
+# start_xvfb [WIDTHxHEIGHTxDEPTH]   (default 640x480x24, the game's own screen)
+# Many suites may run side by side on one machine, hence the wide range of numbers.
 start_xvfb() {
-  local n
-  for n in $(seq 90 140); do
+  local n size=${1:-640x480x24}
+  for n in $(seq 90 400); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "$size" -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     local i
     for i in $(seq 1 100); do
