@@ -42,24 +42,14 @@ int place_icon_entry(int place) {
   return ICONS[place - 1];
 }
 
-int datafile_matches(const DATAFILE *data, const int *kinds, int count) {
-  if (!data) return 0;
-  for (int i = 0; i < count; i++) {
-    // The entry list ends with a DAT_END entry; a short file ends it early.
-    if (data[i].type == DAT_END || !data[i].dat) return 0;
-    if (kinds[i] && data[i].type != kinds[i]) return 0;
-  }
-  return -1;
-}
-
 DATAFILE *load_checked_datafile(const char *name, const int *kinds, int count) {
   // The library's loader crashes on damaged files: it only sees files proven whole.
-  if (!datafile_is_intact(name)) return nullptr;
-  DATAFILE *data = load_datafile(name);
-  if (data && !datafile_matches(data, kinds, count)) {
+  DATAFILE *data = datafile_is_intact(name) ? load_datafile(name) : nullptr;
+  if (data && !datafile_serves(data, kinds, count)) {
     unload_datafile(data);
     data = nullptr;
   }
+  if (!data) report_datafile_fault(name);
   return data;
 }
 

@@ -79,14 +79,31 @@ extern const int TRACK_ENTRY_KINDS[TRACK_ENTRY_COUNT];
 extern const int BIGPICS_ENTRY_KINDS[BIGPICS_ENTRY_COUNT];
 extern const int MUSIC_ENTRY_KINDS[SONG_COUNT];
 
+// Why the start-up check last refused a datafile: the entry (-1 for the file as a whole) and what
+// is wrong. The message box stays the player's one line; this goes to standard error.
+struct DatafileFault {
+  int entry;
+  char what[192];
+};
+extern DatafileFault datafile_fault;
+
+// The start-up check (datafile_check.cpp); each refusal fills datafile_fault.
 // -1 if the datafile holds at least `count` entries and entry i has kinds[i] (or kinds[i] is 0).
 int datafile_matches(const DATAFILE *data, const int *kinds, int count);
 
-// -1 when the file is a whole datafile: every object present, of the size it states, and every
-// picture, sound, song, font and palette laid out as its own header says (datafile_check.cpp).
+// -1 when `name` is a regular file and a whole datafile: every object present, of the size it
+// states, and every picture, sound, song, font and palette laid out as its own header says.
 int datafile_is_intact(const char *name);
 
-// Loads one datafile and checks it against its catalogue; NULL (nothing kept) when either fails.
+// -1 when the loaded file matches its catalogue and the game can use what it lists: every font
+// holds the characters the game writes, every song is one the library's player can start and loop.
+int datafile_serves(const DATAFILE *data, const int *kinds, int count);
+
+// Prints on standard error which file was refused and why, from datafile_fault.
+void report_datafile_fault(const char *name);
+
+// Loads one datafile and checks it against its catalogue; NULL (nothing kept) when either fails,
+// after saying why on standard error.
 DATAFILE *load_checked_datafile(const char *name, const int *kinds, int count);
 
 // Loads the four datafiles in start-up order; -1 on success, 0 when one failed (loaded ones kept).
