@@ -147,8 +147,10 @@ int channel_distance(const RGB &a, const RGB &b) {
 }
 
 // Computer cars are drawn with each colour index moved up by 0 to 4. For that to read as a
-// different paint rather than noise, the four colours after every car colour must be close to
-// it; and no car colour may be moved onto 255, which the tint table sends to transparent 0.
+// different paint rather than noise, the four colours after every trim colour must be close to
+// it; a body colour must stay within its level of the liveries, which the car's slot then sends to
+// its own colour; and no car colour may be moved onto 255, which the tint table sends to
+// transparent 0.
 TEST_F(DatafilesTest, TintedCarColoursStayCloseToTheirOwn) {
   const RGB *pal = game_palette();
   const int CLOSE = 18; // of 63 per channel
@@ -160,7 +162,13 @@ TEST_F(DatafilesTest, TintedCarColoursStayCloseToTheirOwn) {
         if (p == 0) continue;
         SCOPED_TRACE("car " + std::to_string(i) + " colour " + std::to_string(p));
         ASSERT_LE(p, 250);
-        for (int k = 1; k <= 4; k++) ASSERT_LE(channel_distance(pal[p], pal[p + k]), CLOSE) << "shift " << k;
+        int body = p >= CAR_BODY_FIRST && p <= CAR_BODY_LAST;
+        for (int k = 1; k <= 4; k++) {
+          if (body)
+            ASSERT_EQ((p + k - CAR_BODY_FIRST) / LIVERY_COUNT, (p - CAR_BODY_FIRST) / LIVERY_COUNT) << "shift " << k;
+          else
+            ASSERT_LE(channel_distance(pal[p], pal[p + k]), CLOSE) << "shift " << k;
+        }
       }
   }
 }
