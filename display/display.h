@@ -53,6 +53,8 @@ void clamp_view(View *view);
 // Palette indices of the heads-up display.
 constexpr int HUD_TEXT_COLOUR = 255;
 constexpr int COUNTDOWN_COLOUR = 15;
+constexpr int COUNTDOWN_SHADOW_COLOUR = 1; // the palette's darkest opaque colour
+constexpr int COUNTDOWN_SHADOW_OFFSET = 1; // pixels down and right of the digit
 constexpr int DIVIDER_COLOUR = 15;
 
 // Car liveries. Each car slot paints its body in colours of its own, whatever the design and the

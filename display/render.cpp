@@ -599,14 +599,20 @@ static void draw_lap_texts(const View *view, const Car *car) {
              car->lap_time[LAP_MINUTES], car->lap_time[LAP_SECONDS], car->lap_time[LAP_HUNDREDTHS]);
 }
 
-// The countdown digit, or "GO", turned and zoomed; every drawing grows the zoom by 1.1.
+// The countdown digit, or "GO", with its shadow, turned and zoomed; every drawing grows the zoom
+// by 1.1.
 static void draw_countdown(const View *view) {
   if (countdown_active != -1 || !countdown_bitmap) return;
   clear_bitmap(countdown_bitmap);
-  if (countdown_digit > 0)
-    hud_printf(countdown_bitmap, font, 0, 0, COUNTDOWN_COLOUR, "%d", countdown_digit);
-  else
-    textout_ex(countdown_bitmap, font, "GO", 0, 0, COUNTDOWN_COLOUR, -1);
+  // A dark copy one pixel down and right first: the digit keeps an edge on light ground too.
+  for (int shade = 0; shade < 2; shade++) {
+    int colour = shade ? COUNTDOWN_COLOUR : COUNTDOWN_SHADOW_COLOUR;
+    int at = shade ? 0 : COUNTDOWN_SHADOW_OFFSET;
+    if (countdown_digit > 0)
+      hud_printf(countdown_bitmap, font, at, at, colour, "%d", countdown_digit);
+    else
+      textout_ex(countdown_bitmap, font, "GO", at, at, colour, -1);
+  }
   float s = countdown_scale + 0.1f;
   countdown_scale = s + 1.0f;
   int k = (int)countdown_scale;

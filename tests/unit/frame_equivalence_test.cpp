@@ -87,10 +87,13 @@ void plain_cars(const View *view, BITMAP *canvas) {
 void plain_countdown(const View *view, BITMAP *bitmap) {
   if (countdown_active != -1) return;
   clear_bitmap(countdown_bitmap);
+  char text[16];
   if (countdown_digit > 0)
-    textprintf_ex(countdown_bitmap, font, 0, 0, 15, -1, "%d", countdown_digit);
+    snprintf(text, sizeof text, "%d", countdown_digit);
   else
-    textout_ex(countdown_bitmap, font, "GO", 0, 0, 15, -1);
+    snprintf(text, sizeof text, "GO");
+  textout_ex(countdown_bitmap, font, text, 1, 1, 1, -1);
+  textout_ex(countdown_bitmap, font, text, 0, 0, 15, -1);
   float s = countdown_scale + 0.1f;
   countdown_scale = s + 1.0f;
   int k = (int)countdown_scale;

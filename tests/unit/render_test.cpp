@@ -505,6 +505,7 @@ TEST_F(RenderTest, TheCountdownShowsItsDigitOrGo) {
     clear_to_color(countdown_bitmap, 3); // left over from the last frame
     draw_race_frame();
     clear_bitmap(want);
+    textout_ex(want, font, c.shown, 1, 1, COUNTDOWN_SHADOW_COLOUR, -1); // its shadow below it
     textout_ex(want, font, c.shown, 0, 0, COUNTDOWN_COLOUR, -1);
     EXPECT_EQ(differences(countdown_bitmap, want, 0, 0, 20, 10), 0);
     // The overlay is near the middle of the view.

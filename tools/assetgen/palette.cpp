@@ -43,8 +43,8 @@ struct RoleColour {
 static const RoleColour ROLE_COLOURS[] = {
     {PAL_TRANSPARENT, {0, 0, 0}, "black: the transparent colour and the empty world"},
     {MENU_BRIGHT_COLOUR, {255, 255, 255}, "white: highlighted menu row, values, race texts"},
-    {MENU_DIM_COLOUR, {166, 182, 216}, "pale steel: the other menu rows, clearly below white"},
-    {DIVIDER_COLOUR, {166, 182, 216}, "the same pale steel: split-screen divider, countdown"},
+    {MENU_DIM_COLOUR, {255, 184, 0}, "amber: the other menu rows, another hue than the white one"},
+    {DIVIDER_COLOUR, {255, 184, 0}, "the same amber: split-screen divider, countdown over its shadow"},
     {RECORD_HEADING_COLOUR, {255, 204, 56}, "gold: record headings"},
     {RECORD_WINS_COLOUR, {120, 250, 130}, "lime: win counts"},
     {RECORD_LINE_COLOUR, {150, 226, 255}, "pale aqua: ranking and best-lap lines"},
@@ -54,8 +54,10 @@ static const RoleColour ROLE_COLOURS[] = {
     {minimap_colour(CELL_VERY_SLOW_EXTRA), {156, 148, 136}, "minimap gravel, very slow 19"},
     {minimap_colour(CELL_START), {236, 50, 50}, "minimap start line: red on the black road"},
     {minimap_colour(CELL_SPIN), {176, 90, 240}, "minimap oil: violet"},
-    {minimap_colour(CELL_BOOST_FIRST), {255, 150, 24}, "minimap boosts and swerves: orange"},
+    {minimap_colour(CELL_BOOST_FIRST), {60, 214, 255}, "minimap boosts and ice: cyan, apart from amber ramps"},
 };
+
+static_assert(COUNTDOWN_SHADOW_COLOUR == PAL_OUTLINE, "the countdown's shadow is the darkest opaque colour");
 
 static const Ramp RAMPS[] = {
     {PAL_OUTLINE, 1, {14, 14, 18}, {14, 14, 18}, "opaque near-black for outlines"},
