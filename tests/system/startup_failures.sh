@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The real executable refuses missing and foreign datafiles with the data-file message and status -1.
+# The real executable refuses missing and foreign datafiles with the data-file message and status -1,
+# and says on standard error which file and why.
 set -u
 build=$1
 . "$(dirname "$0")/../lib/xsession.sh"
@@ -22,9 +23,19 @@ prepare() {
   esac
 }
 
-for c in missing-race missing-music wrong-kind; do
+# Each case and what standard error says of it, beside the message box's own one line.
+while read -r c says; do
   prepare "$c"
-  expect_data_file_refusal "$c" "$work/game" || failures=$((failures + 1))
-done
+  if ! expect_data_file_refusal "$c" "$work/game"; then
+    failures=$((failures + 1))
+  elif ! grep -qF -- "$says" "$work/game.out"; then
+    echo "FAIL $c: standard error does not say '$says'"
+    failures=$((failures + 1))
+  fi
+done <<'CASES'
+missing-race race.dat: missing
+missing-music music.dat: missing
+wrong-kind race.dat: damaged: entry 0: a PAL where the game needs a BMP
+CASES
 rm -rf "$work"
 [ "$failures" -eq 0 ]

@@ -361,6 +361,7 @@ TEST(DatafileCheck, TellsWholeAndUsableFilesFromDamagedOnes) {
 // A kept font writes every character the game writes with some ink; the glyphs of the older
 // layouts are drawn by the library like those of the newest.
 TEST(DatafileCheck, KeptFontsWriteTheGamesCharacters) {
+  start_headless_allegro();
   const Bytes fonts[] = {font({{1, 32, 126, 1}}), font({{0, 32, 126, 8}}), fixed_font(8, 8),
                          proportional_font(95)};
   BITMAP *b = create_bitmap(16, 16);
