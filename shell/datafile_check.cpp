@@ -208,6 +208,9 @@ static int glyphs_intact(const Bytes &b, size_t *at, long count, int mono, long 
     long w = be16(b, *at);
     long h = be16(b, *at + 2);
     if (w > MAX_SIDE || h > MAX_SIDE) return refuse("a glyph of %ld x %ld pixels", w, h);
+    // The library draws a row of a mono glyph until it has drawn `w` pixels, counting from one: a
+    // row of none runs on across memory.
+    if (mono && w == 0 && h > 0) return refuse("a mono glyph 0 pixels wide and %ld high", h);
     size_t data = (size_t)(mono ? (w + 7) / 8 * h : w * h * bpp);
     *at += GLYPH_HEADER;
     if (data > b.size() - *at) return refuse("a font cut short in its glyphs");

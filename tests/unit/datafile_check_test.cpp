@@ -328,6 +328,10 @@ std::vector<CheckCase> check_cases() {
       {"font-mono-and-colour", datafile(1, object(DAT_FONT, font({{1, 32, 79, 1}, {0, 80, 126, 8}}))),
        NO_CATALOGUE, 0, 0, "mixes mono and colour"},
       {"font-kind", datafile(1, object(DAT_FONT, font(2, 'A', 1))), NO_CATALOGUE, 0, 0, "2 bits"},
+      // Writing it, the library's glyph routine draws one row without end.
+      {"font-mono-glyph-no-width", datafile(1, object(DAT_FONT, [] { Bytes b = font({{1, 32, 126, 1}});
+                                      b[14] = 0; b.erase(b.begin() + 17); return b; }())), NO_CATALOGUE, 0, 0,
+       "0 pixels wide and 1 high"},
       {"font-glyph-short", datafile(1, object(DAT_FONT, font(0, 'A', 7))), NO_CATALOGUE, 0, 0, "cut short"},
       {"font-backwards", datafile(1, object(DAT_FONT, font(1, '@', 0))), NO_CATALOGUE, 0, 0, "from 65 to 64"},
   };
