@@ -20,16 +20,7 @@ start_race
 VIEW=0,0,640,478
 wait_for 15 countdown count "$DIM" "$VIEW" 20
 wait_for 20 racing count "$DIM" "$VIEW" 0 0
-keys_down f
-sleep 0.5
-tap d
-sleep 1
-snap driving
-first=$LAST_SHOT
-sleep 1.5
-snap driving-on
-keys_up f
-ask changed "$first" "$LAST_SHOT" 0,100,640,370 40000
+drive_player_1
 pass "with no joystick attached, F drove player 1's car: the track moved under it"
 
 hold_key Escape

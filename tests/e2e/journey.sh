@@ -373,6 +373,22 @@ start_race() {
   tap f
 }
 
+# Once racing, player 1 holds F (W, A, S, D) and taps D: two screenshots 1.5 s apart while
+# driving, DRIVE_FIRST and DRIVE_SECOND, must show the track moved under the car.
+drive_player_1() {
+  keys_down f
+  sleep 0.5
+  tap d
+  sleep 1
+  snap driving
+  DRIVE_FIRST=$LAST_SHOT
+  sleep 1.5
+  snap driving-on
+  keys_up f
+  DRIVE_SECOND=$LAST_SHOT
+  ask changed "$DRIVE_FIRST" "$DRIVE_SECOND" 0,100,640,370 40000
+}
+
 # ---- the records screen -------------------------------------------------------------------
 
 # records_reference NAME CARS: the records screen after a first race of CARS cars that nobody
