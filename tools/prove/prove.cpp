@@ -254,9 +254,8 @@ static int run_check_race(int r, ProveProgress progress) {
   while (go_on && n < PROVE_MAX_TICKS && !every_car_finished()) {
     n++;
     for (int i = 0; i < PROVE_CARS; i++) watches[i].lap_before = hundredths_of(cars[i].lap_time);
+    // The ticks run whatever race_over says: Esc held in the calling program abandons nothing.
     simulated_race_tick(n);
-    // Esc held in the calling program abandons nothing: the tick itself ran in full.
-    if (race_over == 1) race_over = 0;
     for (int i = 0; i < PROVE_CARS; i++) watch_car(race, i, n);
     if (progress && n % PROVE_PROGRESS_TICKS == 0) go_on = progress(r * PROVE_MAX_TICKS + n, total) == 0;
   }

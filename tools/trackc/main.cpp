@@ -1,16 +1,20 @@
 // trackc: compiles a track source into a map file (and a preview picture), or checks sources.
 //   trackc SOURCE MAP [PREVIEW.bmp]   exit 0 written, 1 the source breaks a rule, 2 bad arguments
 //   trackc --check SOURCE...          exit 0 when every source passes, 1 otherwise
+//   trackc --prove SOURCE...          the checks, then the computer cars race each track that
+//                                     passes them; exit 0 when every car of every race finished
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <allegro.h>
 
+#include "tools/prove/prove.h"
 #include "tools/trackc/trackc.h"
 
 static void usage() {
-  fprintf(stderr, "usage: trackc SOURCE MAP [PREVIEW.bmp]\n       trackc --check SOURCE...\n");
+  fprintf(stderr, "usage: trackc SOURCE MAP [PREVIEW.bmp]\n       trackc --check SOURCE...\n"
+                  "       trackc --prove SOURCE...\n");
 }
 
 // Reads, tiles and checks one source; 1 when it passes every rule.
@@ -33,6 +37,26 @@ static int check_sources(int count, char **paths) {
   return failed ? 1 : 0;
 }
 
+// The check with computer cars on each source that passes the rules, with its report.
+static int prove_sources(int count, char **paths) {
+  int failed = 0;
+  for (int i = 0; i < count; i++) {
+    if (!compile_source(paths[i])) {
+      failed++;
+      continue;
+    }
+    int proved = prove_track(draft.cells, NULL);
+    if (proved != 1) {
+      report_file("a computer car did not finish %d laps within %ld seconds", PROVE_LAPS,
+                  PROVE_MAX_TICKS / LOGIC_TICKS_PER_SECOND);
+      failed++;
+    }
+    printf("%s: %s\n", paths[i], proved == 1 ? "every computer car finished" : "not proved");
+    print_prove_report(stdout, &prove_report);
+  }
+  return failed ? 1 : 0;
+}
+
 static int write_outputs(const char *map, const char *preview) {
   if (!write_track_map(map)) return 0;
   return preview ? write_track_preview(preview) : 1;
@@ -40,7 +64,8 @@ static int write_outputs(const char *map, const char *preview) {
 
 int main(int argc, char **argv) {
   int checking = argc >= 3 && strcmp(argv[1], "--check") == 0;
-  if (!checking && (argc < 3 || argc > 4 || argv[1][0] == '-')) {
+  int proving = argc >= 3 && strcmp(argv[1], "--prove") == 0;
+  if (!checking && !proving && (argc < 3 || argc > 4 || argv[1][0] == '-')) {
     usage();
     return 2;
   }
@@ -50,6 +75,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   if (checking) return check_sources(argc - 2, argv + 2);
+  if (proving) return prove_sources(argc - 2, argv + 2);
   // A source that breaks a rule writes nothing; the build stops on the failure.
   if (!compile_source(argv[1])) return 1;
   return write_outputs(argv[2], argc == 4 ? argv[3] : NULL) ? 0 : 1;
