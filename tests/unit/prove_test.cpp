@@ -99,14 +99,11 @@ TEST_F(ProveTest, EveryCarLapsTheLoopAtEveryDifficulty) {
       EXPECT_GT(car.finish_tick, RACING_FROM);
       if (car.finish_tick > last_finish) last_finish = car.finish_tick;
       EXPECT_EQ(car.stuck_spells, 0);
-      // The race's own best lap: the first lap of the fewest whole seconds.
-      int best = car.lap_time[0], longest = 0;
+      int longest = 0;
       for (int lap = 0; lap < PROVE_LAPS; lap++) {
         EXPECT_GT(car.lap_time[lap], 0);
-        if (whole_seconds(car.lap_time[lap]) < whole_seconds(best)) best = car.lap_time[lap];
         if (car.lap_time[lap] > longest) longest = car.lap_time[lap];
       }
-      EXPECT_EQ(car.best_lap, best);
       EXPECT_EQ(car.slowest_lap, longest);
       if (longest > slowest) slowest = longest, slowest_car = i;
       // From the grid to the finish, which is made in the start box.
@@ -181,8 +178,18 @@ TEST_F(ProveTest, EachRaceIsTheSimulatorsRaceFromAFreshStart) {
     const ProvedRace &race = prove_report.races[r];
     EXPECT_EQ(race.ticks, n);
     for (int i = 0; i < PROVE_CARS; i++) {
-      EXPECT_EQ(race.cars[i].finish_tick, finish_tick[i]) << "car " << i;
-      EXPECT_EQ(race.cars[i].finish_position, results[i].finish_position) << "car " << i;
+      const ProvedCar &car = race.cars[i];
+      SCOPED_TRACE("car " + std::to_string(i));
+      EXPECT_EQ(car.finish_tick, finish_tick[i]);
+      EXPECT_EQ(car.finish_position, results[i].finish_position);
+      // The laps reported are those the race timed: its best lap is the first of the fewest
+      // whole seconds among them (no car here laps again after finishing before the last does).
+      int best = car.lap_time[0];
+      for (int lap = 1; lap < PROVE_LAPS; lap++)
+        if (whole_seconds(car.lap_time[lap]) < whole_seconds(best)) best = car.lap_time[lap];
+      EXPECT_EQ(cars[i].best_lap[LAP_MINUTES] * 6000 + cars[i].best_lap[LAP_SECONDS] * 100 +
+                    cars[i].best_lap[LAP_HUNDREDTHS],
+                best);
     }
     end_race();
   }

@@ -232,9 +232,8 @@ static void end_check_race(ProvedRace *race, long ticks) {
   race->all_finished = -1;
   for (int i = 0; i < PROVE_CARS; i++) {
     ProvedCar *proved = &race->cars[i];
-    proved->best_lap = hundredths_of(cars[i].best_lap);
     if (!proved->finished) race->all_finished = 0;
-    if (proved->slowest_lap > race->slowest_lap) {
+    if (proved->laps > 0 && (race->slowest_lap_car < 0 || proved->slowest_lap > race->slowest_lap)) {
       race->slowest_lap = proved->slowest_lap;
       race->slowest_lap_car = i;
     }
@@ -300,8 +299,7 @@ static void print_car(FILE *out, int r, int i, const ProvedCar *car) {
   fprintf(out, "car %d %d finished %d position %d finish_tick %ld laps %d lap_times", r + 1, i,
           car->finished ? 1 : 0, car->finish_position, car->finish_tick, car->laps);
   for (int lap = 0; lap < car->laps && lap < PROVE_LAPS; lap++) fprintf(out, " %d", car->lap_time[lap]);
-  fprintf(out, " slowest %d best %d path %d stuck %d\n", car->slowest_lap, car->best_lap,
-          car->path_count, car->stuck_spells);
+  fprintf(out, " slowest %d path %d stuck %d\n", car->slowest_lap, car->path_count, car->stuck_spells);
   for (int m = 0; m < car->stuck_count; m++) {
     const StuckMark *s = &car->stuck[m];
     fprintf(out, "stuck %d %d x %d y %d tick %ld ticks %ld lap %d checkpoint %d\n", r + 1, i, s->x,

@@ -72,7 +72,6 @@ struct ProvedCar {
   // minutes * 6000 + seconds * 100 + hundredths).
   int lap_time[PROVE_LAPS];
   int slowest_lap; // the longest of them; 0 when no lap was completed
-  int best_lap;    // the race's own best lap of this car, the same units; 9'59''99 when none
   int path_count;
   PathPoint path[MAX_PATH_POINTS]; // from the grid to the finish (or the end of the race)
   int stuck_spells;                // spells without progress
@@ -85,7 +84,7 @@ struct ProvedRace {
   int all_finished;    // -1 when every car finished within PROVE_MAX_TICKS
   long ticks;          // ticks run
   int slowest_lap;     // the slowest completed lap of any car, hundredths; 0 when none
-  int slowest_lap_car; // the car that drove it; -1 when none
+  int slowest_lap_car; // the car that drove it (the first such car); -1 when no lap was completed
   ProvedCar cars[PROVE_CARS];
 };
 
@@ -125,7 +124,7 @@ void configure_computer_race(int cars, int laps, int difficulty);
 
 // Writes the report as text, one fact a line:
 //   race R difficulty D finished F ticks N slowest_lap H car C
-//   car R I finished F position P finish_tick T laps L lap_times H... slowest H best H path N stuck S
+//   car R I finished F position P finish_tick T laps L lap_times H... slowest H path N stuck S
 //   stuck R I x X y Y tick T ticks N lap L checkpoint K
 //   check done|cancelled races N finished F stuck S
 // with R the race (1 to 3), I the car, F 1 or 0, times in hundredths of a second, X Y world pixels.
