@@ -36,10 +36,12 @@ constexpr int PROVE_PATH_TICKS = 6;
 constexpr int MAX_PATH_POINTS = (int)(PROVE_MAX_TICKS / PROVE_PATH_TICKS) + 2;
 
 // A car makes progress when it passes its next checkpoint (or completes a lap), or when it comes a
-// whole cell (CELL_SIZE pixels, straight-line distance) nearer the point it is aiming at than it
-// has been since its last progress. A car still racing that makes none for STUCK_TICKS ticks (two
-// seconds) gets a stuck mark: against a barrier, on ground too slow to leave, pushed about, or
-// circling a checkpoint it cannot catch. Only racing counts: not the countdown, not a finished car.
+// whole cell (CELL_SIZE pixels, straight-line distance) nearer the point it is aiming at (the next
+// checkpoint's point, or the world origin after the lap's last checkpoint, as the computer driver
+// aims) than it was at its last progress. A car still racing that makes none for STUCK_TICKS ticks
+// (two seconds) gets a stuck mark: held against a barrier, on ground too slow to leave, shoved
+// about by another car, or circling a checkpoint it cannot catch. Only racing counts: the countdown
+// is progress for every car, and a finished car is no longer watched.
 constexpr int STUCK_TICKS = 2 * LOGIC_TICKS_PER_SECOND;
 // Marks kept per car; later spells are only counted.
 constexpr int MAX_STUCK_MARKS = 32;
@@ -57,7 +59,8 @@ struct PathPoint {
 struct StuckMark {
   int x; // where the car stood when the spell had lasted STUCK_TICKS, world pixels (box centre)
   int y;
-  long tick;  // race tick the spell began on (the car's last progress)
+  long tick;  // race tick of the car's last progress before the spell (the countdown's last tick
+              // for a car that never got going)
   long ticks; // how long it lasted: STUCK_TICKS or more, up to the car's next progress or the end
   int lap;          // laps the car had completed
   int checkpoint;   // the last checkpoint it had passed in that lap (0: none yet)
