@@ -25,36 +25,28 @@ static int compile_source(const char *path) {
   return draft.errors == 0;
 }
 
-static int check_sources(int count, char **paths) {
+// Runs `passed` on each source that passes the rules; 0 when every source passed both.
+static int for_each_source(int count, char **paths, int (*passed)(const char *path)) {
   int failed = 0;
-  for (int i = 0; i < count; i++) {
-    if (!compile_source(paths[i])) {
-      failed++;
-      continue;
-    }
-    printf("%s: ok, %d checkpoints, lap %d cells\n", paths[i], draft.checkpoint_count, lap_length_cells());
-  }
+  for (int i = 0; i < count; i++)
+    if (!compile_source(paths[i]) || !passed(paths[i])) failed++;
   return failed ? 1 : 0;
 }
 
-// The check with computer cars on each source that passes the rules, with its report.
-static int prove_sources(int count, char **paths) {
-  int failed = 0;
-  for (int i = 0; i < count; i++) {
-    if (!compile_source(paths[i])) {
-      failed++;
-      continue;
-    }
-    int proved = prove_track(draft.cells, NULL);
-    if (proved != 1) {
-      report_file("a computer car did not finish %d laps within %ld seconds", PROVE_LAPS,
-                  PROVE_MAX_TICKS / LOGIC_TICKS_PER_SECOND);
-      failed++;
-    }
-    printf("%s: %s\n", paths[i], proved == 1 ? "every computer car finished" : "not proved");
-    print_prove_report(stdout, &prove_report);
-  }
-  return failed ? 1 : 0;
+static int report_checked(const char *path) {
+  printf("%s: ok, %d checkpoints, lap %d cells\n", path, draft.checkpoint_count, lap_length_cells());
+  return 1;
+}
+
+// The check with computer cars on the source just compiled, with its report.
+static int report_proved(const char *path) {
+  int proved = prove_track(draft.cells, NULL) == 1;
+  if (!proved)
+    report_file("a computer car did not finish %d laps within %ld seconds", PROVE_LAPS,
+                PROVE_MAX_TICKS / LOGIC_TICKS_PER_SECOND);
+  printf("%s: %s\n", path, proved ? "every computer car finished" : "not proved");
+  print_prove_report(stdout, &prove_report);
+  return proved;
 }
 
 static int write_outputs(const char *map, const char *preview) {
@@ -74,8 +66,8 @@ int main(int argc, char **argv) {
     fprintf(stderr, "trackc: cannot start the graphics library\n");
     return 2;
   }
-  if (checking) return check_sources(argc - 2, argv + 2);
-  if (proving) return prove_sources(argc - 2, argv + 2);
+  if (checking) return for_each_source(argc - 2, argv + 2, report_checked);
+  if (proving) return for_each_source(argc - 2, argv + 2, report_proved);
   // A source that breaks a rule writes nothing; the build stops on the failure.
   if (!compile_source(argv[1])) return 1;
   return write_outputs(argv[2], argc == 4 ? argv[3] : NULL) ? 0 : 1;
