@@ -40,8 +40,10 @@ set_cell "$work/no_start.map" 30 30 31
 expect_status() {
   local want=$1 why=$2
   shift 2
-  "$sim" "$@" >"$work/out" 2>"$work/err"
+  # Bad arguments are refused at once; the limit only keeps a hang from holding the suite.
+  timeout 120 "$sim" "$@" >"$work/out" 2>"$work/err"
   local got=$?
+  [ "$got" -eq 124 ] && { fail "$why: racesim did not return ($*)"; return; }
   if [ "$got" -ne "$want" ]; then
     fail "$why: status $got, wanted $want ($*)"
   elif [ "$want" -eq 2 ] && ! grep -q '^racesim: ' "$work/err"; then
@@ -66,6 +68,12 @@ expect_status 2 "--difficulty -1" --track "$ok" --difficulty -1
 expect_status 2 "--seed negative" --track "$ok" --seed -5
 expect_status 2 "--max-ticks 0" --track "$ok" --max-ticks 0
 expect_status 2 "--human file missing" --track "$ok" --human "$work/nothing.txt"
+expect_status 2 "--human a device without end" --track "$ok" --human /dev/zero
+expect_status 2 "--human a folder" --track "$ok" --human "$work"
+grep -q 'not a regular file' "$work/err" || fail "--human a folder: $(head -1 "$work/err")"
+mkfifo "$work/fifo"
+expect_status 2 "--human a FIFO nobody writes to" --track "$ok" --human "$work/fifo"
+expect_status 2 "--track a FIFO" --track "$work/fifo"
 
 # Held-keys scripts that are bad, each for its own reason.
 while IFS='|' read -r why text; do
@@ -88,9 +96,26 @@ EOF
 printf '# throttle from the start\n\n1 1\n  \n200 -\r\n300 LR12\n# end\n' >"$work/keys.txt"
 expect_status 0 "a good script" --track "$ok" --human "$work/keys.txt" --cars 2
 
+# Lines of any length: a 3,000-character comment is one line, and the fault after it is reported
+# on its own line number.
+long_comment="# $(printf '%3000s' '' | tr ' ' x)"
+printf '%s\n1 1\n%s\n2 X\n' "$long_comment" "$long_comment" >"$work/keys.txt"
+expect_status 2 "a bad line after long comments" --track "$ok" --human "$work/keys.txt"
+grep -q "keys.txt line 4: " "$work/err" || fail "long comments: the fault is not on line 4: $(head -1 "$work/err")"
+printf '%s\n1 1\n%s\n200 -\n' "$long_comment" "$long_comment" >"$work/keys.txt"
+expect_status 0 "long comments in a good script" --track "$ok" --human "$work/keys.txt" --cars 2
+printf '1 1\n2 U\0D\n' >"$work/keys.txt"
+expect_status 2 "a zero byte inside a line" --track "$ok" --human "$work/keys.txt"
+
 # ---- tracks that cannot be raced ------------------------------------------------------
 expect_status 2 "missing track" --track "$work/none.map"
 expect_status 2 "bad signature" --track "$work/bad_signature.map"
+grep -q 'bad_signature.map is not a valid track map: the signature is not "racer"' "$work/err" ||
+  fail "bad signature: the message does not say why: $(head -1 "$work/err")"
+head -c 11000 "$work/start_only.map" >"$work/half.map"
+expect_status 2 "a map cut short" --track "$work/half.map"
+grep -q 'half.map is not a valid track map: 10990 of its 22500 cells' "$work/err" ||
+  fail "a map cut short: $(head -1 "$work/err")"
 expect_status 2 "no start cell" --track "$work/no_start.map"
 
 # ---- a race that ends: summary format ---------------------------------------------------
@@ -151,6 +176,45 @@ printf '1 R1\n168 -\n' >"$work/keys.txt"
   >"$work/trace" 2>&1
 a170=$(awk '$1 == 170 && $2 == 0 { print $5 }' "$work/trace")
 [ "$a170" = "8" ] || fail "released right: angle $a170 at 170"
+
+# ---- the check with computer cars -----------------------------------------------------------
+expect_status 2 "--prove sets its own cars" --track "$ok" --prove --cars 2
+expect_status 2 "--prove with a trace" --track "$ok" --prove --trace
+expect_status 2 "--prove with a human car" --human "$work/keys.txt" --track "$ok" --prove
+expect_status 2 "--prove without a track" --prove
+# One marker: every car completes a lap on every tick in the start box, so all four finish on tick
+# 3 in slot order, with laps the countdown left untimed, and the check stops there.
+"$sim" --track "$ok" --prove >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 0 ] || fail "prove one marker: status $status"
+for r in 1 2 3; do
+  grep -qx "race $r difficulty $((r - 1)) finished 1 ticks 3 slowest_lap 0 car 0" "$work/out" ||
+    fail "prove one marker, race $r: $(grep "^race $r " "$work/out")"
+  for i in 0 1 2 3; do
+    grep -q "^car $r $i finished 1 position $((i + 1)) finish_tick 3 laps 3 lap_times 0 0 0 slowest 0 path 2 stuck 0\$" \
+      "$work/out" || fail "prove one marker, race $r car $i: $(grep "^car $r $i " "$work/out")"
+  done
+done
+[ "$(tail -1 "$work/out")" = "check done races 3 finished 1 stuck 0" ] || fail "prove one marker: $(tail -1 "$work/out")"
+# No marker: the driver never runs, so each car keeps heading up at its start speed to the top edge
+# of the world above its grid place and stays there. Nobody finishes; every car is stuck once a
+# race, at its grid x and the top edge, until the five minutes are up.
+"$sim" --track "$work/start_only.map" --prove >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 1 ] || fail "prove without markers: status $status"
+[ "$(grep -c '^race [1-3] difficulty [0-2] finished 0 ticks 9000 slowest_lap 0 car -1$' "$work/out")" -eq 3 ] ||
+  fail "prove without markers: $(grep '^race ' "$work/out" | tr '\n' ';')"
+for r in 1 2 3; do
+  for i in 0 1 2 3; do
+    # Car centres: car 0 on the start cell (1280, 1280), car k 32k - 4 pixels to its left.
+    x=$((1280 + 16 - (i > 0 ? 32 * i - 4 : 0)))
+    awk -v r="$r" -v i="$i" -v x="$x" '$1 == "stuck" && $2 == r && $3 == i && $5 == x && $7 == 16 &&
+      $9 + $11 == 9000 && $13 == 0 && $15 == 0 { found = 1 } END { exit !found }' "$work/out" ||
+      fail "prove without markers, race $r car $i: $(grep "^stuck $r $i " "$work/out")"
+  done
+done
+[ "$(tail -1 "$work/out")" = "check done races 3 finished 0 stuck 12" ] ||
+  fail "prove without markers: $(tail -1 "$work/out")"
 
 # ---- determinism ---------------------------------------------------------------------------
 "$sim" --track "$ok" --cars 5 --seed 42 --trace >"$work/a" 2>&1
