@@ -12,11 +12,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 #include "shell/assets.h"
-#include "shell/files.h"
+#include "track/track.h"
 
 DatafileFault datafile_fault;
 
@@ -375,11 +374,14 @@ static int objects_intact(PACKFILE *f, long count, int depth) {
 int datafile_is_intact(const char *name) {
   clear_fault();
   // Read only regular files: opening a FIFO waits for a writer, and start-up with it.
-  if (!is_regular_file(name)) {
-    if (access(name, F_OK) != 0) return refuse("missing");
-    return refuse("missing: not a regular file");
+  int not_regular = 0;
+  FILE *probe = open_regular_file(name, &not_regular);
+  if (!probe) {
+    if (not_regular) return refuse("missing: not a regular file");
+    if (errno == ENOENT || errno == ENOTDIR) return refuse("missing");
+    return refuse("unreadable: %s", strerror(errno));
   }
-  if (access(name, R_OK) != 0) return refuse("unreadable: %s", strerror(errno));
+  fclose(probe);
   PACKFILE *f = pack_fopen(name, F_READ_PACKED);
   if (!f) return refuse("damaged: not a datafile");
   int intact = -1;
