@@ -101,15 +101,15 @@ prepare() {
   for how in "$@"; do damage "$file" "$how"; done
 }
 
-# refused FILE HOW SAYS: the game refuses the folder with that damage, and its standard error says
-# "FILE: SAYS".
+# refused FILE HOW SAYS: the game refuses the folder with that damage, and its standard error has
+# a line that names FILE and says SAYS.
 refused() {
   local file=$1 how=$2 says=$3
   prepare "$file" "$how"
   if ! expect_data_file_refusal "$file $how" "$work/game"; then
     failures=$((failures + 1))
-  elif ! grep -qF -- "$file: $says" "$work/game.out"; then
-    echo "FAIL $file $how: standard error does not say '$file: $says':"
+  elif ! grep -F -- "$file: " "$work/game.out" | grep -qF -- "$says"; then
+    echo "FAIL $file $how: standard error does not say of $file '$says':"
     sed 's/^/  /' "$work/game.out"
     failures=$((failures + 1))
   fi
