@@ -302,18 +302,18 @@ static float blob_depth(float x, float y, const float (*circles)[3], int n) {
 static const float MUD_BLOB[][3] = {{13, 12, 5}, {18, 22, 5}, {26, 6, 3}};
 
 // Oil: a black slick over the whole cell, so that neighbouring cells run into one pool, with a
-// violet and teal sheen swirling across it and the road showing through in a few thin places.
+// violet and teal sheen streaked across it. No rings, holes or blots: the same picture on every
+// cell of a pool must not show as a grid.
 static void paint_oil(BITMAP *b) {
-  paint_asphalt(b);
   for (int y = 0; y < C; y++)
     for (int x = 0; x < C; x++) {
-      float n = 0.6f * tile_noise(x, y, 16, C, 70) + 0.4f * tile_noise(x, y, 8, C, 71);
-      if (n < 0.16f) continue; // the road between splashes
-      float ring = sinf(n * 26.0f + tile_noise(x, y, 4, C, 72) * 2.0f);
-      int colour = n < 0.21f ? PAL_OUTLINE : PAL_OIL + (n > 0.5f ? 1 : 0);
-      if (ring > 0.92f) colour = (x * 7 + y) % 11 ? PAL_OIL + 4 : minimap_colour(CELL_SPIN);
-      else if (ring > 0.7f) colour = PAL_OIL + 3;
-      else if (ring > 0.45f) colour = PAL_OIL + 2;
+      // Streaks that run on from cell to cell (a whole number of waves across a cell), wavering.
+      float warp = 2.5f * tile_noise(x, y, 8, C, 70) + 0.8f * tile_noise(x, y, 4, C, 71);
+      float ring = sinf(2 * (float)M_PI * (x + 2 * y) / C + warp);
+      int colour = tile_noise(x, y, 8, C, 72) > 0.6f ? PAL_OIL + 1 : PAL_OIL;
+      if (ring > 0.93f) colour = PAL_OIL + 4;
+      else if (ring > 0.8f) colour = PAL_OIL + 3;
+      else if (ring > 0.6f) colour = PAL_OIL + 2;
       putpixel(b, x, y, colour);
     }
 }
