@@ -273,7 +273,9 @@ static void paint_ramp_up(BITMAP *b) {
         colour = y == LIP ? PAL_LIGHT_GREY + 5 : PAL_LIGHT_GREY + 3;
       } else {
         float rise = 1.0f - (float)(y - LIP - 2) / (C - LIP - 3); // 1 at the lip, 0 at the foot
-        colour = ramp_dither(PAL_ASPHALT + 2, 7, rise * 0.85f + 0.05f, x, y);
+        // From the road's own grey at the foot up to pale steel under the lip.
+        colour = rise < 0.7f ? ramp_dither(PAL_ASPHALT + 3, PAL_ASPHALT_COUNT - 3, rise / 0.7f, x, y)
+                             : ramp_dither(PAL_LIGHT_GREY, 3, (rise - 0.7f) / 0.3f, x, y);
         if ((y - LIP) % RIB_EVERY == 0) colour = PAL_ASPHALT + 1;
       }
       float d = chevron_distance(x + 0.5f, y + 0.5f, 9.0f, 9.0f, 9.0f);
