@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Draws the README's picture of a race, docs/race.png, with the frame capture tool on a shipped
-# track (the first argument, track 1 unless given) from the generated datafiles of the build.
+# track (the first argument, track 4 unless given; the second names the shot) from the generated datafiles of the build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${GRIDRUSH_BUILD:-$root/build}
-track=${1:-1}
+track=${1:-4}
 shot=${2:-race-2p}
 "$root/scripts/build.sh"
 frames=$(mktemp -d)
