@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Draws the README's picture of a race, docs/race.png, with the frame capture tool on a shipped
-# track (the first argument, track 4 unless given; the second names the shot) from the generated datafiles of the build.
+# Draws the README's picture of a race, docs/race.png, with the frame capture tool from the
+# build's generated datafiles: on shipped track N (the first argument, 4 unless given), the shot
+# named by the second argument (race-2p unless given).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${GRIDRUSH_BUILD:-$root/build}
