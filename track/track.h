@@ -88,7 +88,7 @@ void set_map_cell(int column, int row, int code);
 // 1 loaded, 0 cannot be opened (map untouched), -1 not a valid map (alert raised, map untouched).
 int load_track_map(const char *filename);
 
-// Loads track N by its file name pattern; the result of load_track_map.
+// Loads track N by its file name pattern from the data folder; the result of load_track_map.
 int load_track_number(int n);
 
 // Raised by load_track_map on a wrong signature or version. Tests replace it to see it raised.

@@ -64,12 +64,15 @@ alsa_null_device() {
   printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 }
 
-# A game folder of links to the built files, which a journey may damage without touching the build.
+# A game folder of links to the built files and a copy of the game, which a journey may damage
+# without touching the build.
 link_game_folder() {
   rm -rf "$GAME"
   mkdir -p "$GAME"
   local f
   for f in "$GAME_SOURCE"/*; do ln -s "$f" "$GAME/"; done
+  # The game reads the files of the folder it is in, and a link is in the build's folder.
+  rm "$GAME/gridrush" && cp "$GAME_SOURCE/gridrush" "$GAME/"
 }
 
 prepare_game_folder() {
