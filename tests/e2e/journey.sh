@@ -64,6 +64,24 @@ alsa_null_device() {
   printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 }
 
+# The ALSA configuration of the private HOME: sound is written to the WAV file $1. The file device
+# takes any format and writes a header that calls every format signed, while Allegro plays
+# unsigned 16-bit: the plug converts to the signed format named here.
+alsa_capture_device() {
+  cat >"$HOME/.asoundrc" <<ALSA
+pcm.!default {
+  type plug
+  slave { pcm "capture" format S16_LE }
+}
+pcm.capture {
+  type file
+  slave.pcm "null"
+  file "$1"
+  format "wav"
+}
+ALSA
+}
+
 # A game folder of links to the built files and a copy of the game, which a journey may damage
 # without touching the build.
 link_game_folder() {
@@ -112,6 +130,41 @@ begin_journey() {
 start_game() {
   (cd "$GAME" && exec ./gridrush >"$WORK/game.out" 2>&1) &
   GAME_PID=$!
+}
+
+# start_program FOLDER PROGRAM [ARGS...]: starts another copy of the game (an installed or
+# unpacked one) from FOLDER, as start_game does.
+start_program() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec "$@" >"$WORK/game.out" 2>&1) &
+  GAME_PID=$!
+}
+
+# Every file an installation holds, relative to its prefix, one a line.
+expected_install_list() {
+  local f
+  echo games/gridrush
+  for f in race.dat track.dat bigpics.dat music.dat patches.dat; do
+    echo "share/games/gridrush/$f"
+  done
+  for f in "$GAME_SOURCE"/track*.map; do
+    echo "share/games/gridrush/${f##*/}"
+  done
+}
+
+# The id of the window named $1 on the private X server: the library's window, which gets the
+# close request (in full-screen mode the picture is in a second window without a name).
+window_named() {
+  xdotool search --limit 1 --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+# expect_window_title TITLE: the game's window carries TITLE.
+expect_window_title() {
+  local id
+  id=$(window_named "$1")
+  [ -n "$id" ] || fail "no window is titled \"$1\": $(xwininfo -root -children | grep -E '^ +0x')"
+  pass "the game's window is titled \"$(xdotool getwindowname "$id")\""
 }
 
 game_running() {
