@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installed game: `cmake --install` into a fresh prefix puts the game, its files and its
-# desktop integration in Debian's layout for games and nothing the build only needs; started from
+# desktop integration in Debian's layout for games and nothing the build only needs; the desktop
+# entry, the metadata and the manual page pass their validators; started from
 # another folder, the installed game finds its files, shows the title in a window named
 # "Gridrush", plays its music through the installed instrument patches, writes nothing into the
 # player's home, and ends with status 0 on SIGTERM.
@@ -16,6 +17,7 @@ expected=$(expected_install_list | LC_ALL=C sort)
 [ "$installed" = "$expected" ] ||
   fail "the installed files differ from the install list:$(echo; diff <(echo "$expected") <(echo "$installed"))"
 pass "cmake --install put exactly the install list under the prefix"
+check_desktop_files "$prefix"
 
 # From a folder with nothing of the game in it, and a home to watch.
 elsewhere=$WORK/elsewhere

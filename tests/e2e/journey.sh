@@ -151,6 +151,36 @@ expected_install_list() {
   for f in "$GAME_SOURCE"/track*.map; do
     echo "share/games/gridrush/${f##*/}"
   done
+  echo share/applications/gridrush.desktop
+  echo share/metainfo/gridrush.metainfo.xml
+  echo share/man/man6/gridrush.6.gz
+  for f in 16 32 48 64 128 256; do
+    echo "share/icons/hicolor/${f}x$f/apps/gridrush.png"
+  done
+}
+
+# check_desktop_files PREFIX: the desktop entry, the AppStream metadata and the manual page under
+# PREFIX pass their validators, and every icon is a PNG of its folder's size.
+check_desktop_files() {
+  local p=$1 out size
+  out=$(desktop-file-validate "$p/share/applications/gridrush.desktop" 2>&1) && [ -z "$out" ] ||
+    fail "desktop-file-validate: $out"
+  grep -qx 'Categories=Game;ArcadeGame;' "$p/share/applications/gridrush.desktop" ||
+    fail "the desktop entry is not in the categories Game;ArcadeGame;"
+  out=$(appstreamcli validate --no-net "$p/share/metainfo/gridrush.metainfo.xml" 2>&1) ||
+    fail "appstreamcli validate: $out"
+  zcat "$p/share/man/man6/gridrush.6.gz" >"$WORK/gridrush.6"
+  out=$(groff -ww -z -t -man "$WORK/gridrush.6" 2>&1) && [ -z "$out" ] || fail "groff -ww: $out"
+  out=$(MANWIDTH=80 man --warnings -l "$p/share/man/man6/gridrush.6.gz" 2>&1 >/dev/null) && [ -z "$out" ] ||
+    fail "man -l: $out"
+  for size in 16 32 48 64 128 256; do
+    out=$(identify -format '%m %wx%h %[channels]' "$p/share/icons/hicolor/${size}x$size/apps/gridrush.png" 2>&1)
+    case $out in
+      "PNG ${size}x$size srgba"*) ;;
+      *) fail "the ${size}x$size icon is: $out" ;;
+    esac
+  done
+  pass "desktop entry, metadata and manual page are valid; the icons are PNG of their sizes"
 }
 
 # The id of the window named $1 on the private X server: the library's window, which gets the

@@ -165,7 +165,7 @@ TEST_F(DataFolderTest, SynthesiserIsPointedAtThePatchesOfTheDataFolder) {
   use_data_folder_patches();
   const char *named = get_config_string("sound", "patches", nullptr);
   ASSERT_NE(named, nullptr);
-  EXPECT_EQ(real(named), game + "/" + PATCHES_FILE);
+  EXPECT_EQ(real(named), real(game + "/" + PATCHES_FILE));
 }
 
 } // namespace
