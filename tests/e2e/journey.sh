@@ -11,6 +11,7 @@ E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 GAME_SOURCE=$E2E_BUILD/game
 REFERENCE_TOOL=$E2E_BUILD/tests/e2e/e2e_reference
+CLOSE_TOOL=$E2E_BUILD/tests/e2e/e2e_close_window
 SHOTS=$E2E_BUILD/e2e/${JOURNEY// /_}
 WORK=$(mktemp -d)
 GAME=$WORK/game
@@ -103,7 +104,7 @@ prepare_game_folder() {
 check_built() {
   local f
   for f in "$GAME_SOURCE/gridrush" "$GAME_SOURCE/race.dat" "$GAME_SOURCE/track.dat" \
-    "$GAME_SOURCE/bigpics.dat" "$GAME_SOURCE/music.dat" "$REFERENCE_TOOL"; do
+    "$GAME_SOURCE/bigpics.dat" "$GAME_SOURCE/music.dat" "$REFERENCE_TOOL" "$CLOSE_TOOL"; do
     [ -e "$f" ] || fail "$f has not been built"
   done
   command -v python3 >/dev/null || fail "python3 is missing (scripts/deps.sh installs it)"
@@ -187,6 +188,36 @@ check_desktop_files() {
 # close request (in full-screen mode the picture is in a second window without a name).
 window_named() {
   xdotool search --limit 1 --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+# close_window: presses the close button of the game's window (as a window manager passes it on).
+close_window() {
+  local id
+  id=$(window_named Gridrush)
+  [ -n "$id" ] || fail "no window of the game to close"
+  "$CLOSE_TOOL" "$id" || fail "the close request could not be sent to window $id"
+}
+
+# expect_clean_end HOW [SECONDS]: the game ends within SECONDS (default 20) with status 0 and
+# leaves no process behind.
+expect_clean_end() {
+  local how=$1 left
+  await_exit "$GAME_PID" "${2:-20}"
+  [ "$EXIT_STATUS" = running ] && { snap still-running; fail "the game still runs after $how"; }
+  GAME_PID=""
+  [ "$EXIT_STATUS" = 0 ] || fail "$how ended the game with status $EXIT_STATUS, expected 0"
+  left=$(game_processes_on_display)
+  [ -z "$left" ] || fail "$how left processes running: $left"
+}
+
+# Prints "pid command" of every game or message box still running on this test's X server.
+game_processes_on_display() {
+  local pid
+  for pid in $(pgrep -x gridrush) $(pgrep -x xmessage); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY"; then
+      echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+    fi
+  done
 }
 
 # expect_window_title TITLE: the game's window carries TITLE.
