@@ -118,18 +118,20 @@ need_tracks() {
   done
 }
 
+# begin_journey [WIDTHxHEIGHTxDEPTH]: the X server's screen is the game's own size unless given.
 begin_journey() {
   trap finish_journey EXIT
   check_built
   prepare_game_folder
   (cd "$GAME" && "$REFERENCE_TOOL" palette >"$E2E_PALETTE") || fail "cannot read the game palette"
-  start_xvfb || fail "cannot start Xvfb"
+  start_xvfb "$@" || fail "cannot start Xvfb"
   trap finish_journey EXIT
 }
 
-# Starts the game in its folder; its standard output and errors go to $WORK/game.out.
+# Starts the game in its folder, with the given options; its standard output and errors go to
+# $WORK/game.out.
 start_game() {
-  (cd "$GAME" && exec ./gridrush >"$WORK/game.out" 2>&1) &
+  (cd "$GAME" && exec ./gridrush "$@" >"$WORK/game.out" 2>&1) &
   GAME_PID=$!
 }
 
@@ -214,8 +216,8 @@ expect_clean_end() {
 game_processes_on_display() {
   local pid
   for pid in $(pgrep -x gridrush) $(pgrep -x xmessage); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY"; then
-      echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+    if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "DISPLAY=$DISPLAY"; then
+      echo "$pid $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"
     fi
   done
 }
