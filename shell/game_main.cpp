@@ -112,8 +112,8 @@ static void run_shutdown_state() {
   unload_game_datafiles();
   for (int v = 0; v < MAX_VIEWS; v++) release_view(&views[v]);
   allegro_exit();
-  // Shutting down puts the library's signal handlers back; a late signal must not kill the game
-  // on its way out.
+  // Shutting the library down gives the signals it handled their default action again: a late
+  // signal must not kill the game on its way out.
   install_end_signal_handlers();
   quit_requested = -1;
 }
