@@ -3,7 +3,7 @@
 # does, with status 0 and nothing left running, from the title, the options menu, a race and the
 # demonstration race.
 set -u
-. "$(dirname "$0")/journey.sh" "$1" "$2" "13 close button"
+. "$(dirname "$0")/journey.sh" "$1" "$2" "14 close button"
 begin_journey
 need_tracks 1
 

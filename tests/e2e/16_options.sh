@@ -4,7 +4,7 @@
 # screen larger than the game's, --windowed plays in a 640 x 480 window that shows the title,
 # while --fullscreen covers the whole screen.
 set -u
-. "$(dirname "$0")/journey.sh" "$1" "$2" "15 options"
+. "$(dirname "$0")/journey.sh" "$1" "$2" "16 options"
 begin_journey 1024x768x24
 USAGE="usage: gridrush [--windowed | --fullscreen] [--help] [--version]"
 

@@ -3,7 +3,7 @@
 # on the title, in the options menu, in a race; and SIGTERM sent at moments spread over the
 # frames of a race, whose screen is being updated most of the time, never ends in an abort.
 set -u
-. "$(dirname "$0")/journey.sh" "$1" "$2" "14 signals"
+. "$(dirname "$0")/journey.sh" "$1" "$2" "15 signals"
 begin_journey
 need_tracks 1
 

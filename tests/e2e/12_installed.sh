@@ -6,7 +6,7 @@
 # "Gridrush", plays its music through the installed instrument patches, writes nothing into the
 # player's home, and ends with status 0 on SIGTERM.
 set -u
-. "$(dirname "$0")/journey.sh" "$1" "$2" "11 installed"
+. "$(dirname "$0")/journey.sh" "$1" "$2" "12 installed"
 begin_journey
 prefix=$WORK/prefix
 cmake --install "$E2E_BUILD" --prefix "$prefix" >"$WORK/install.log" 2>&1 ||

@@ -4,7 +4,7 @@
 # unpacked into a folder of its own, the game starts from there, shows the title, and its close
 # button ends it with status 0.
 set -u
-. "$(dirname "$0")/journey.sh" "$1" "$2" "12 package"
+. "$(dirname "$0")/journey.sh" "$1" "$2" "13 package"
 begin_journey
 command -v dpkg-shlibdeps >/dev/null || fail "dpkg-shlibdeps is missing (scripts/deps.sh installs dpkg-dev)"
 version=$("$GAME_SOURCE/gridrush" --version) || fail "gridrush --version failed"
