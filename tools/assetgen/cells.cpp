@@ -66,47 +66,50 @@ static int kerb_colour(int d, int along) {
   return d < KERB_WIDTH + EDGE_LINE_WIDTH ? PAL_LIGHT_GREY + 4 : -1;
 }
 
-// Where two kerbs meet, the kerb turns through a quarter circle about the cell's corner on the
-// road side, leaving a run-off of gravel outside it: a diagonal road's staircase of corners reads
-// as a rounded edge. Each ring meets its straight neighbours with the stripe they expect.
-struct KerbTurn {
+// Where two kerbs meet, the kerb cuts straight across the corner, from where one straight kerb
+// leaves the cell to where the other does, with worn earth outside it: a diagonal road's staircase
+// of corners becomes one straight kerb, and a bend's corner is chamfered. Each cut meets its
+// straight neighbours with the stripe they expect.
+struct KerbCut {
   int sides;
-  float centre_x, centre_y; // the corner of the cell the ring turns about
+  float centre_x, centre_y; // the corner of the cell on the road side, opposite the cut
   int first_stripe;         // stripe index at the end that meets the kerb running across
-  int stripes;              // whole stripes round the quarter
+  int stripes;              // whole stripes along the cut
 };
 
-static const KerbTurn KERB_TURNS[] = {
+static const KerbCut KERB_CUTS[] = {
     {SIDE_S | SIDE_E, 0, 0, 4, 5},   // the kerb comes in from the left, leaves upwards
     {SIDE_N | SIDE_E, 0, C, 4, 4},   // from the left, leaves downwards
     {SIDE_S | SIDE_W, C, 0, 1, 4},   // from the right, leaves upwards
     {SIDE_N | SIDE_W, C, C, 1, 5},   // from the right, leaves downwards
 };
 
-static const KerbTurn *kerb_turn(int sides) {
-  for (const KerbTurn &t : KERB_TURNS)
+static const KerbCut *kerb_cut(int sides) {
+  for (const KerbCut &t : KERB_CUTS)
     if (t.sides == sides) return &t;
   return nullptr;
 }
 
-// Run-off gravel outside a turning kerb: dark, loose stones.
+// Outside the cut: worn earth with a few blades, between grass and sand whichever lies beyond.
 static int run_off_colour(int x, int y) {
-  unsigned h = hash3(x, y, 14);
-  return h < 9000 ? PAL_GRAVEL + 3 : (h < 30000 ? PAL_GRAVEL + 1 : PAL_GRAVEL);
+  float n = tile_noise(x, y, 4, C, 14);
+  unsigned h = hash3(x, y, 15);
+  if (h < 4000) return PAL_GRASS + 3; // a few blades coming through
+  return ramp_pick(PAL_MUD + 3, 3, n);
 }
 
-static void paint_kerb_turn(BITMAP *b, const KerbTurn *t) {
+static void paint_kerb_cut(BITMAP *b, const KerbCut *t) {
   for (int y = 0; y < C; y++)
     for (int x = 0; x < C; x++) {
       float dx = x + 0.5f - t->centre_x, dy = y + 0.5f - t->centre_y;
-      float outside = sqrtf(dx * dx + dy * dy) - C; // pixels beyond the kerb's outer edge
+      float outside = (fabsf(dx) + fabsf(dy) - C) * (float)M_SQRT1_2; // pixels beyond the cut
       if (outside >= 0) {
         putpixel(b, x, y, run_off_colour(x, y));
         continue;
       }
       // From 0 at the end beside the kerb running across to 1 at the end beside the one running
       // up or down.
-      float turned = atan2f(fabsf(dx), fabsf(dy)) / (float)(M_PI / 2);
+      float turned = fabsf(dx) / (fabsf(dx) + fabsf(dy));
       int along = (int)((t->first_stripe + turned * t->stripes) * KERB_STRIPE);
       int d = (int)-outside;
       int colour = d == 0 ? PAL_RED : kerb_colour(d, along);
@@ -117,9 +120,9 @@ static void paint_kerb_turn(BITMAP *b, const KerbTurn *t) {
 static void paint_road(BITMAP *b, int code) {
   paint_asphalt(b);
   int sides = road_tile_sides(code);
-  const KerbTurn *turn = kerb_turn(sides);
-  if (turn) {
-    paint_kerb_turn(b, turn);
+  const KerbCut *cut = kerb_cut(sides);
+  if (cut) {
+    paint_kerb_cut(b, cut);
     return;
   }
   for (int y = 0; y < C; y++)
