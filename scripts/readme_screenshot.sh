@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Draws the README's picture of a race, docs/race.png, with the frame capture tool from the
-# build's generated datafiles: on shipped track N (the first argument, 4 unless given), the shot
+# build's generated datafiles: on shipped track N (the first argument, 9 unless given), the shot
 # named by the second argument (race-2p unless given).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${GRIDRUSH_BUILD:-$root/build}
-track=${1:-4}
+track=${1:-9}
 shot=${2:-race-2p}
 "$root/scripts/build.sh"
 frames=$(mktemp -d)
