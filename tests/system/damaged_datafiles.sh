@@ -95,7 +95,9 @@ damage() {
 # prepare FILE HOW...: a game folder with the real files, then the damages, one on top of another.
 prepare() {
   rm -rf "$work/game" && mkdir "$work/game"
+  # The game reads the files of its own folder: a copy of it, among links to the real files.
   for f in "$game"/*; do ln -s "$f" "$work/game/"; done
+  rm "$work/game/gridrush" && cp "$game/gridrush" "$work/game/"
   local file=$1 how
   shift
   for how in "$@"; do damage "$file" "$how"; done
