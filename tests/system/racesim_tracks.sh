@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Whole races on every shipped track through racesim: at every difficulty four computer cars all
-# finish three laps well within the time limit and no car stays stuck; with a human car that holds
-# only the throttle, that car drives straight ahead and the others still finish.
+# Whole races on every shipped track through racesim: at every difficulty and with several seeds a
+# full field of computer cars all finish three laps well within the time limit, every lap between
+# 25 and 90 seconds, and no car stays stuck; with a human car that holds only the throttle, that car
+# drives straight ahead and the others still finish.
 set -uo pipefail
 build=${1:?build dir}
 sim="$build/racesim"
@@ -18,6 +19,15 @@ RACING_FROM=166
 STUCK_TICKS=600
 # The throttle-only car must hold its heading for the first two seconds of racing.
 STRAIGHT_TICKS=60
+# A lap of any track, from the start of racing or the end of the lap before, lasts 25 to 90 seconds
+# of 30 ticks.
+LAP_MIN_TICKS=750
+LAP_MAX_TICKS=2700
+LAPS=3
+# The options menu's largest field.
+FIELD=5
+# A race picks the random turns of the ice by the seed.
+SEEDS="1 2 3"
 
 failures=0
 fail() {
@@ -47,6 +57,26 @@ find_stuck_cars() {
     END { for (c in stuck) exit 1 }'
 }
 
+# Reads a trace on standard input; prints one line per lap that is too short or too long and exits 1
+# if any. A car's lap ends on the tick its lap count goes up; finishing the last one puts it up twice.
+check_lap_times() {
+  awk -v from="$RACING_FROM" -v laps="$LAPS" -v lo="$LAP_MIN_TICKS" -v hi="$LAP_MAX_TICKS" '
+    NF == 13 {
+      t = $1; car = $2; lap = $10
+      if (!(car in last)) { last[car] = lap; began[car] = from }
+      if (lap > last[car] && last[car] < laps) {
+        ticks = t - began[car]
+        if (ticks < lo || ticks > hi) {
+          printf "car %d lap %d took %.1f seconds\n", car, last[car] + 1, ticks / 30
+          bad = 1
+        }
+        began[car] = t
+      }
+      last[car] = lap
+    }
+    END { exit bad }'
+}
+
 # Checks a summary: every car finished, by FINISH_LIMIT.
 check_all_finished() {
   awk -v limit="$FINISH_LIMIT" '
@@ -60,19 +90,25 @@ check_all_finished() {
 for track in "${tracks[@]}"; do
   name=$(basename "$track")
   for difficulty in 0 1 2; do
-    "$sim" --track "$track" --cars 4 --laps 3 --difficulty "$difficulty" --trace \
-      >"$work/trace" 2>"$work/err"
-    status=$?
-    grep -v '^[0-9]' "$work/trace" >"$work/summary"
-    if [ "$status" -ne 0 ]; then
-      fail "$name difficulty $difficulty: racesim status $status $(cat "$work/err")"
-    fi
-    if ! check_all_finished <"$work/summary" >"$work/why"; then
-      fail "$name difficulty $difficulty: $(tr '\n' ';' <"$work/why")"
-    fi
-    if ! find_stuck_cars <"$work/trace" >"$work/why"; then
-      fail "$name difficulty $difficulty: $(tr '\n' ';' <"$work/why")"
-    fi
+    for seed in $SEEDS; do
+      race="$name difficulty $difficulty seed $seed"
+      "$sim" --track "$track" --cars "$FIELD" --laps "$LAPS" --difficulty "$difficulty" --seed "$seed" --trace \
+        >"$work/trace" 2>"$work/err"
+      status=$?
+      grep -v '^[0-9]' "$work/trace" >"$work/summary"
+      if [ "$status" -ne 0 ]; then
+        fail "$race: racesim status $status $(cat "$work/err")"
+      fi
+      if ! check_all_finished <"$work/summary" >"$work/why"; then
+        fail "$race: $(tr '\n' ';' <"$work/why")"
+      fi
+      if ! find_stuck_cars <"$work/trace" >"$work/why"; then
+        fail "$race: $(tr '\n' ';' <"$work/why")"
+      fi
+      if ! check_lap_times <"$work/trace" >"$work/why"; then
+        fail "$race: $(tr '\n' ';' <"$work/why")"
+      fi
+    done
   done
 
   # Car 0 holds only the throttle: it never turns by itself and never finishes.

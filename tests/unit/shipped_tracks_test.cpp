@@ -1,9 +1,12 @@
 // The twelve shipped tracks as the game loads them: one start cell with road around it, an unbroken
 // run of checkpoint markers the scan finds in full, every cell class somewhere in the set, a rim of
-// boost pads around each, and a first track free of the hazards.
+// boost pads around each, hazards on every racing line, and a first track that only helps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -86,22 +89,64 @@ TEST_F(ShippedTracks, TheSetUsesEveryCellCodeFromOneToThirty) {
     EXPECT_TRUE(used.count(code)) << "no track uses cell code " << code;
 }
 
-// Every track rims the world with boost pads that send cars shoved out to its edge back in; inside
-// that rim the first track has no hazard at all.
+// Every track rims the world with boost pads that send cars shoved out to its edge back in; the
+// hazards that matter lie inside that rim.
 const int RIM_CELLS = 4;
 
-TEST_F(ShippedTracks, TheFirstTrackHasNoHazardsInsideTheRim) {
+int hazard_cells_inside_rim(int cls) {
+  int inside = 0;
+  for (int x = RIM_CELLS; x < MAP_CELLS - RIM_CELLS; x++)
+    for (int y = RIM_CELLS; y < MAP_CELLS - RIM_CELLS; y++) inside += cell_class(map_cell(x, y)) == cls;
+  return inside;
+}
+
+// The track to learn on only ever helps: boost pads, and nothing that throws, spins, swerves,
+// stops or bogs a car down.
+TEST_F(ShippedTracks, TheFirstTracksOnlyHazardsAreBoosts) {
   ASSERT_EQ(load_track_number(1), 1);
+  EXPECT_GT(hazard_cells_inside_rim(CLASS_BOOST), 0);
   const struct {
     int cls;
     const char *name;
-  } hazards[] = {{CLASS_RAMP, "ramp"},   {CLASS_SPIN, "spin patch"}, {CLASS_SWERVE, "swerve patch"},
-                 {CLASS_BOOST, "boost"}, {CLASS_BARRIER, "barrier"}, {CLASS_CRAWL, "crawl patch"}};
-  for (const auto &h : hazards) {
-    int inside = 0;
+  } harsh[] = {{CLASS_RAMP, "ramp"},       {CLASS_SPIN, "spin patch"},   {CLASS_SWERVE, "swerve patch"},
+               {CLASS_BARRIER, "barrier"}, {CLASS_CRAWL, "crawl patch"}};
+  for (const auto &h : harsh) EXPECT_EQ(hazard_cells_inside_rim(h.cls), 0) << h.name;
+}
+
+// Distance in pixels from the centre of cell (x, y) to the segment between two checkpoint points.
+double distance_to_segment(int x, int y, const Checkpoint &a, const Checkpoint &b) {
+  double px = x * CELL_SIZE + CELL_SIZE / 2.0, py = y * CELL_SIZE + CELL_SIZE / 2.0;
+  double lx = b.x - a.x, ly = b.y - a.y, span = lx * lx + ly * ly;
+  double t = span > 0 ? ((px - a.x) * lx + (py - a.y) * ly) / span : 0.0;
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  return std::hypot(px - (a.x + t * lx), py - (a.y + t * ly));
+}
+
+// A hazard is a choice on the racing line, not decoration beside the road: every track lays ramps,
+// oil, ice, boosts or mud within a car's reach of the line its computer cars drive from one
+// checkpoint to the next.
+const double LINE_REACH = 3 * CELL_SIZE;
+
+TEST_F(ShippedTracks, EveryTrackLaysAHazardOnItsRacingLine) {
+  const int line_hazards[] = {CLASS_RAMP, CLASS_SPIN, CLASS_SWERVE, CLASS_BOOST, CLASS_CRAWL};
+  for (int n = 1; n <= SHIPPED_TRACKS; n++) {
+    SCOPED_TRACE("track " + std::to_string(n));
+    clear_checkpoints();
+    ASSERT_EQ(load_track_number(n), 1);
+    int count = scan_checkpoints();
+    ASSERT_GE(count, 2);
+    int on_line = 0;
     for (int x = RIM_CELLS; x < MAP_CELLS - RIM_CELLS; x++)
-      for (int y = RIM_CELLS; y < MAP_CELLS - RIM_CELLS; y++) inside += cell_class(map_cell(x, y)) == h.cls;
-    EXPECT_EQ(inside, 0) << h.name;
+      for (int y = RIM_CELLS; y < MAP_CELLS - RIM_CELLS; y++) {
+        int cls = cell_class(map_cell(x, y));
+        if (std::find(std::begin(line_hazards), std::end(line_hazards), cls) == std::end(line_hazards)) continue;
+        for (int k = 1; k + 1 < count; k++)
+          if (distance_to_segment(x, y, checkpoints[k], checkpoints[k + 1]) < LINE_REACH) {
+            on_line++;
+            break;
+          }
+      }
+    EXPECT_GT(on_line, 0);
   }
 }
 
