@@ -3,10 +3,9 @@
 // boost pads around each, hazards on every racing line, and a first track that only helps.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -122,31 +121,43 @@ double distance_to_segment(int x, int y, const Checkpoint &a, const Checkpoint &
   return std::hypot(px - (a.x + t * lx), py - (a.y + t * ly));
 }
 
-// A hazard is a choice on the racing line, not decoration beside the road: every track lays ramps,
-// oil, ice, boosts or mud within a car's reach of the line its computer cars drive from one
-// checkpoint to the next.
+// A hazard is a choice on the racing line, not decoration beside the road: each track's hazards lie
+// within a car's reach of the line its computer cars drive from one checkpoint to the next.
 const double LINE_REACH = 3 * CELL_SIZE;
 
-TEST_F(ShippedTracks, EveryTrackLaysAHazardOnItsRacingLine) {
-  const int line_hazards[] = {CLASS_RAMP, CLASS_SPIN, CLASS_SWERVE, CLASS_BOOST, CLASS_CRAWL};
-  for (int n = 1; n <= SHIPPED_TRACKS; n++) {
-    SCOPED_TRACE("track " + std::to_string(n));
+// Cells of class `cls` inside the rim within LINE_REACH of the driving line of the loaded track.
+int cells_on_racing_line(int cls) {
+  int count = scan_checkpoints(), on_line = 0;
+  for (int x = RIM_CELLS; x < MAP_CELLS - RIM_CELLS; x++)
+    for (int y = RIM_CELLS; y < MAP_CELLS - RIM_CELLS; y++) {
+      if (cell_class(map_cell(x, y)) != cls) continue;
+      for (int k = 1; k + 1 < count; k++)
+        if (distance_to_segment(x, y, checkpoints[k], checkpoints[k + 1]) < LINE_REACH) {
+          on_line++;
+          break;
+        }
+    }
+  return on_line;
+}
+
+TEST_F(ShippedTracks, EachTracksHazardsLieOnItsRacingLine) {
+  const struct {
+    int track;
+    std::vector<int> hazards;
+    const char *what;
+  } tracks[] = {
+      {1, {CLASS_BOOST}, "boost pads on the inside of two straights"},
+      {2, {CLASS_RAMP, CLASS_BOOST}, "the ramp over the sand trap, the boost out of the chicane"},
+      {3, {CLASS_SPIN, CLASS_BOOST}, "oil on the apex at the point of the delta, boosts on two straights"},
+      {4, {CLASS_SPIN, CLASS_BOOST}, "oil on the apex of the left-hand hairpins, a boost on the south straight"},
+      {5, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST}, "the ramp over the crossing, oil on an apex, a boost"},
+      {6, {CLASS_SWERVE, CLASS_SPIN, CLASS_BOOST}, "ice at the turn, oil in the chicane, a boost"},
+  };
+  for (const auto &t : tracks) {
+    SCOPED_TRACE("track " + std::to_string(t.track) + ": " + t.what);
     clear_checkpoints();
-    ASSERT_EQ(load_track_number(n), 1);
-    int count = scan_checkpoints();
-    ASSERT_GE(count, 2);
-    int on_line = 0;
-    for (int x = RIM_CELLS; x < MAP_CELLS - RIM_CELLS; x++)
-      for (int y = RIM_CELLS; y < MAP_CELLS - RIM_CELLS; y++) {
-        int cls = cell_class(map_cell(x, y));
-        if (std::find(std::begin(line_hazards), std::end(line_hazards), cls) == std::end(line_hazards)) continue;
-        for (int k = 1; k + 1 < count; k++)
-          if (distance_to_segment(x, y, checkpoints[k], checkpoints[k + 1]) < LINE_REACH) {
-            on_line++;
-            break;
-          }
-      }
-    EXPECT_GT(on_line, 0);
+    ASSERT_EQ(load_track_number(t.track), 1);
+    for (int cls : t.hazards) EXPECT_GT(cells_on_racing_line(cls), 0) << "cell class " << cls;
   }
 }
 
