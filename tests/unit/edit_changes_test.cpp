@@ -54,6 +54,11 @@ TEST(EditTools, EachToolPaintsTheBlocksItShould) {
       {"diagonal line, brush 2", [] { return paint_line(0, 0, 3, 3, 2, '#'); }, 13, {0, 0, 4, 4, 1, 0}, {4, 0}},
       {"rectangle from any corner", [] { return paint_rectangle(8, 6, 3, 2, '#'); }, 30, {3, 2, 8, 6}, {2, 2, 9, 6, 3, 7}},
       {"fill takes the whole field", [] { return flood_fill(40, 40, '#'); }, 75 * 75, {0, 0, 74, 74}, {}},
+      // Symbols that are no ground: the row would lose its end, or read as a mark.
+      {"no symbol", [] { return paint_brush(10, 10, 5, 0); }, 0, {}, {10, 10}},
+      {"a space", [] { return paint_rectangle(1, 1, 9, 9, ' '); }, 0, {}, {5, 5}},
+      {"a digit", [] { return paint_line(1, 1, 9, 9, 1, '7'); }, 0, {}, {5, 5}},
+      {"the start's S", [] { return flood_fill(1, 1, 'S'); }, 0, {}, {1, 1}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

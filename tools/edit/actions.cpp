@@ -1,4 +1,5 @@
 // Every action of the editor, with its keys and its menu entry, and the dialogs some of them open.
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -74,7 +75,7 @@ static void complain(const char *what, const char *why) {
   ask(first, rest, "OK", NULL, NULL, KEY_ENTER, 0, 0);
 }
 
-static void document_replaced() {
+void document_replaced() {
   ed.selected_checkpoint = -1;
   ed.selected_problem = -1;
   ed.has_selection = 0;
@@ -294,6 +295,20 @@ static void brush_2() { choose_brush(1); }
 static void brush_3() { choose_brush(2); }
 static void brush_5() { choose_brush(3); }
 
+// The legend's next ground after the one painted with, round to the first.
+static void next_ground() {
+  char symbols[256];
+  int n = legend_symbols(symbols, sizeof symbols);
+  if (!n) return;
+  int at = 0;
+  for (int i = 0; i < n; i++)
+    if ((unsigned char)symbols[i] == ed.symbol) at = (i + 1) % n;
+  ed.symbol = (unsigned char)symbols[at];
+  char name[64];
+  symbol_name(ed.symbol, name, sizeof name);
+  say("Painting with '%c' %s", ed.symbol, name);
+}
+
 static void zoom_by(int step) {
   set_zoom(ed.zoom + step, ed.map_area.x + ed.map_area.w / 2, ed.map_area.y + ed.map_area.h / 2);
   say("Zoom %d pixels a cell", ZOOM_PIXELS[ed.zoom]);
@@ -350,6 +365,7 @@ const EditorAction ACTIONS[] = {
     {MENU_TOOLS, "Select rectangle", KEY_M, 0, 0, 0, tool_select},
     {MENU_TOOLS, "Place start", KEY_S, 0, 0, 0, tool_start},
     {MENU_TOOLS, "Checkpoints", KEY_K, 0, 0, 0, tool_checkpoint},
+    {MENU_TOOLS, "Next ground of the legend", KEY_TAB, 0, 0, 0, next_ground},
     {MENU_TOOLS, "Brush size 1", KEY_1, 0, 0, 0, brush_1},
     {MENU_TOOLS, "Brush size 2", KEY_2, 0, 0, 0, brush_2},
     {MENU_TOOLS, "Brush size 3", KEY_3, 0, 0, 0, brush_3},
@@ -372,7 +388,9 @@ void key_text(int key, int shifts, char *text, int size) {
   else if (key == KEY_MINUS_PAD) name = "Pad -";
   else if (key == KEY_OPENBRACE) name = "[";
   else if (key == KEY_CLOSEBRACE) name = "]";
-  snprintf(text, size, "%s%s%s", shifts & CTRL ? "Ctrl+" : "", shifts & SHIFT ? "Shift+" : "", name);
+  // The library names letter keys in lower case; menus write them as on the keycaps.
+  char cap[2] = {name[0] && !name[1] ? (char)toupper((unsigned char)name[0]) : '\0', '\0'};
+  snprintf(text, size, "%s%s%s", shifts & CTRL ? "Ctrl+" : "", shifts & SHIFT ? "Shift+" : "", cap[0] ? cap : name);
 }
 
 // Without Ctrl a key's action is the same with Shift held or not ("=" and "+" both zoom in).

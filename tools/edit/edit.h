@@ -113,7 +113,7 @@ constexpr int BRUSH_SIZE_COUNT = 4;
 extern const int BRUSH_SIZES[BRUSH_SIZE_COUNT];
 
 // Each paints ground symbol c over blocks of the grid (marks stay where they are); the number of
-// blocks that changed.
+// blocks that changed. A symbol that is no ground (a space, a digit, S) paints nothing.
 int paint_brush(int gx, int gy, int size, int c);
 int paint_line(int gx0, int gy0, int gx1, int gy1, int size, int c);
 int paint_rectangle(int gx0, int gy0, int gx1, int gy1, int c);

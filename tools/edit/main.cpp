@@ -117,6 +117,7 @@ static void start_up(int argc, char **argv) {
   ed.open_menu = -1;
   ed.computer_cars = 3;
   new_document();
+  document_replaced();
   layout_areas();
   if (file) {
     if (access(file, F_OK) == 0) open_file(file);
@@ -261,7 +262,11 @@ static void press_palette(int x, int y) {
   char symbols[256];
   int n = legend_symbols(symbols, sizeof symbols);
   int i = ((y - a.y - 12) / 18) * 2 + (x - a.x) / (PANEL_W / 2);
-  if (y >= a.y + 12 && i >= 0 && i < n) ed.symbol = (unsigned char)symbols[i];
+  if (y < a.y + 12 || i < 0 || i >= n) return;
+  ed.symbol = (unsigned char)symbols[i];
+  char name[64];
+  symbol_name(ed.symbol, name, sizeof name);
+  say("Painting with '%c' %s", ed.symbol, name);
 }
 
 static void press_grounds(int x, int y) {

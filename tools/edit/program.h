@@ -141,6 +141,8 @@ void say(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Asks about unsaved changes; 1 when the caller may go on (saved or discarded), 0 to stay.
 int may_discard_changes();
 void request_quit();
+// After a new or opened document: nothing selected, the rules to run, road to paint with.
+void document_replaced();
 // Loads a file given on the command line or chosen in the dialog; reports a failure.
 void open_file(const char *path);
 

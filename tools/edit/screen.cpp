@@ -332,6 +332,7 @@ static void draw_palette() {
     else rectfill(canvas, x + 1, y, x + 16, y + 15, colours.warning);
     char name[40], label[48];
     symbol_name(c, name, sizeof name);
+    if (!name[0]) snprintf(name, sizeof name, "%s", symbol_meaning(c) == SYMBOL_ROAD ? "road" : cell_code_name(symbol_meaning(c)));
     snprintf(label, sizeof label, "%c %.14s", c, name);
     textout_ex(canvas, font, label, x + 20, y + 4, c == ed.symbol ? colours.black : colours.text, -1);
   }

@@ -8,8 +8,12 @@
 const int BRUSH_SIZES[BRUSH_SIZE_COUNT] = {1, 2, 3, 5};
 GroundClip clip;
 
+// Symbols a source can hold as ground: printable, and neither a mark (digits, S) nor a space,
+// which the end of a row loses.
+static int paintable(int c) { return c > ' ' && c < 127 && c != 'S' && !(c >= '0' && c <= '9'); }
+
 static int set_ground(int gx, int gy, int c) {
-  if (gx < 0 || gy < 0 || gx >= doc.blocks || gy >= doc.blocks || doc.ground[gy][gx] == c) return 0;
+  if (!paintable(c) || gx < 0 || gy < 0 || gx >= doc.blocks || gy >= doc.blocks || doc.ground[gy][gx] == c) return 0;
   doc.ground[gy][gx] = (char)c;
   doc.modified = 1;
   return 1;
@@ -63,7 +67,7 @@ int paint_rectangle(int gx0, int gy0, int gx1, int gy1, int c) {
 int flood_fill(int gx, int gy, int c) {
   static int queue[MAP_CELLS * MAP_CELLS];
   int old = ground_at(gx, gy);
-  if (!old || old == c) return 0;
+  if (!old || old == c || !paintable(c)) return 0;
   int head = 0, tail = 0, changed = 0;
   queue[tail++] = gy * MAP_CELLS + gx;
   changed += set_ground(gx, gy, c);
