@@ -66,13 +66,28 @@ static int ask(const char *line1, const char *line2, const char *b1, const char 
   return answer;
 }
 
+// Cuts `text` at a space so that the first part fits in `width` characters; the length taken.
+static int wrap_at(const char *text, int width) {
+  int n = (int)strlen(text);
+  if (n <= width) return n;
+  int cut = width;
+  while (cut > 0 && text[cut] != ' ') cut--;
+  return cut > 0 ? cut : width;
+}
+
 // A failure that must not go unseen: in a box, and in the status line after it.
 static void complain(const char *what, const char *why) {
   say("%s: %s", what, why);
-  char first[80], rest[PROBLEM_TEXT_SIZE + 64];
-  snprintf(first, sizeof first, "%s", what);
-  snprintf(rest, sizeof rest, "%.70s", why);
-  ask(first, rest, "OK", NULL, NULL, KEY_ENTER, 0, 0);
+  const int width = 64;
+  char first[80], second[80];
+  int cut = wrap_at(why, width);
+  snprintf(first, sizeof first, "%.*s", cut, why);
+  const char *rest = why + cut;
+  while (*rest == ' ') rest++;
+  snprintf(second, sizeof second, "%.*s", wrap_at(rest, width), rest);
+  before_dialog();
+  alert(what, first, second, "OK", NULL, KEY_ENTER, 0);
+  after_dialog();
 }
 
 void document_replaced() {
@@ -144,10 +159,18 @@ static void new_track() {
 
 static void open_track_file() {
   if (!may_discard_changes()) return;
+  // The selector starts in the folder of the open track, or the working folder.
   char path[FILE_NAME_SIZE];
-  if (doc.path[0]) snprintf(path, sizeof path, "%s", doc.path);
-  else if (!getcwd(path, sizeof path - 2)) path[0] = '\0';
-  else strcat(path, "/");
+  if (doc.path[0]) {
+    snprintf(path, sizeof path, "%s", doc.path);
+    char *slash = strrchr(path, '/');
+    if (slash) slash[1] = '\0';
+    else path[0] = '\0';
+  }
+  if (!doc.path[0] || !path[0]) {
+    if (!getcwd(path, sizeof path - 2)) path[0] = '\0';
+    else strcat(path, "/");
+  }
   if (choose_file("Open a track source or map", path, "txt;map")) open_file(path);
 }
 
