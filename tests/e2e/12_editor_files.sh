@@ -18,13 +18,20 @@ echo end >>"$WORK/damaged.txt"
 cp "$WORK/damaged.txt" "$WORK/damaged.before"
 cp "$E2E_BUILD/game/track2.map" "$WORK/track2.map"
 
+# A refusal: its message in the title and its box, dismissed with Enter; then the track that stays
+# open and the refused file, unchanged beside its copy NAME.before.
+expect_refusal() {
+  local message=$1 shot_name=$2 open_track=$3 name=$4
+  wait_for_title 10 "Not opened: .*$message"
+  snap "$shot_name"
+  press_keys Return
+  sleep 0.3
+  case $(title) in *"$open_track"*) ;; *) fail "'$open_track' is not open after the refusal: $(title)" ;; esac
+  cmp -s "$WORK/$name" "$WORK/${name%.*}.before" || fail "the refused $name was changed"
+}
+
 start_editor junk.txt
-wait_for_title 10 'Not opened: .*neither a track source nor a track map'
-snap foreign_file
-press_keys Return
-sleep 0.3
-case $(title) in *"new track"*) ;; *) fail "no new track after the refusal" ;; esac
-cmp -s "$WORK/junk.txt" "$WORK/junk.before" || fail "the foreign file was changed"
+expect_refusal 'neither a track source nor a track map' foreign_file "new track" junk.txt
 pass "a foreign file is refused with its reason and left alone"
 
 # Open a real source, change it, then ask to open another: Cancel keeps the change.
@@ -51,12 +58,7 @@ press_keys s
 sleep 0.5
 xdotool type --delay 40 damaged.txt
 press_keys Return
-wait_for_title 10 'Not opened: .*damaged.txt cannot be opened: its grid has'
-snap damaged_source
-press_keys Return
-sleep 0.3
-case $(title) in *"track2.txt - "*) ;; *) fail "the open track was lost: $(title)" ;; esac
-cmp -s "$WORK/damaged.txt" "$WORK/damaged.before" || fail "the damaged file was changed"
+expect_refusal 'damaged.txt cannot be opened: its grid has' damaged_source "track2.txt - " damaged.txt
 cmp -s "$WORK/track2.txt" "$E2E_SOURCE/tracks/track2.txt" && fail "Save on the question did not save the change"
 # The change is in the grid: the source keeps its comments, legend and number of lines.
 [ "$(wc -l <"$WORK/track2.txt")" = "$(wc -l <"$E2E_SOURCE/tracks/track2.txt")" ] || fail "the saved source lost lines"

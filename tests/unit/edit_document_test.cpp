@@ -11,17 +11,6 @@
 
 namespace {
 
-std::string read_file(const std::string &path) {
-  std::string bytes;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  fclose(f);
-  return bytes;
-}
-
 std::string text_of_document() {
   static char text[MAX_DOCUMENT_TEXT];
   EXPECT_GE(document_text(text, sizeof text), 0);

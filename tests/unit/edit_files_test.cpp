@@ -11,20 +11,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "test_support.h"
 #include "tools/edit/edit.h"
 
 namespace {
-
-std::string read_file(const std::string &path) {
-  std::string bytes;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  fclose(f);
-  return bytes;
-}
 
 void write_file(const std::string &path, const std::string &bytes) {
   FILE *f = fopen(path.c_str(), "wb");
