@@ -405,33 +405,61 @@ static void draw_race_picture(BITMAP *bmp, int entry, int x, int y) {
   }
 }
 
-// draw_lit_sprite of race.dat entry `entry` with colour 0: each opaque pixel p becomes row 0 of
-// the colour map at p.
-static void draw_race_picture_tinted(BITMAP *bmp, int entry, int x, int y) {
-  const PictureRuns *r = race_picture_runs_of(entry);
-  if (!r || !lands_inside(bmp, r, x, y)) {
-    draw_lit_sprite(bmp, race_bitmap(entry), x, y, 0);
-    return;
-  }
-  const unsigned char *tint = color_map->data[0];
-  for (int i = 0; i < r->count; i++) {
-    const InkRun &run = r->runs[i];
-    unsigned char *to = bmp->line[y + run.dy] + x + run.dx;
-    const unsigned char *from = r->pixels + run.dy * r->w + run.dx;
-    for (int k = 0; k < run.length; k++) to[k] = tint[from[k]];
-  }
+// ---- liveries ------------------------------------------------------------------
+
+// Row of each car slot: every body colour of the palette sent to the slot's own livery at the same
+// level, every other colour left as it is.
+static unsigned char livery_rows[LIVERY_COUNT][PAL_SIZE];
+static int livery_rows_made = 0;
+
+static void make_livery_rows() {
+  for (int slot = 0; slot < LIVERY_COUNT; slot++)
+    for (int p = 0; p < PAL_SIZE; p++) {
+      int level = (p - CAR_BODY_FIRST) / LIVERY_COUNT;
+      int body = p >= CAR_BODY_FIRST && p <= CAR_BODY_LAST;
+      livery_rows[slot][p] = (unsigned char)(body ? livery_colour(slot, level) : p);
+    }
+  livery_rows_made = 1;
 }
 
-// Car c's current picture into its own bitmap; cars after the human players' count come out
-// through the tint table. The bitmap is never cleared, so transparent pixels keep older pictures.
+static const unsigned char *livery_row(int slot) {
+  if (!livery_rows_made) make_livery_rows();
+  return livery_rows[slot >= 0 && slot < LIVERY_COUNT ? slot : 0];
+}
+
+int car_colour(int slot, const unsigned char *tint, int p) { return livery_row(slot)[tint ? tint[p] : p]; }
+
+void paint_car_picture(BITMAP *bmp, BITMAP *picture, int x, int y, int slot, const unsigned char *tint) {
+  for (int py = 0; py < picture->h; py++)
+    for (int px = 0; px < picture->w; px++) {
+      int p = getpixel(picture, px, py);
+      if (p > 0) putpixel(bmp, x + px, y + py, car_colour(slot, tint, p));
+    }
+}
+
+// Car c's current picture into its own bitmap at (0, 0) in the car's livery; cars after the human
+// players' count go through the tint table first. The bitmap is never cleared, so transparent
+// pixels keep older pictures.
 static void paint_car_bitmap(int c) {
   Car *car = &cars[c];
-  // Strictly greater: the first computer car looks like the players' cars. With no colour map
-  // installed there is nothing to tint through.
-  if (c > human_players && color_map)
-    draw_race_picture_tinted(car->bitmap, car->frame, 0, 0);
-  else
-    draw_race_picture(car->bitmap, car->frame, 0, 0);
+  // Strictly greater: the first computer car is tinted no more than the players' cars. With no
+  // colour map installed there is nothing to tint through.
+  const unsigned char *tint = c > human_players && color_map ? color_map->data[0] : nullptr;
+  const PictureRuns *r = race_picture_runs_of(car->frame);
+  if (!r || !lands_inside(car->bitmap, r, 0, 0)) {
+    paint_car_picture(car->bitmap, race_bitmap(car->frame), 0, 0, c, tint);
+    return;
+  }
+  const unsigned char *livery = livery_row(c);
+  for (int i = 0; i < r->count; i++) {
+    const InkRun &run = r->runs[i];
+    unsigned char *to = car->bitmap->line[run.dy] + run.dx;
+    const unsigned char *from = r->pixels + run.dy * r->w + run.dx;
+    if (tint)
+      for (int k = 0; k < run.length; k++) to[k] = livery[tint[from[k]]];
+    else
+      for (int k = 0; k < run.length; k++) to[k] = livery[from[k]];
+  }
 }
 
 // Every racing car, later slots over earlier ones, rotated by its angle and scaled by its height.
@@ -571,14 +599,20 @@ static void draw_lap_texts(const View *view, const Car *car) {
              car->lap_time[LAP_MINUTES], car->lap_time[LAP_SECONDS], car->lap_time[LAP_HUNDREDTHS]);
 }
 
-// The countdown digit, or "GO", turned and zoomed; every drawing grows the zoom by 1.1.
+// The countdown digit, or "GO", with its shadow, turned and zoomed; every drawing grows the zoom
+// by 1.1.
 static void draw_countdown(const View *view) {
   if (countdown_active != -1 || !countdown_bitmap) return;
   clear_bitmap(countdown_bitmap);
-  if (countdown_digit > 0)
-    hud_printf(countdown_bitmap, font, 0, 0, COUNTDOWN_COLOUR, "%d", countdown_digit);
-  else
-    textout_ex(countdown_bitmap, font, "GO", 0, 0, COUNTDOWN_COLOUR, -1);
+  // A dark copy one pixel down and right first: the digit keeps an edge on light ground too.
+  for (int shade = 0; shade < 2; shade++) {
+    int colour = shade ? COUNTDOWN_COLOUR : COUNTDOWN_SHADOW_COLOUR;
+    int at = shade ? 0 : COUNTDOWN_SHADOW_OFFSET;
+    if (countdown_digit > 0)
+      hud_printf(countdown_bitmap, font, at, at, colour, "%d", countdown_digit);
+    else
+      textout_ex(countdown_bitmap, font, "GO", at, at, colour, -1);
+  }
   float s = countdown_scale + 0.1f;
   countdown_scale = s + 1.0f;
   int k = (int)countdown_scale;

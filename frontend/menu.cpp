@@ -42,9 +42,7 @@ const char *const menu_help[MENU_ITEM_COUNT] = {
 // Shown by DeviceChoice number.
 static const char *const DEVICE_CHOICE_NAMES[4] = {
     "Joystick1", "Joystick2", "Arrow keys, Enterto Go", "W,A,S,D, F to Go"};
-static const char *const DIFFICULTY_NAMES[3] = {"EASY", "MEDIUM", "HARD"};
 constexpr int LAST_DEVICE_CHOICE = CHOICE_WASD_KEYS;
-constexpr int DIFFICULTY_COUNT = 3;
 
 MenuState menu_state;
 

@@ -179,6 +179,13 @@ void play_race_sound(int call, int entry, int frequency) {
 
 void (*race_sound)(int call, int entry, int frequency) = play_race_sound;
 
+void fade_race_screen(int call) {
+  if (call == RACE_FADE_IN) fade_in_game_palette();
+  if (call == RACE_FADE_OUT) fade_out_screen();
+}
+
+void (*race_fade)(int call) = fade_race_screen;
+
 // Engine loops follow the sound convention, but loop.
 static void start_engine(int entry) {
   if (sound_on == -1) race_sound(ENGINE_START, entry, SOUND_FREQUENCY);
@@ -213,7 +220,7 @@ static void tune_engine(int entry, const Car *car) {
 // Each call is repeated on every tick inside its window: the sample restarts and the zoom resets.
 static void countdown_step() {
   int c = race_clocks[0];
-  if (c >= FADE_IN_FIRST && c <= FADE_IN_LAST) fade_in_game_palette();
+  if (c >= FADE_IN_FIRST && c <= FADE_IN_LAST) race_fade(RACE_FADE_IN);
   for (const CountdownCall &call : COUNTDOWN_CALLS) {
     if (c < call.first || c > call.last) continue;
     race_effect(call.sound, call.frequency);
@@ -328,7 +335,7 @@ static void retire_car(int i) {
 
 void end_race() {
   stop_engines();
-  fade_out_screen();
+  race_fade(RACE_FADE_OUT);
   clear_track_map();
   for (int i = 0; i < race_car_count(); i++) retire_car(i);
   controls[0].button1 = 0;

@@ -145,6 +145,12 @@ extern void (*race_sound)(int call, int entry, int frequency);
 void play_race_sound(int call, int entry, int frequency);
 inline void race_effect(int entry, int frequency) { race_sound(SOUND_EFFECT, entry, frequency); }
 
+// The countdown's fade-in and the teardown's fade-out go through race_fade (fade_race_screen
+// unless a race run off the screen installs one that leaves the palette alone).
+enum RaceFadeCall { RACE_FADE_IN, RACE_FADE_OUT };
+extern void (*race_fade)(int call);
+void fade_race_screen(int call);
+
 // One whole race: set-up, ticks and frames until race_over, teardown.
 void run_race();
 

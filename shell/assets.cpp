@@ -109,12 +109,10 @@ void play_sound_effect(int entry, int frequency) {
   play_sample(race_sample(entry), sound_volume, sound_volume, frequency, 0);
 }
 
-int screen_fades = -1;
-
 void fade_in_game_palette() {
-  if (gfx_driver && track_data && screen_fades) fade_in(game_palette(), fade_speed);
+  if (gfx_driver && track_data) fade_in(game_palette(), fade_speed);
 }
 
 void fade_out_screen() {
-  if (gfx_driver && screen_fades) fade_out(fade_speed);
+  if (gfx_driver) fade_out(fade_speed);
 }

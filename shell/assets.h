@@ -108,8 +108,6 @@ void play_song(int index);
 // sound_on is -1.
 void play_sound_effect(int entry, int frequency);
 
-// Palette fades at fade_speed; they do nothing without a graphics driver (headless runs), nor
-// while screen_fades is 0 (a program that races tracks in memory behind its own picture).
-extern int screen_fades;
+// Palette fades at fade_speed; they do nothing without a graphics driver (headless runs).
 void fade_in_game_palette();
 void fade_out_screen();

@@ -53,9 +53,11 @@ void restore_default_settings() {
 // The settings hold their defaults before game_main starts.
 static const bool DEFAULTS_FILLED = (restore_default_settings(), true);
 
+const char *const DIFFICULTY_NAMES[DIFFICULTY_COUNT] = {"EASY", "MEDIUM", "HARD"};
+
 int tolerance_for_difficulty(int difficulty) {
-  static const int TOLERANCES[3] = {16, 10, 4}; // easy, medium, hard
-  if (difficulty < 0 || difficulty > 2) return ai_tolerance;
+  static const int TOLERANCES[DIFFICULTY_COUNT] = {16, 10, 4}; // easy, medium, hard
+  if (difficulty < 0 || difficulty >= DIFFICULTY_COUNT) return ai_tolerance;
   return TOLERANCES[difficulty];
 }
 

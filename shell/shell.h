@@ -31,6 +31,10 @@ extern std::atomic<int> logic_ticks;
 extern std::atomic<int> race_clocks[MAX_CARS];
 extern std::atomic<int> seconds_counter;
 
+// While above 0 the timer callbacks count nothing: a race simulated inside a running program
+// keeps its clocks to the ticks it simulates itself.
+extern std::atomic<int> tick_counters_held;
+
 void race_clock_handler();
 void logic_tick_handler();
 void seconds_handler();
@@ -117,6 +121,10 @@ void clamp_settings();
 
 // Turns the settings into run-wide values and device types; when the menu closes.
 void apply_settings();
+
+// Difficulty settings 0 to 2, by the names the options menu shows.
+constexpr int DIFFICULTY_COUNT = 3;
+extern const char *const DIFFICULTY_NAMES[DIFFICULTY_COUNT];
 
 // ai_tolerance of a difficulty setting (0 easy, 1 medium, 2 hard).
 int tolerance_for_difficulty(int difficulty);

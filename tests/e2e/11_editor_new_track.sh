@@ -40,7 +40,18 @@ click_block 12 44
 wait_for_title 5 'Tool: Start'
 press_keys k
 problems_before=$(title | grep -Eo '[0-9]+ problems?' | grep -Eo '[0-9]+')
-for block in 11,41 11,32 11,20 14,11 24,10 36,10 48,10 60,11 63,20 63,32 63,44 63,56 56,63 44,63 32,63 20,63 12,56 11,47; do
+for block in 11,41 11,32 11,20 14,11 24,10; do
+  click_block "${block%,*}" "${block#*,}"
+done
+wait_for_title 10 'Checkpoint 4 placed'
+# Half way round the problem list names what is still missing; a click on its first problem says
+# which and where (the list's first line, under its title at the panel's row 480).
+wait_for_title 10 ' - [1-9][0-9]* problems? - '
+click_at 760 496
+wait_for_title 5 'Problem 1 at (cell|line|the track)'
+snap problem_chosen
+press_keys k
+for block in 36,10 48,10 60,11 63,20 63,32 63,44 63,56 56,63 44,63 32,63 20,63 12,56 11,47; do
   click_block "${block%,*}" "${block#*,}"
 done
 wait_for_title 10 'Checkpoint 17 placed'
@@ -72,12 +83,21 @@ probe=$("$MAP_PROBE" "$WORK/ring.map") || fail "the game's loader refuses the ex
 [ "$probe" = "start 25 89 checkpoints 18" ] || fail "the game's loader finds '$probe'"
 pass "exported the compiler's own map; the game's loader finds: $probe"
 
-# Every computer car finishes three laps on it at every difficulty.
+# The check with computer cars: a progress bar, then every car of every race finished, with the
+# report in the panel and the paths on the map; the simulator agrees on the exported map.
+press_keys F6
+sleep 0.2
+snap check_progress
+wait_for_title 120 'Check: every car of every race finished'
+snap check_report
+press_keys F7
+wait_for_title 5 'Paths of the MEDIUM race'
+snap check_medium_paths
 for difficulty in 0 1 2; do
   "$RACESIM" --track "$WORK/ring.map" --cars 4 --laps 3 --difficulty "$difficulty" >"$WORK/race.out" ||
-    fail "computer cars did not all finish at difficulty $difficulty"
+    fail "computer cars did not all finish at difficulty $difficulty in the simulator"
 done
-pass "four computer cars finish three laps at every difficulty"
+pass "the check with computer cars: every car finished three laps at every difficulty, as in the simulator"
 
 # Drive: the race starts in the window; the arrow keys drive; Esc comes back unchanged.
 cp "$WORK/ring.txt" "$WORK/ring.before"

@@ -152,6 +152,45 @@ printf '1 R1\n168 -\n' >"$work/keys.txt"
 a170=$(awk '$1 == 170 && $2 == 0 { print $5 }' "$work/trace")
 [ "$a170" = "8" ] || fail "released right: angle $a170 at 170"
 
+# ---- the check with computer cars -----------------------------------------------------------
+expect_status 2 "--prove sets its own cars" --track "$ok" --prove --cars 2
+expect_status 2 "--prove with a trace" --track "$ok" --prove --trace
+expect_status 2 "--prove with a human car" --human "$work/keys.txt" --track "$ok" --prove
+expect_status 2 "--prove without a track" --prove
+# One marker: every car completes a lap on every tick in the start box, so all four finish on tick
+# 3 in slot order, with laps the countdown left untimed, and the check stops there.
+"$sim" --track "$ok" --prove >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 0 ] || fail "prove one marker: status $status"
+for r in 1 2 3; do
+  grep -qx "race $r difficulty $((r - 1)) finished 1 ticks 3 slowest_lap 0 car 0" "$work/out" ||
+    fail "prove one marker, race $r: $(grep "^race $r " "$work/out")"
+  for i in 0 1 2 3; do
+    grep -q "^car $r $i finished 1 position $((i + 1)) finish_tick 3 laps 3 lap_times 0 0 0 slowest 0 path 2 stuck 0\$" \
+      "$work/out" || fail "prove one marker, race $r car $i: $(grep "^car $r $i " "$work/out")"
+  done
+done
+[ "$(tail -1 "$work/out")" = "check done races 3 finished 1 stuck 0" ] || fail "prove one marker: $(tail -1 "$work/out")"
+# No marker: the driver never runs, so each car keeps heading up at its start speed to the top edge
+# of the world above its grid place and stays there. Nobody finishes; every car is stuck once a
+# race, at its grid x and the top edge, until the five minutes are up.
+"$sim" --track "$work/start_only.map" --prove >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 1 ] || fail "prove without markers: status $status"
+[ "$(grep -c '^race [1-3] difficulty [0-2] finished 0 ticks 9000 slowest_lap 0 car -1$' "$work/out")" -eq 3 ] ||
+  fail "prove without markers: $(grep '^race ' "$work/out" | tr '\n' ';')"
+for r in 1 2 3; do
+  for i in 0 1 2 3; do
+    # Car centres: car 0 on the start cell (1280, 1280), car k 32k - 4 pixels to its left.
+    x=$((1280 + 16 - (i > 0 ? 32 * i - 4 : 0)))
+    awk -v r="$r" -v i="$i" -v x="$x" '$1 == "stuck" && $2 == r && $3 == i && $5 == x && $7 == 16 &&
+      $9 + $11 == 9000 && $13 == 0 && $15 == 0 { found = 1 } END { exit !found }' "$work/out" ||
+      fail "prove without markers, race $r car $i: $(grep "^stuck $r $i " "$work/out")"
+  done
+done
+[ "$(tail -1 "$work/out")" = "check done races 3 finished 0 stuck 12" ] ||
+  fail "prove without markers: $(tail -1 "$work/out")"
+
 # ---- determinism ---------------------------------------------------------------------------
 "$sim" --track "$ok" --cars 5 --seed 42 --trace >"$work/a" 2>&1
 "$sim" --track "$ok" --cars 5 --seed 42 --trace >"$work/b" 2>&1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Whole races on every shipped track through racesim: at every difficulty four computer cars all
-# finish three laps well within the time limit and no car stays stuck; with a human car that holds
-# only the throttle, that car drives straight ahead and the others still finish.
+# Whole races on every shipped track through racesim: the check with computer cars (four of them at
+# every difficulty) sees every car finish three laps within five minutes and no car held for long;
+# with a human car that holds only the throttle, that car drives straight ahead and the others still
+# finish.
 set -uo pipefail
 build=${1:?build dir}
 sim="$build/racesim"
@@ -9,13 +10,12 @@ game="$build/game"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Three laps must be done in five minutes of race time, against racesim's thirty-minute limit.
-FINISH_LIMIT=9000
+# The check with computer cars gives each race five minutes of race time for its three laps.
 # Racing starts on tick 166, when race clock 0 first passes 550 hundredths.
 RACING_FROM=166
-# A car still racing that goes 20 seconds without passing a new checkpoint or completing a lap
-# is stuck.
-STUCK_TICKS=600
+# A car held for 20 seconds without progress is stuck; shorter spells (a pair of cars shoving each
+# other off the line for a while) cost time but not the race.
+STUCK_LIMIT=600
 # The throttle-only car must hold its heading for the first two seconds of racing.
 STRAIGHT_TICKS=60
 
@@ -32,48 +32,20 @@ if [ ${#tracks[@]} -eq 0 ]; then
   exit 1
 fi
 
-# Reads a trace on standard input; prints one line per car that stays stuck and exits 1 if any.
-find_stuck_cars() {
-  awk -v from="$RACING_FROM" -v limit="$STUCK_TICKS" '
-    NF == 13 {
-      t = $1; car = $2; progress = $10 * 1000 + $11
-      if (!(car in seen) || progress != seen[car]) { seen[car] = progress; since[car] = t }
-      if (since[car] < from) since[car] = from
-      if ($13 == 0 && t - since[car] > limit && !(car in stuck)) {
-        stuck[car] = 1
-        printf "car %d stuck near (%d, %d) from tick %d (lap %d, checkpoint %d)\n", car, $3, $4, since[car], $10, $11
-      }
-    }
-    END { for (c in stuck) exit 1 }'
-}
-
-# Checks a summary: every car finished, by FINISH_LIMIT.
-check_all_finished() {
-  awk -v limit="$FINISH_LIMIT" '
-    $1 == "car" {
-      if ($12 < 0) { printf "car %d did not finish (%d laps)\n", $2, $6; bad = 1 }
-      else if ($12 > limit) { printf "car %d finished on tick %d, after %d\n", $2, $12, limit; bad = 1 }
-    }
-    END { exit bad }'
-}
-
 for track in "${tracks[@]}"; do
   name=$(basename "$track")
-  for difficulty in 0 1 2; do
-    "$sim" --track "$track" --cars 4 --laps 3 --difficulty "$difficulty" --trace \
-      >"$work/trace" 2>"$work/err"
-    status=$?
-    grep -v '^[0-9]' "$work/trace" >"$work/summary"
-    if [ "$status" -ne 0 ]; then
-      fail "$name difficulty $difficulty: racesim status $status $(cat "$work/err")"
-    fi
-    if ! check_all_finished <"$work/summary" >"$work/why"; then
-      fail "$name difficulty $difficulty: $(tr '\n' ';' <"$work/why")"
-    fi
-    if ! find_stuck_cars <"$work/trace" >"$work/why"; then
-      fail "$name difficulty $difficulty: $(tr '\n' ';' <"$work/why")"
-    fi
-  done
+  # Four computer cars at every difficulty, as the editor's check runs them.
+  "$sim" --track "$track" --prove >"$work/report" 2>"$work/err"
+  status=$?
+  if [ "$status" -ne 0 ]; then
+    fail "$name: not every car finished (status $status) $(cat "$work/err") $(grep -E '^(race|car) ' "$work/report" | grep ' finished 0 ' | tr '\n' ';')"
+  fi
+  grep -q '^check done races 3 finished 1 ' "$work/report" || fail "$name: $(tail -1 "$work/report")"
+  awk -v limit="$STUCK_LIMIT" '$1 == "stuck" && $11 >= limit {
+      printf "race %d car %d stuck near (%d, %d) for %d ticks from tick %d (lap %d, checkpoint %d); ", $2, $3, $5, $7, $11, $9, $13, $15
+      bad = 1
+    }
+    END { exit bad }' "$work/report" >"$work/why" || fail "$name: $(cat "$work/why")"
 
   # Car 0 holds only the throttle: it never turns by itself and never finishes.
   printf '1 1\n' >"$work/keys.txt"

@@ -135,19 +135,33 @@ TEST_F(AudioDataTest, TheTwoEnginesSoundDifferent) {
       << pitch_a << " vs " << pitch_b;
 }
 
-TEST_F(AudioDataTest, GoIsHigherAndLongerThanTheCountdownBeepsAsPlayed) {
-  const int beeps[] = {COUNT_3_SOUND, COUNT_2_SOUND, COUNT_1_SOUND};
+// Samples hold the same sound when their data are the same bytes.
+int same_sound(const SAMPLE *a, const SAMPLE *b) {
+  return a->bits == b->bits && a->len == b->len && memcmp(a->data, b->data, a->len * (a->bits / 8)) == 0;
+}
+
+// The calls are told apart by ear: each climbs more than a semitone above the one before it, and
+// "GO" stands out from all three, higher by more than a third again and longer.
+TEST_F(AudioDataTest, CountdownCallsClimbAndGoIsTheOddOneAsPlayed) {
+  const int calls[] = {COUNT_3_SOUND, COUNT_2_SOUND, COUNT_1_SOUND};
   const SAMPLE *go = race_sample(GO_SOUND);
   double go_pitch = heard_pitch(go, 1100);
-  double first_pitch = heard_pitch(race_sample(COUNT_3_SOUND), 800);
-  for (int entry : beeps) {
+  double before = 0;
+  for (int entry : calls) {
     SCOPED_TRACE(entry);
-    const SAMPLE *beep = race_sample(entry);
-    double pitch = heard_pitch(beep, 800);
-    // One family: the three beeps within a semitone of each other.
-    EXPECT_NEAR(pitch / first_pitch, 1.0, 0.06);
+    const SAMPLE *call = race_sample(entry);
+    double pitch = heard_pitch(call, 800);
+    if (before > 0) {
+      EXPECT_GT(pitch / before, 1.06) << pitch << " after " << before;
+    }
+    before = pitch;
     EXPECT_GT(go_pitch, pitch * 1.3);
-    EXPECT_GT(seconds_as_played(go, 1100), seconds_as_played(beep, 800));
+    EXPECT_GT(seconds_as_played(go, 1100), seconds_as_played(call, 800) * 2);
+    for (int other : calls) {
+      if (other != entry) {
+        EXPECT_FALSE(same_sound(call, race_sample(other))) << "the same sound as " << other;
+      }
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -147,8 +148,10 @@ int channel_distance(const RGB &a, const RGB &b) {
 }
 
 // Computer cars are drawn with each colour index moved up by 0 to 4. For that to read as a
-// different paint rather than noise, the four colours after every car colour must be close to
-// it; and no car colour may be moved onto 255, which the tint table sends to transparent 0.
+// different paint rather than noise, the four colours after every trim colour must be close to
+// it; a body colour must stay within its level of the liveries, which the car's slot then sends to
+// its own colour; and no car colour may be moved onto 255, which the tint table sends to
+// transparent 0.
 TEST_F(DatafilesTest, TintedCarColoursStayCloseToTheirOwn) {
   const RGB *pal = game_palette();
   const int CLOSE = 18; // of 63 per channel
@@ -160,7 +163,13 @@ TEST_F(DatafilesTest, TintedCarColoursStayCloseToTheirOwn) {
         if (p == 0) continue;
         SCOPED_TRACE("car " + std::to_string(i) + " colour " + std::to_string(p));
         ASSERT_LE(p, 250);
-        for (int k = 1; k <= 4; k++) ASSERT_LE(channel_distance(pal[p], pal[p + k]), CLOSE) << "shift " << k;
+        int body = p >= CAR_BODY_FIRST && p <= CAR_BODY_LAST;
+        for (int k = 1; k <= 4; k++) {
+          if (body)
+            ASSERT_EQ((p + k - CAR_BODY_FIRST) / LIVERY_COUNT, (p - CAR_BODY_FIRST) / LIVERY_COUNT) << "shift " << k;
+          else
+            ASSERT_LE(channel_distance(pal[p], pal[p + k]), CLOSE) << "shift " << k;
+        }
       }
   }
 }
@@ -173,9 +182,12 @@ TEST_F(DatafilesTest, PaletteKeepsTheFixedRoles) {
   const RGB *pal = game_palette();
   EXPECT_EQ(pal[0].r + pal[0].g + pal[0].b, 0) << "index 0 is black, the transparent colour";
   EXPECT_GE(luminance(pal[MENU_BRIGHT_COLOUR]), 60) << "255 is white";
-  EXPECT_GE(luminance(pal[MENU_DIM_COLOUR]), 40) << "15 is near white";
+  EXPECT_GE(luminance(pal[MENU_DIM_COLOUR]), 40) << "15 is bright enough for text on the dark panels";
   EXPECT_GE(luminance(pal[MENU_BRIGHT_COLOUR]) - luminance(pal[MENU_DIM_COLOUR]), 8)
       << "the highlighted menu row must stand out from the others";
+  // Not only lighter: another colour, a channel apart by more than half its range.
+  EXPECT_GE(channel_distance(pal[MENU_BRIGHT_COLOUR], pal[MENU_DIM_COLOUR]), 32)
+      << "the highlighted menu row must be another colour than the others";
   // On the black minimap every drawn class must show.
   for (int code = CELL_SLOW_FIRST; code <= CELL_CRAWL; code++) {
     SCOPED_TRACE(code);
@@ -251,6 +263,26 @@ struct ZoneCase {
   const char *reason;
 };
 
+// The menu's twelve rows reach this far down.
+constexpr int MENU_ROW_BOTTOM = MENU_FIRST_ROW_Y + MENU_ROW_SPACING * 11 + 18;
+
+// Where each text of the screens around the race is drawn, and in which colour.
+const ZoneCase TEXT_ZONES[] = {
+    {MENU_BACKGROUND, MENU_X, MENU_HELP_Y, 630, MENU_HELP_Y + 17, MENU_BRIGHT_COLOUR, "help line"},
+    {MENU_BACKGROUND, MENU_X, MENU_HINT_Y, 560, MENU_HINT_Y + 7, MENU_BRIGHT_COLOUR, "navigation hint"},
+    {MENU_BACKGROUND, MENU_X, MENU_FIRST_ROW_Y, MENU_VALUE_X - 5, MENU_ROW_BOTTOM, MENU_DIM_COLOUR, "labels"},
+    {MENU_BACKGROUND, MENU_VALUE_X, MENU_FIRST_ROW_Y, 630, 318, MENU_BRIGHT_COLOUR, "values beside the rows"},
+    {MENU_BACKGROUND, MENU_VALUE_X, 325, 480, 368, MENU_BRIGHT_COLOUR, "values left of the minimap"},
+    {TITLE_BACKGROUND, TITLE_PROMPT_X, TITLE_PROMPT_Y, 460, TITLE_PROMPT_Y + 17, TITLE_PROMPT_COLOUR, "prompt"},
+    {RECORDS_BACKGROUND, 10, 100, 140, 137, RECORD_HEADING_COLOUR, "first record block"},
+    {RECORDS_BACKGROUND, 210, 100, 340, 137, RECORD_HEADING_COLOUR, "second record block"},
+    {RECORDS_BACKGROUND, 410, 100, 540, 137, RECORD_HEADING_COLOUR, "third record block"},
+    {RECORDS_BACKGROUND, 10, 210, 140, 257, RECORD_WINS_COLOUR, "lower record blocks"},
+    {RECORDS_BACKGROUND, 410, 210, 540, 257, RECORD_WINS_COLOUR, "lower right record block"},
+    {RECORDS_BACKGROUND, RECORD_LINE_X, RECORD_FIRST_LINE_Y, 620, RECORD_FIRST_LINE_Y + 4 * 32 + 17,
+     RECORD_LINE_COLOUR, "ranking and best-lap lines"},
+};
+
 int brightest_in(BITMAP *b, const RGB *pal, int x1, int y1, int x2, int y2) {
   int best = 0;
   for (int y = y1; y <= y2; y++)
@@ -260,29 +292,80 @@ int brightest_in(BITMAP *b, const RGB *pal, int x1, int y1, int x2, int y2) {
 
 // Under every text the background stays at most half as bright as the text colour.
 TEST_F(DatafilesTest, BackgroundsAreCalmWhereTextIsDrawn) {
-  ASSERT_LE(10 + text_length(big_font(), "P1 RECORD"), 140) << "the zones below must cover the headings";
-  int row_bottom = MENU_FIRST_ROW_Y + MENU_ROW_SPACING * 11 + 18;
-  const ZoneCase zones[] = {
-      {MENU_BACKGROUND, MENU_X, MENU_HELP_Y, 630, MENU_HELP_Y + 17, MENU_BRIGHT_COLOUR, "help line"},
-      {MENU_BACKGROUND, MENU_X, MENU_HINT_Y, 560, MENU_HINT_Y + 7, MENU_BRIGHT_COLOUR, "navigation hint"},
-      {MENU_BACKGROUND, MENU_X, MENU_FIRST_ROW_Y, MENU_VALUE_X - 5, row_bottom, MENU_DIM_COLOUR, "labels"},
-      {MENU_BACKGROUND, MENU_VALUE_X, MENU_FIRST_ROW_Y, 630, 318, MENU_BRIGHT_COLOUR, "values beside the rows"},
-      {MENU_BACKGROUND, MENU_VALUE_X, 325, 480, 368, MENU_BRIGHT_COLOUR, "values left of the minimap"},
-      {TITLE_BACKGROUND, TITLE_PROMPT_X, TITLE_PROMPT_Y, 460, TITLE_PROMPT_Y + 17, TITLE_PROMPT_COLOUR, "prompt"},
-      {RECORDS_BACKGROUND, 10, 100, 140, 137, RECORD_HEADING_COLOUR, "first record block"},
-      {RECORDS_BACKGROUND, 210, 100, 340, 137, RECORD_HEADING_COLOUR, "second record block"},
-      {RECORDS_BACKGROUND, 410, 100, 540, 137, RECORD_HEADING_COLOUR, "third record block"},
-      {RECORDS_BACKGROUND, 10, 210, 140, 257, RECORD_WINS_COLOUR, "lower record blocks"},
-      {RECORDS_BACKGROUND, 410, 210, 540, 257, RECORD_WINS_COLOUR, "lower right record block"},
-      {RECORDS_BACKGROUND, RECORD_LINE_X, RECORD_FIRST_LINE_Y, 620, RECORD_FIRST_LINE_Y + 4 * 32 + 17,
-       RECORD_LINE_COLOUR, "ranking and best-lap lines"},
-  };
+  ASSERT_LE(10 + text_length(big_font(), "P1 RECORD"), 140) << "the zones must cover the headings";
   const RGB *pal = game_palette();
-  for (const ZoneCase &z : zones) {
+  for (const ZoneCase &z : TEXT_ZONES) {
     SCOPED_TRACE(z.reason);
     int text = luminance(pal[z.text_colour]);
     EXPECT_LE(brightest_in(bigpics_bitmap(z.picture), pal, z.x1, z.y1, z.x2, z.y2) * 2, text);
   }
+}
+
+// ---- contrast as accessibility guides measure it -------------------------------------
+
+// Relative luminance (WCAG 2): the palette's 6-bit channels as sRGB, linearised and weighted.
+double relative_luminance(const RGB &c) {
+  auto linear = [](int six_bits) {
+    double v = six_bits / 63.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double contrast_ratio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// The luminance of the lightest pixel of a rectangle: light text is hardest to read there.
+double lightest_in(BITMAP *b, const RGB *pal, int x1, int y1, int x2, int y2) {
+  double best = 0;
+  for (int y = y1; y <= y2; y++)
+    for (int x = x1; x <= x2; x++) best = std::max(best, relative_luminance(pal[getpixel(b, x, y)]));
+  return best;
+}
+
+// The mean luminance of a cell picture: a ground as the eye takes it in under a passing text.
+double mean_luminance(BITMAP *b, const RGB *pal) {
+  double sum = 0;
+  for (int y = 0; y < b->h; y++)
+    for (int x = 0; x < b->w; x++) sum += relative_luminance(pal[getpixel(b, x, y)]);
+  return sum / (b->w * b->h);
+}
+
+// Body text needs 4.5:1 and large text 3:1 (WCAG 2, 1.4.3). The menu, title and records texts
+// are small pixel faces, so each must reach 4.5:1 against the lightest pixel under it.
+constexpr double SMALL_TEXT_CONTRAST = 4.5;
+constexpr double LARGE_TEXT_CONTRAST = 3.0;
+
+TEST_F(DatafilesTest, ScreenTextsReachBodyTextContrastAgainstTheLightestPixelUnderThem) {
+  const RGB *pal = game_palette();
+  for (const ZoneCase &z : TEXT_ZONES) {
+    SCOPED_TRACE(z.reason);
+    double background = lightest_in(bigpics_bitmap(z.picture), pal, z.x1, z.y1, z.x2, z.y2);
+    double ratio = contrast_ratio(relative_luminance(pal[z.text_colour]), background);
+    EXPECT_GE(ratio, SMALL_TEXT_CONTRAST);
+  }
+}
+
+// The race texts are the big face over the moving ground: every ground a car drives on, taken
+// as a whole, must leave them the large-text 3:1. The start line (one chequered row, half white)
+// and the barriers (walls, never driven over) are left out.
+TEST_F(DatafilesTest, RaceTextsReadOnEveryGround) {
+  const RGB *pal = game_palette();
+  double text = relative_luminance(pal[HUD_TEXT_COLOUR]);
+  for (int code = CELL_PICTURE_FIRST; code <= CELL_PICTURE_LAST; code++) {
+    if (code == CELL_START || code == CELL_BARRIER) continue;
+    SCOPED_TRACE(code);
+    EXPECT_GE(contrast_ratio(text, mean_luminance(cell_picture(code), pal)), LARGE_TEXT_CONTRAST);
+  }
+}
+
+// The countdown digit is drawn zoomed over a dark copy of itself: digit against shadow must reach
+// the large-text 3:1 whatever the ground, and the digit alone must reach it on plain road, where
+// the grid stands.
+TEST_F(DatafilesTest, TheCountdownDigitStandsOutOfItsShadowAndTheRoad) {
+  const RGB *pal = game_palette();
+  double digit = relative_luminance(pal[COUNTDOWN_COLOUR]);
+  EXPECT_GE(contrast_ratio(digit, relative_luminance(pal[COUNTDOWN_SHADOW_COLOUR])), LARGE_TEXT_CONTRAST);
+  EXPECT_GE(contrast_ratio(digit, mean_luminance(cell_picture(ROAD_PLAIN), pal)), LARGE_TEXT_CONTRAST);
 }
 
 } // namespace

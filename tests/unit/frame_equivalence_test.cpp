@@ -66,14 +66,19 @@ void plain_cells(const View *view, BITMAP *canvas) {
     }
 }
 
+// Row 0: a car slot's colours, tint and livery together, for the library's lit sprite.
+COLOR_MAP plain_car_colours;
+
 void plain_cars(const View *view, BITMAP *canvas) {
   for (int c = 0; c < racer_count && c < MAX_CARS; c++) {
     Car *car = &cars[c];
     if (car->frame < 0 || car->frame > 7 || !car->bitmap) continue;
-    if (c > human_players)
-      draw_lit_sprite(car->bitmap, race_bitmap(car->frame), 0, 0, 0);
-    else
-      draw_sprite(car->bitmap, race_bitmap(car->frame), 0, 0);
+    const unsigned char *tint = c > human_players && color_map ? color_map->data[0] : nullptr;
+    for (int p = 0; p < PAL_SIZE; p++) plain_car_colours.data[0][p] = (unsigned char)car_colour(c, tint, p);
+    COLOR_MAP *race_map = color_map;
+    color_map = &plain_car_colours;
+    draw_lit_sprite(car->bitmap, race_bitmap(car->frame), 0, 0, 0);
+    color_map = race_map;
     library_rotate_scaled(canvas, car->bitmap, car->x - view->first_cell_x * 32, car->y - view->first_cell_y * 32,
                           itofix(car->angle), ftofix(car->z));
   }
@@ -82,10 +87,13 @@ void plain_cars(const View *view, BITMAP *canvas) {
 void plain_countdown(const View *view, BITMAP *bitmap) {
   if (countdown_active != -1) return;
   clear_bitmap(countdown_bitmap);
+  char text[16];
   if (countdown_digit > 0)
-    textprintf_ex(countdown_bitmap, font, 0, 0, 15, -1, "%d", countdown_digit);
+    snprintf(text, sizeof text, "%d", countdown_digit);
   else
-    textout_ex(countdown_bitmap, font, "GO", 0, 0, 15, -1);
+    snprintf(text, sizeof text, "GO");
+  textout_ex(countdown_bitmap, font, text, 1, 1, 1, -1);
+  textout_ex(countdown_bitmap, font, text, 0, 0, 15, -1);
   float s = countdown_scale + 0.1f;
   countdown_scale = s + 1.0f;
   int k = (int)countdown_scale;

@@ -77,4 +77,24 @@ TEST(SimulatedTimer, ThirtyTicksMakeOneSecond) {
   EXPECT_EQ(logic_ticks.load(), 30);
 }
 
+TEST(TimerCallbacks, CountOneEachAndNothingWhileHeld) {
+  logic_ticks = 5;
+  seconds_counter = 6;
+  for (int i = 0; i < MAX_CARS; i++) race_clocks[i] = 7;
+  race_clock_handler();
+  logic_tick_handler();
+  seconds_handler();
+  EXPECT_EQ(logic_ticks.load(), 6);
+  EXPECT_EQ(seconds_counter.load(), 7);
+  for (int i = 0; i < MAX_CARS; i++) EXPECT_EQ(race_clocks[i].load(), 8) << "clock " << i;
+  tick_counters_held++;
+  race_clock_handler();
+  logic_tick_handler();
+  seconds_handler();
+  tick_counters_held--;
+  EXPECT_EQ(logic_ticks.load(), 6);
+  EXPECT_EQ(seconds_counter.load(), 7);
+  for (int i = 0; i < MAX_CARS; i++) EXPECT_EQ(race_clocks[i].load(), 8) << "clock " << i;
+}
+
 } // namespace

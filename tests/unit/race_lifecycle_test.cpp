@@ -299,6 +299,28 @@ TEST_F(RaceLifecycleTest, CountdownTimeline) {
   EXPECT_EQ(countdown_active, 0);
 }
 
+std::vector<int> &fades_seen() {
+  static std::vector<int> seen;
+  return seen;
+}
+void record_fade(int call) { fades_seen().push_back(call); }
+
+TEST_F(RaceLifecycleTest, PaletteFadesInOnEveryTickOfTheFirstWindowAndOutAtTeardown) {
+  lay_track();
+  fades_seen().clear();
+  race_fade = record_fade;
+  setup_race();
+  // Clock 0 is floor(10n / 3) after tick n: 3 .. 46 on ticks 1 .. 14 lie in 1 .. 49, 50 does not.
+  run_ticks(1, 14);
+  EXPECT_EQ(fades_seen(), std::vector<int>(14, RACE_FADE_IN));
+  run_ticks(15, 200);
+  EXPECT_EQ(fades_seen().size(), 14u) << "no fade after the first window";
+  end_race();
+  race_fade = fade_race_screen;
+  ASSERT_EQ(fades_seen().size(), 15u);
+  EXPECT_EQ(fades_seen().back(), RACE_FADE_OUT);
+}
+
 TEST_F(RaceLifecycleTest, NobodyMovesDuringTheCountdownAndLapTimesStartAtOneSecond) {
   lay_track();
   setup_race();

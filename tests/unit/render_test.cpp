@@ -242,6 +242,19 @@ int colour_no_car_uses() {
   return -1;
 }
 
+// The picture as car slot `slot` wears it: each body colour (a level of the interleaved liveries)
+// moved to the slot's colour at the same level, every other colour kept.
+BITMAP *picture_in_livery(BITMAP *picture, int slot) {
+  BITMAP *b = create_bitmap(picture->w, picture->h);
+  for (int y = 0; y < picture->h; y++)
+    for (int x = 0; x < picture->w; x++) {
+      int p = getpixel(picture, x, y);
+      if (p >= CAR_BODY_FIRST && p <= CAR_BODY_LAST) p -= (p - CAR_BODY_FIRST) % LIVERY_COUNT - slot;
+      putpixel(b, x, y, p);
+    }
+  return b;
+}
+
 struct TintCase {
   const char *why;
   int layout;
@@ -257,6 +270,8 @@ const TintCase TINT_CASES[] = {
     {"one player, five cars", ONE_VIEW, 1, 5, {0, 0, 1, 1, 1}},
 };
 
+// Every car wears its slot's livery; those after the human players' count are tinted first (the
+// tint here sends every colour to one mark, which no livery moves).
 TEST_F(RenderTest, CarsAfterTheHumanPlayersCountAreTinted) {
   int mark = colour_no_car_uses();
   ASSERT_GT(mark, 0);
@@ -280,10 +295,13 @@ TEST_F(RenderTest, CarsAfterTheHumanPlayersCountAreTinted) {
         SCOPED_TRACE(testing::Message() << "view " << v << ", car " << car);
         int sx = 64 + 80 * car, sy = views[v].screen_y + 100;
         EXPECT_EQ(ink_in(scr, sx, sy, 32, 32).count, picture_ink);
-        if (c.tinted[car])
+        if (c.tinted[car]) {
           EXPECT_EQ(count_colour(scr, sx, sy, 32, 32, mark), picture_ink);
-        else
-          EXPECT_EQ(differences_from_picture(scr, sx, sy, picture), 0);
+        } else {
+          BITMAP *worn = picture_in_livery(picture, car);
+          EXPECT_EQ(differences_from_picture(scr, sx, sy, worn), 0);
+          destroy_bitmap(worn);
+        }
       }
     // Slots past racer_count take no part.
     EXPECT_EQ(ink_in(scr, 64 + 80 * c.racers, 100, 32, 32).count, 0);
@@ -487,6 +505,7 @@ TEST_F(RenderTest, TheCountdownShowsItsDigitOrGo) {
     clear_to_color(countdown_bitmap, 3); // left over from the last frame
     draw_race_frame();
     clear_bitmap(want);
+    textout_ex(want, font, c.shown, 1, 1, COUNTDOWN_SHADOW_COLOUR, -1); // its shadow below it
     textout_ex(want, font, c.shown, 0, 0, COUNTDOWN_COLOUR, -1);
     EXPECT_EQ(differences(countdown_bitmap, want, 0, 0, 20, 10), 0);
     // The overlay is near the middle of the view.

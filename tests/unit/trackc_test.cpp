@@ -271,6 +271,56 @@ TEST(TrackCompiler, RefusesBrokenSourcesNamingTheRuleAndThePlace) {
   }
 }
 
+// One race at each difficulty.
+const int PROVE_DIFFICULTIES = 3;
+
+struct ProveRun {
+  int status;
+  std::string output;
+  std::string errors;
+};
+
+// Runs trackc --prove on sources written from `sources`; its exit status, output and messages.
+ProveRun prove(const std::vector<std::pair<std::string, std::string>> &sources) {
+  std::string command = "'" + trackc_path() + "' --prove";
+  std::string first;
+  for (const auto &named : sources) {
+    std::string path = write_temp_file(named.first + ".txt", named.second.data(), named.second.size());
+    if (first.empty()) first = path;
+    command += " '" + path + "'";
+  }
+  command += " >'" + first + ".out' 2>'" + first + ".err'";
+  int status = system(command.c_str());
+  return ProveRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(first + ".out"), read_file(first + ".err")};
+}
+
+int count_of(const std::string &text, const std::string &what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+TEST(TrackCompiler, ProveRacesTheComputerCarsOnEverySourceThatPassesTheRules) {
+  // The tiny track: a straight the cars run down and back up into the start box.
+  ProveRun good = prove({{"tiny_proved", tiny_source(Changes{})}});
+  EXPECT_EQ(good.status, 0) << good.errors;
+  EXPECT_NE(good.output.find("tiny_proved.txt: every computer car finished"), std::string::npos) << good.output;
+  // The verdict line, then the report: a race at each difficulty.
+  EXPECT_EQ(count_of(good.output, "\nrace "), PROVE_DIFFICULTIES);
+  EXPECT_EQ(good.output.find("race 1 difficulty 0 finished 1"), good.output.find('\n') + 1);
+  EXPECT_NE(good.output.find("\ncheck done races 3 finished 1 "), std::string::npos);
+
+  // A source without a start breaks a rule and is not raced; the good one after it still is.
+  Changes no_start;
+  no_start.edits = {{5, 13, '#'}};
+  ProveRun mixed = prove({{"tiny_no_start", tiny_source(no_start)}, {"tiny_after", tiny_source(Changes{})}});
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_NE(mixed.errors.find("tiny_no_start.txt"), std::string::npos) << mixed.errors;
+  EXPECT_EQ(mixed.output.find("tiny_no_start.txt"), std::string::npos) << "not raced";
+  EXPECT_NE(mixed.output.find("tiny_after.txt: every computer car finished"), std::string::npos) << mixed.output;
+  EXPECT_EQ(count_of(mixed.output, "check done"), 1);
+}
+
 TEST(TrackCompiler, ASourceThatCannotBeOpenedIsRefused) {
   std::string map = write_temp_file("never.map", "", 0) + ".missing";
   std::string command = "'" + trackc_path() + "' 'no-such-track.txt' '" + map + "' 2>'" + map + ".err'";

@@ -40,8 +40,9 @@ enum PaletteIndex {
   PAL_ICE_COUNT = 6,
   PAL_BRONZE = 85,        // 85-87: bronze
   PAL_BRONZE_COUNT = 3,
-  // Car colours: groups of five, first entry the car's own colour, the next four the colours a
-  // computer car's tint may move it to (index + 0..4). Car art uses only group starts.
+  // Car trim colours: groups of five, first entry the car's own colour, the next four the colours
+  // a computer car's tint may move it to (index + 0..4). Car art uses only group starts. The body
+  // colours between them are the liveries of the display's header, one per car slot.
   PAL_CAR_FIRST = 88,
   PAL_TYRE = 88,
   PAL_TREAD = 93,
@@ -50,14 +51,12 @@ enum PaletteIndex {
   PAL_LAMP = 108,
   PAL_FLAME = 113,
   PAL_CHROME = 118,
-  PAL_STRIPE = 123,
-  PAL_BODY_EVEN = 128,    // five shade levels of five: highlight, light, mid, dark, deep
-  PAL_BODY_ODD = 153,
-  PAL_CAR_OUTLINE = 178,
-  PAL_ACCENT = 183,
-  PAL_CAR_LAST = 187,
+  PAL_CAR_OUTLINE = 165,
+  PAL_ACCENT = 170,
+  PAL_CAR_LAST = 174,
   PAL_CAR_GROUP = 5,
-  PAL_BODY_LEVELS = 5,
+  PAL_SPARE = 175,        // 175-187: not painted with yet
+  PAL_SPARE_COUNT = 13,
   PAL_CHROME_RAMP = 188,  // 188-207: title chrome, top to bottom
   PAL_CHROME_RAMP_COUNT = 20,
   PAL_SKY = 208,          // 208-223: night sky to sunset
@@ -74,8 +73,6 @@ enum PaletteIndex {
 // The 256 colours, from the palette table.
 void build_game_palette(PALETTE pal);
 
-// Index of shade `level` of a car body group (0 highlight .. 4 deep).
-int body_shade(int body, int level);
 
 // ---- paint.cpp ----------------------------------------------------------
 

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
-constexpr int CAR_SIZE = 32;
+#include "display/display.h"
+
 constexpr float CAR_AXIS = 15.5f; // the cars are mirror images about the middle column
 constexpr int FRAMES = 4;
+constexpr int STRIPE_LEVEL = LIVERY_LEVELS - 1;
 
 // One design: the body's half width on each row, its wheels, glass and trim.
 struct CarDesign {
-  int body;                    // first palette index of the body's five shade groups
+  int livery;                  // the car slot whose livery the picture is painted in
   float half_width[CAR_SIZE];  // 0: no body on that row
   int wheel_rows[2][2];        // front and rear: first and last row
   int wheel_x[2][2];           // front and rear: left wheel's first and last column
@@ -23,7 +25,7 @@ struct CarDesign {
 
 // Even slots: a wide red coupe with white stripes, a cabin and a rear wing.
 static const CarDesign COUPE = {
-    PAL_BODY_EVEN,
+    0,
     {0, 0, 3, 5, 6.5f, 7.5f, 8, 8.5f, 8.5f, 8.5f, 8.5f, 8.5f, 8, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 8, 9, 9,
      9, 9, 9, 9, 9.5f, 9.5f, 9.5f, 6, 0, 0},
     {{6, 11}, {20, 25}},
@@ -37,7 +39,7 @@ static const CarDesign COUPE = {
 
 // Odd slots: an open-wheeled blue racer: needle nose, front and rear wings, bare wheels.
 static const CarDesign RACER = {
-    PAL_BODY_ODD,
+    1,
     {0, 12, 12, 12, 3, 3, 3, 3, 3.5f, 3.5f, 4, 4.5f, 5, 6, 7, 7, 7, 7, 7, 7, 6.5f, 6, 5, 4.5f, 4.5f,
      4, 11, 11, 11, 4, 0, 0},
     {{5, 11}, {18, 25}},
@@ -71,7 +73,7 @@ static int body_colour(const CarDesign *d, int x, int y) {
   else if (t < 0.1f) level = 1;
   else if (t > 0.65f) level = 3;
   if (y <= 4 && level > 1) level--;
-  return body_shade(d->body, level);
+  return livery_colour(d->livery, level);
 }
 
 static int in_rows(const int *rows, int y) { return y >= rows[0] && y <= rows[1]; }
@@ -79,7 +81,7 @@ static int in_rows(const int *rows, int y) { return y >= rows[0] && y <= rows[1]
 // Wings: dark blades with a lit leading edge.
 static int wing_colour(const CarDesign *d, int y) {
   for (int w = 0; w < 2; w++)
-    if (in_rows(d->wings[w], y)) return body_shade(d->body, y == d->wings[w][0] ? 1 : 3);
+    if (in_rows(d->wings[w], y)) return livery_colour(d->livery, y == d->wings[w][0] ? 1 : 3);
   return -1;
 }
 
@@ -93,9 +95,9 @@ static void paint_body(BITMAP *b, const CarDesign *d) {
       if (!in_body(d, x, y)) continue;
       int colour = body_colour(d, x, y);
       int lx = x <= CAR_AXIS ? x : mirrored(x);
-      if (lx >= d->stripe_x[0] && lx <= d->stripe_x[1]) colour = PAL_STRIPE;
+      if (lx >= d->stripe_x[0] && lx <= d->stripe_x[1]) colour = livery_colour(d->livery, STRIPE_LEVEL);
       if (wing_colour(d, y) >= 0) colour = wing_colour(d, y);
-      if (is_edge(d, x, y)) colour = body_shade(d->body, 4);
+      if (is_edge(d, x, y)) colour = livery_colour(d->livery, 4);
       putpixel(b, x, y, colour);
     }
 }
@@ -148,7 +150,7 @@ static void paint_lights(BITMAP *b, const CarDesign *d, int frame) {
   int nose = 0, tail = CAR_SIZE - 1;
   while (d->half_width[nose] == 0) nose++;
   while (d->half_width[tail] == 0) tail--;
-  if (d->body == PAL_BODY_EVEN) {
+  if (d == &COUPE) {
     mirror_put(b, 10, nose + 2, PAL_LAMP);
     mirror_put(b, 11, nose + 2, PAL_LAMP);
     mirror_put(b, 9, tail, PAL_FLAME);

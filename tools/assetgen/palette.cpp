@@ -43,8 +43,8 @@ struct RoleColour {
 static const RoleColour ROLE_COLOURS[] = {
     {PAL_TRANSPARENT, {0, 0, 0}, "black: the transparent colour and the empty world"},
     {MENU_BRIGHT_COLOUR, {255, 255, 255}, "white: highlighted menu row, values, race texts"},
-    {MENU_DIM_COLOUR, {166, 182, 216}, "pale steel: the other menu rows, clearly below white"},
-    {DIVIDER_COLOUR, {166, 182, 216}, "the same pale steel: split-screen divider, countdown"},
+    {MENU_DIM_COLOUR, {255, 184, 0}, "amber: the other menu rows, another hue than the white one"},
+    {DIVIDER_COLOUR, {255, 184, 0}, "the same amber: split-screen divider, countdown over its shadow"},
     {RECORD_HEADING_COLOUR, {255, 204, 56}, "gold: record headings"},
     {RECORD_WINS_COLOUR, {120, 250, 130}, "lime: win counts"},
     {RECORD_LINE_COLOUR, {150, 226, 255}, "pale aqua: ranking and best-lap lines"},
@@ -54,8 +54,10 @@ static const RoleColour ROLE_COLOURS[] = {
     {minimap_colour(CELL_VERY_SLOW_EXTRA), {156, 148, 136}, "minimap gravel, very slow 19"},
     {minimap_colour(CELL_START), {236, 50, 50}, "minimap start line: red on the black road"},
     {minimap_colour(CELL_SPIN), {176, 90, 240}, "minimap oil: violet"},
-    {minimap_colour(CELL_BOOST_FIRST), {255, 150, 24}, "minimap boosts and swerves: orange"},
+    {minimap_colour(CELL_BOOST_FIRST), {60, 214, 255}, "minimap boosts and ice: cyan, apart from amber ramps"},
 };
+
+static_assert(COUNTDOWN_SHADOW_COLOUR == PAL_OUTLINE, "the countdown's shadow is the darkest opaque colour");
 
 static const Ramp RAMPS[] = {
     {PAL_OUTLINE, 1, {14, 14, 18}, {14, 14, 18}, "opaque near-black for outlines"},
@@ -83,8 +85,31 @@ static const Ramp RAMPS[] = {
     {PAL_NEON + 4, 4, {8, 50, 80}, {90, 240, 255}, "neon cyan"},
     {PAL_PANEL, 14, {6, 8, 22}, {60, 86, 160}, "panel blues"},
     {PAL_PANEL + 14, 6, {80, 110, 190}, {190, 214, 255}, "panel frames and glints"},
+    {PAL_SPARE, PAL_SPARE_COUNT, {40, 40, 48}, {200, 200, 210}, "greys nothing paints with yet"},
     {PAL_SUN, PAL_SUN_COUNT, {255, 220, 90}, {255, 100, 110}, "sun, top to bottom"},
 };
+
+// One livery per car slot: the body's middle shade and the stripe painted over it. Slots that race
+// side by side get hues far apart; slots of one design (every other slot) differ most of all.
+struct Livery {
+  Rgb body;
+  Rgb stripe;
+  const char *reason;
+};
+
+static const Livery LIVERIES[LIVERY_COUNT] = {
+    {{206, 36, 36}, {244, 244, 248}, "slot 0, player 1: red with white stripes"},
+    {{32, 92, 212}, {244, 244, 248}, "slot 1, player 2 or the first rival: blue"},
+    {{240, 200, 24}, {30, 30, 36}, "slot 2: yellow with black stripes"},
+    {{64, 196, 36}, {244, 244, 248}, "slot 3: green"},
+    {{226, 230, 238}, {214, 28, 40}, "slot 4: white with red stripes"},
+    {{248, 128, 24}, {30, 30, 36}, "slot 5: orange"},
+    {{140, 60, 210}, {255, 204, 40}, "slot 6: purple with gold stripes"},
+};
+
+// The five body shades of a livery, lit from the top left: toward white for the highlight and the
+// light side, toward black for the shaded side and the outline.
+static const float LIVERY_SHADE[LIVERY_LEVELS - 1] = {0.5f, 0.22f, 0.0f, -0.3f, -0.52f};
 
 static const CarGroup CAR_GROUPS[] = {
     {PAL_TYRE, {32, 32, 36}, 2, 0.03f, "tyre rubber: tints stay rubber"},
@@ -94,17 +119,6 @@ static const CarGroup CAR_GROUPS[] = {
     {PAL_LAMP, {255, 238, 120}, 5, 0.02f, "lamps and flame core"},
     {PAL_FLAME, {255, 118, 30}, 5, 0.04f, "flame and tail lights"},
     {PAL_CHROME, {206, 212, 224}, 4, 0.04f, "metal trim"},
-    {PAL_STRIPE, {244, 244, 248}, 6, 0.05f, "racing stripes"},
-    {PAL_BODY_EVEN + 0, {255, 176, 150}, 7, 0.03f, "even car body highlight"},
-    {PAL_BODY_EVEN + 5, {250, 84, 64}, 7, 0.03f, "even car body light"},
-    {PAL_BODY_EVEN + 10, {206, 36, 36}, 7, 0.03f, "even car body"},
-    {PAL_BODY_EVEN + 15, {142, 20, 30}, 7, 0.03f, "even car body dark"},
-    {PAL_BODY_EVEN + 20, {82, 10, 22}, 7, 0.03f, "even car body deep"},
-    {PAL_BODY_ODD + 0, {176, 224, 255}, -8, 0.03f, "odd car body highlight"},
-    {PAL_BODY_ODD + 5, {70, 152, 250}, -8, 0.03f, "odd car body light"},
-    {PAL_BODY_ODD + 10, {32, 92, 212}, -8, 0.03f, "odd car body"},
-    {PAL_BODY_ODD + 15, {20, 52, 142}, -8, 0.03f, "odd car body dark"},
-    {PAL_BODY_ODD + 20, {10, 26, 80}, -8, 0.03f, "odd car body deep"},
     {PAL_CAR_OUTLINE, {12, 10, 16}, 3, 0.0f, "car outline"},
     {PAL_ACCENT, {255, 204, 40}, 6, 0.03f, "gold accents"},
 };
@@ -168,6 +182,18 @@ static void set_car_group(PALETTE pal, int *given, const CarGroup *group) {
   }
 }
 
+static void set_liveries(PALETTE pal, int *given) {
+  for (int slot = 0; slot < LIVERY_COUNT; slot++) {
+    const Livery *l = &LIVERIES[slot];
+    for (int level = 0; level < LIVERY_LEVELS - 1; level++) {
+      float t = LIVERY_SHADE[level];
+      Rgb c = t >= 0 ? blend(l->body, Rgb{255, 255, 255}, t) : blend(l->body, Rgb{0, 0, 0}, -t);
+      set_entry(pal, given, livery_colour(slot, level), c);
+    }
+    set_entry(pal, given, livery_colour(slot, LIVERY_LEVELS - 1), l->stripe);
+  }
+}
+
 // Role entries first (a role may be listed under two names with one colour), then the art.
 static void set_roles(PALETTE pal, int *given) {
   for (const RoleColour &role : ROLE_COLOURS) {
@@ -193,11 +219,10 @@ void build_game_palette(PALETTE pal) {
   check_minimap_roles(given);
   for (const Ramp &ramp : RAMPS) set_ramp(pal, given, &ramp);
   for (const CarGroup &group : CAR_GROUPS) set_car_group(pal, given, &group);
+  set_liveries(pal, given);
   for (int i = 0; i < 256; i++)
     if (!given[i]) {
       fprintf(stderr, "assetgen: palette index %d has no colour\n", i);
       exit(1);
     }
 }
-
-int body_shade(int body, int level) { return body + level * PAL_CAR_GROUP; }

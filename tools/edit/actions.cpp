@@ -399,6 +399,9 @@ const EditorAction ACTIONS[] = {
     {MENU_VIEW, "Next problem", KEY_N, 0, 0, 0, next_problem},
     {MENU_TRACK, "Drive it", KEY_F5, 0, 0, 0, drive_track},
     {MENU_TRACK, "Computer cars in a drive", KEY_C, 0, 0, 0, more_computer_cars},
+    {MENU_TRACK, "Check with computer cars", KEY_F6, 0, 0, 0, check_with_computer_cars},
+    {MENU_TRACK, "Paths of the next race checked", KEY_F7, 0, 0, 0, next_check_race},
+    {MENU_TRACK, "Check report on or off", KEY_F8, 0, 0, 0, toggle_check_report},
     {MENU_HELP, "Keys and mouse", KEY_F1, 0, 0, 0, show_help},
 };
 const int ACTION_COUNT = (int)(sizeof ACTIONS / sizeof ACTIONS[0]);

@@ -38,6 +38,8 @@ static void lay_out_drive_view() {
   views[1].active = 0;
 }
 
+void keep_window_palette(int) {}
+
 void drive_track() {
   compile_document();
   if (draft.start_count != 1 || draft.checkpoint_count < 2) {
@@ -47,8 +49,10 @@ void drive_track() {
   memcpy(track_map, draft.cells, sizeof track_map);
   configure_drive();
   lay_out_drive_view();
+  // On the screen the race fades in and out as it does in the game.
+  race_fade = fade_race_screen;
   run_race();
-  // The race ends with the screen faded out.
+  race_fade = keep_window_palette;
   set_palette(game_palette());
   flush_input_events();
   ed.needs_compile = 1;

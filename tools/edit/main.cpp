@@ -106,7 +106,7 @@ static void start_up(int argc, char **argv) {
   sound_on = 0;
   print_track_problems = 0;
   // The rules race the track in memory after every change: the window's palette stays.
-  screen_fades = 0;
+  race_fade = keep_window_palette;
   install_tick_counters();
   measure_race_numbers();
   canvas = create_bitmap(ed.width, ed.height);
@@ -290,12 +290,14 @@ static void press_problems(int y) {
   static int owner[512];
   static char lines[512][PANEL_W / TEXT_W + 1];
   int n = problem_list_lines(owner, lines, 512);
-  int l = ed.problem_scroll + (y - ed.problems_area.y - 12) / (TEXT_H + 2);
-  if (y < ed.problems_area.y + 12 || l < 0 || l >= n) return;
+  int l = ed.problem_scroll + (y - ed.problem_list_top - 12) / (TEXT_H + 2);
+  if (y < ed.problem_list_top + 12 || l < 0 || l >= n) return;
   ed.selected_problem = owner[l];
   const TrackProblem *p = &track_problems[owner[l]];
   if (p->x >= 0) centre_view_on_cell(p->x, p->y);
-  say("%.160s", p->rule);
+  char place[48];
+  describe_problem_place(p, place, sizeof place);
+  say("Problem %d at %s: %.140s", owner[l] + 1, place, p->rule);
 }
 
 static void overview_to(int x, int y) {
@@ -436,6 +438,7 @@ static void scroll_with_keys() {
 static void recompile() {
   ed.problems = compile_document();
   if (ed.selected_problem >= track_problem_count) ed.selected_problem = -1;
+  forget_stale_check();
   layout_areas();
   ed.needs_compile = 0;
   ed.needs_redraw = 1;

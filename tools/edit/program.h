@@ -56,6 +56,9 @@ struct EditorState {
   int quit;
   int help_shown;
   int open_menu; // -1 none
+  int check_shown; // the report of the check with computer cars and its paths are drawn
+  int check_race;  // whose paths are drawn
+  int problem_list_top; // window row of the problem list's title, below the check's report
   char message[PROBLEM_TEXT_SIZE + 64];
   Rect map_area, overview_area, tools_area, palette_area, grounds_area, problems_area;
 };
@@ -149,3 +152,22 @@ void open_file(const char *path);
 // ---- drive.cpp: a race on the track being edited -------------------------
 
 void drive_track();
+// ---- check.cpp: the check with computer cars ------------------------------
+
+// Races the track off the screen behind a progress bar (Esc stops) and keeps the report.
+void check_with_computer_cars();
+// The paths of the check's next race (easy, medium, hard) on the map.
+void next_check_race();
+// Shows or hides the check's report and paths.
+void toggle_check_report();
+// Puts the report away once the track is no longer the one checked.
+void forget_stale_check();
+int check_report_shown();
+// -1 when every car of every race checked finished.
+int check_all_finished();
+void draw_check_paths();
+// The report as text lines for the panel; how many.
+int check_report_lines(char lines[][PANEL_W / TEXT_W + 1], int max);
+
+// The race's fades while it runs off the screen (the rules and the check): the palette stays.
+void keep_window_palette(int call);

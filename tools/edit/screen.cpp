@@ -246,6 +246,7 @@ static void draw_map_view() {
   draw_block_grid();
   draw_route();
   draw_marks();
+  draw_check_paths();
   draw_selection();
   draw_selected_problem();
   draw_pointer_outline();
@@ -390,11 +391,22 @@ int problem_list_lines(int *owner, char lines[][PANEL_W / TEXT_W + 1], int max) 
   return n;
 }
 
+// The check's report first while it is shown, then the problems.
 static void draw_problems() {
-  const Rect &a = ed.problems_area;
+  Rect a = ed.problems_area;
+  static char report[64][PANEL_W / TEXT_W + 1];
+  int lines = check_report_lines(report, 64);
+  for (int i = 0; i < lines; i++)
+    textout_ex(canvas, font, report[i], a.x + 2, a.y + i * (TEXT_H + 2),
+               i == 0 ? (check_all_finished() ? colours.good : colours.warning) : colours.text, -1);
+  if (lines) {
+    a.y += lines * (TEXT_H + 2) + 6;
+    a.h -= lines * (TEXT_H + 2) + 6;
+  }
+  ed.problem_list_top = a.y;
   static int owner[512];
-  static char lines[512][PANEL_W / TEXT_W + 1];
-  int n = problem_list_lines(owner, lines, 512);
+  static char text[512][PANEL_W / TEXT_W + 1];
+  int n = problem_list_lines(owner, text, 512);
   if (ed.problems == 0) {
     textout_ex(canvas, font, "No problems: ready to export", a.x + 2, a.y, colours.good, -1);
     return;
@@ -408,7 +420,7 @@ static void draw_problems() {
     int l = ed.problem_scroll + i;
     int y = a.y + 12 + i * (TEXT_H + 2);
     if (owner[l] == ed.selected_problem) rectfill(canvas, a.x, y - 1, a.x + a.w - 1, y + TEXT_H, colours.panel_light);
-    textout_ex(canvas, font, lines[l], a.x + 2, y, colours.text, -1);
+    textout_ex(canvas, font, text[l], a.x + 2, y, colours.text, -1);
   }
 }
 

@@ -2,6 +2,7 @@
 //
 //   racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] [--max-ticks T]
 //           [--human FILE] [--trace]
+//   racesim --track FILE --prove
 //
 // Every car is a computer car unless --human gives car 0 a script of held keys. The counters
 // advance as the timer would at exactly 30 ticks a second, and the end check runs once after every
@@ -16,6 +17,9 @@
 // best lap in minutes, seconds and hundredths, and T the tick the car finished on (-1 if it did
 // not). Exit status: 0 when every car finished, 1 when --max-ticks came first, 2 for bad arguments
 // or a track that cannot be raced.
+//
+// --prove runs the check with computer cars instead (its own cars, laps, difficulties and seed)
+// and prints its report; exit status 0 when every car of every race finished, 1 when one did not.
 #include <allegro.h>
 
 #include <cerrno>
@@ -26,6 +30,7 @@
 #include "options.h"
 #include "race/race.h"
 #include "shell/shell.h"
+#include "tools/prove/prove.h"
 #include "track/track.h"
 
 static const int EXIT_FINISHED = 0;
@@ -43,7 +48,7 @@ static long finish_ticks[MAX_CARS];
 static int fail(const std::string &message) {
   fprintf(stderr, "racesim: %s\n", message.c_str());
   fprintf(stderr, "usage: racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] "
-                  "[--max-ticks T] [--human FILE] [--trace]\n");
+                  "[--max-ticks T] [--human FILE] [--trace]\n       racesim --track FILE --prove\n");
   return EXIT_BAD_ARGUMENTS;
 }
 
@@ -69,19 +74,11 @@ static std::string load_track(const std::string &path) {
 
 // The run-wide values and control records as the options menu would leave them.
 static void configure_race(const SimOptions &options) {
-  sound_on = 0;
-  demo_mode = 0;
-  quit_requested = 0;
-  racer_count = options.cars;
-  race_laps = options.laps;
-  ai_tolerance = tolerance_for_difficulty(options.difficulty);
-  human_players = options.human.empty() ? 0 : 1;
-  for (int i = 0; i < MAX_CARS; i++) {
-    controls[i] = ControlRecord{};
-    controls[i].type = Computer;
-    finish_ticks[i] = -1;
-  }
-  if (!options.human.empty()) controls[0].type = ArrowKeys;
+  configure_computer_race(options.cars, options.laps, options.difficulty);
+  for (int i = 0; i < MAX_CARS; i++) finish_ticks[i] = -1;
+  if (options.human.empty()) return;
+  human_players = 1;
+  controls[0].type = ArrowKeys;
 }
 
 static void hold_keys(int keys) {
@@ -142,6 +139,11 @@ int main(int argc, char **argv) {
   set_color_depth(8);
   error = load_track(options.track);
   if (!error.empty()) return fail(error);
+  if (options.prove) {
+    int proved = prove_track(track_map, nullptr);
+    print_prove_report(stdout, &prove_report);
+    return proved == 1 ? EXIT_FINISHED : EXIT_OUT_OF_TICKS;
+  }
   configure_race(options);
   srand(options.seed);
   setup_race();

@@ -57,6 +57,12 @@ static bool take_option(int argc, char **argv, int *at, SimOptions *options, std
   const char *arg = argv[*at];
   long long n = 0;
   if (strcmp(arg, "--track") == 0) return take_text(argc, argv, at, &options->track, error);
+  if (strcmp(arg, "--prove") == 0) {
+    options->prove = true;
+    return true;
+  }
+  // Everything else sets the race.
+  options->race_options = true;
   if (strcmp(arg, "--human") == 0) return take_text(argc, argv, at, &options->human, error);
   if (strcmp(arg, "--trace") == 0) {
     options->trace = true;
@@ -89,6 +95,10 @@ bool parse_options(int argc, char **argv, SimOptions *options, std::string *erro
     if (!take_option(argc, argv, &at, options, error)) return false;
   if (options->track.empty()) {
     *error = "--track FILE is required";
+    return false;
+  }
+  if (options->prove && options->race_options) {
+    *error = "--prove sets its own race: give it only --track";
     return false;
   }
   return true;

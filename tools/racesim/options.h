@@ -29,6 +29,8 @@ struct SimOptions {
   long max_ticks = 54000; // 30 minutes at 30 ticks a second
   std::string human;      // empty: every car is a computer car
   bool trace = false;
+  bool prove = false; // the check with computer cars, which sets its own race
+  bool race_options = false; // any option that sets the race, which --prove refuses
 };
 
 // Fills `options` from the command line; false with a message in `error` for a bad argument.

@@ -110,17 +110,36 @@ static void add_tone(Wave *wave, double start, double hz, const double *gains, i
   }
 }
 
-Wave make_count_beep() {
-  // Started anew on every tick of its half-second window, so the attack is gentle and the beep
+// The three calls climb as the start nears, each a little brighter than the last: 3 a soft,
+// nearly pure tone, 2 with a reedy second and third partial, 1 hollow and square-edged (odd
+// partials only). All are replayed at 80 %: heard near 530, 630 and 790 Hz, a minor and then a
+// major third apart.
+struct CountCall {
+  double hz;
+  double gains[5];
+  int partials;
+};
+
+static const CountCall COUNT_CALLS[3] = {
+    {988.0, {1.0, 0.0, 0.33, 0.0, 0.2}, 5}, // "1"
+    {784.0, {1.0, 0.35, 0.18, 0.06, 0.0}, 4}, // "2"
+    {660.0, {1.0, 0.12, 0.03, 0.0, 0.0}, 3}, // "3"
+};
+
+static Wave make_count_call(int digit) {
+  // Started anew on every tick of its half-second window, so the attack is gentle and the call
   // short: at 80 % it has died away within six ticks, so the copies merge into one steady tone
   // and none is still sounding when the mixer's eight voices run out and the oldest is cut.
-  static const double gains[4] = {1.0, 0.35, 0.18, 0.06};
+  const CountCall &call = COUNT_CALLS[digit - 1];
   Wave wave = silence(0.15);
-  add_tone(&wave, 0.0, 880.0, gains, 4, 0.006, 0.05, 0.15, 1.3);
+  add_tone(&wave, 0.0, call.hz, call.gains, call.partials, 0.006, 0.05, 0.15, 1.3);
   normalise(&wave);
   return wave;
 }
 
+Wave make_count_3() { return make_count_call(3); }
+Wave make_count_2() { return make_count_call(2); }
+Wave make_count_1() { return make_count_call(1); }
 Wave make_go() {
   // Replayed at 110 %, this lands an octave and a bit above the beeps as heard at 80 %. It is
   // restarted every tick too: the body fades fast so a copy cut by a newer one is already quiet,

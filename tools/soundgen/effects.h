@@ -10,9 +10,11 @@
 Wave make_engine_0();
 Wave make_engine_1();
 
-// One countdown beep; the three count samples share it (they are all replayed at 80 %).
-Wave make_count_beep();
-// The countdown's "GO": higher and longer than the beeps.
+// The countdown calls "3", "2" and "1" (all replayed at 80 %): rising in pitch and brightness.
+Wave make_count_3();
+Wave make_count_2();
+Wave make_count_1();
+// The countdown's "GO": higher, longer and fuller than the calls.
 Wave make_go();
 
 Wave make_bump();

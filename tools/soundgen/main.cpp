@@ -11,8 +11,8 @@ struct EffectFile {
 
 static const EffectFile EFFECT_FILES[] = {
     {"engine_0.wav", make_engine_0}, {"engine_1.wav", make_engine_1},
-    {"count_3.wav", make_count_beep}, {"count_2.wav", make_count_beep},
-    {"count_1.wav", make_count_beep}, {"go.wav", make_go},
+    {"count_3.wav", make_count_3},    {"count_2.wav", make_count_2},
+    {"count_1.wav", make_count_1},    {"go.wav", make_go},
     {"bump.wav", make_bump},          {"ramp.wav", make_ramp},
     {"lap.wav", make_lap},            {"spin.wav", make_spin},
     {"boost.wav", make_boost},        {"all_finished.wav", make_all_finished},
