@@ -15,6 +15,14 @@ case $(title) in
 esac
 pass "the editor starts with a new track and names its problems: $(title)"
 
+# The title, typed over the new track's in its dialog.
+press_keys ctrl+t
+sleep 0.5
+xdotool key --delay 20 --repeat 8 BackSpace
+xdotool type --delay 40 Ring
+press_keys Return
+wait_for_title 5 'Title: Ring'
+
 # The whole map in view at 4 pixels a cell.
 press_keys minus minus
 wait_for_title 5 'Zoom 4 pixels'
@@ -31,7 +39,17 @@ press_keys r
 drag_blocks 14 14 60 60
 sleep 0.3
 snap ring
-pass "a ring of road painted"
+# Undo takes the grass back out of the ring, both redo keys put it back.
+press_keys ctrl+z
+wait_for_title 5 'Undone'
+snap undone
+press_keys ctrl+y
+wait_for_title 5 'Redone'
+press_keys ctrl+z
+wait_for_title 5 'Undone'
+press_keys ctrl+shift+z
+wait_for_title 5 'Redone'
+pass "a ring of road painted; undone and redone"
 
 # The start on the left side, the cars facing up it; the checkpoints clockwise round the ring,
 # the last two blocks below the start and one to its left, as the computer cars need.
@@ -67,6 +85,10 @@ xdotool type --delay 40 ring.txt
 press_keys Return
 wait_for_title 10 'ring.txt - 0 problems - Saved'
 [ -s "$WORK/ring.txt" ] || fail "no ring.txt written"
+grep -qx 'title Ring' "$WORK/ring.txt" || fail "the saved source has not the title typed"
+# The grid's rows follow its "grid" line: row 40 is road at block 10 and grass inside at block 40.
+row=$(awk '/^grid$/ {g = NR} g && NR == g + 41' "$WORK/ring.txt")
+[ "${row:10:1}${row:40:1}" = "#." ] || fail "the saved ring is not road round grass: row 40 is $row"
 "$TRACKC" --check "$WORK/ring.txt" >"$WORK/check.out" 2>&1 || fail "the compiler refuses the saved source: $(cat "$WORK/check.out")"
 pass "saved, and the compiler accepts it: $(cat "$WORK/check.out")"
 

@@ -30,11 +30,7 @@ static int show_progress(long done, long total) {
 }
 
 void check_with_computer_cars() {
-  compile_document();
-  if (draft.start_count != 1 || draft.checkpoint_count < 2) {
-    say("The check needs the start and checkpoints 0 and 1 at least");
-    return;
-  }
+  if (!track_can_race("The check")) return;
   memcpy(checked_cells, draft.cells, sizeof checked_cells);
   flush_input_events();
   int result = prove_track(checked_cells, show_progress);

@@ -40,12 +40,15 @@ static void lay_out_drive_view() {
 
 void keep_window_palette(int) {}
 
-void drive_track() {
+int track_can_race(const char *what) {
   compile_document();
-  if (draft.start_count != 1 || draft.checkpoint_count < 2) {
-    say("A drive needs the start and checkpoints 0 and 1 at least");
-    return;
-  }
+  if (draft.start_count == 1 && draft.checkpoint_count >= 2) return 1;
+  say("%s needs the start and checkpoints 0 and 1 at least", what);
+  return 0;
+}
+
+void drive_track() {
+  if (!track_can_race("A drive")) return;
   memcpy(track_map, draft.cells, sizeof track_map);
   configure_drive();
   lay_out_drive_view();

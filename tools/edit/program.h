@@ -152,6 +152,9 @@ void open_file(const char *path);
 // ---- drive.cpp: a race on the track being edited -------------------------
 
 void drive_track();
+// Compiles the track; 1 when a race can be run on it (a start and two checkpoints at least), else
+// says that `what` needs them.
+int track_can_race(const char *what);
 // ---- check.cpp: the check with computer cars ------------------------------
 
 // Races the track off the screen behind a progress bar (Esc stops) and keeps the report.
