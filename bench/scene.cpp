@@ -19,7 +19,7 @@ static int shipped_count = 0;
 static long race_tick_number = 0;
 
 // Nothing to show the player here: a broken map is simply not a shipped track.
-static void no_alert() {}
+static void no_alert(const char *, const char *) {}
 
 // Road cells of the loaded map (codes 1 to 9): the length and breadth of its circuit.
 static int road_cells() {

@@ -40,7 +40,7 @@ static MemoryFile map_file;
 static int can_draw = 0;
 static long simulated_tick = 0;
 
-static void no_alert() {}
+static void no_alert(const char *, const char *) {}
 
 // Loads the datafiles from the game folder, if one is named, so frames can be drawn.
 static void load_datafiles_from_game_dir() {

@@ -66,7 +66,11 @@ void choose_default_devices(int joysticks) {
 int device_for_choice(int choice, int joysticks, int current) {
   switch (choice) {
   case CHOICE_JOYSTICK1: return joysticks >= 1 ? Joystick1 : current;
-  case CHOICE_JOYSTICK2: return joysticks >= 2 ? Joystick2 : Joystick1;
+  // The second joystick falls back on the first, and with none attached the player keeps the
+  // keyboard: a car on a joystick that is not there could not be driven, nor the records left.
+  case CHOICE_JOYSTICK2:
+    if (joysticks >= 2) return Joystick2;
+    return joysticks >= 1 ? Joystick1 : current;
   case CHOICE_ARROW_KEYS: return ArrowKeys;
   case CHOICE_WASD_KEYS: return WasdKeys;
   default: return current;

@@ -1,6 +1,8 @@
 // Track: the track map, its file loader, the cell codes and the checkpoint table.
 #pragma once
 
+#include <cstdio>
+
 #include "shell/shell.h"
 
 constexpr int CELL_SIZE = 32;
@@ -85,15 +87,23 @@ int minimap_colour(int code);
 int map_cell(int column, int row);
 void set_map_cell(int column, int row, int code);
 
-// 1 loaded, 0 cannot be opened (map untouched), -1 not a valid map (alert raised, map untouched).
+// Opens a file for reading (binary) only when it is a regular file: opened without waiting, so a
+// FIFO cannot block, and judged by what was opened. Null when it cannot be opened, or is not a
+// regular file (a folder, a FIFO, a device), which sets *not_regular to 1 when asked for.
+FILE *open_regular_file(const char *path, int *not_regular);
+
+// 1 loaded, 0 cannot be opened or not a regular file (map untouched), -1 not a valid map: too
+// short for its header and 22,500 cells, or a wrong signature or version (alert raised, map
+// untouched).
 int load_track_map(const char *filename);
 
 // Loads track N by its file name pattern; the result of load_track_map.
 int load_track_number(int n);
 
-// Raised by load_track_map on a wrong signature or version. Tests replace it to see it raised.
-extern void (*invalid_map_alert)(void);
-void show_invalid_map_alert();
+// Raised by load_track_map on a file that is not a valid map, with its name and what is wrong.
+// Tests and tools replace it to see it raised, or to raise no box.
+extern void (*invalid_map_alert)(const char *filename, const char *reason);
+void show_invalid_map_alert(const char *filename, const char *reason);
 
 // Every cell back to 0 (race teardown).
 void clear_track_map();

@@ -2,6 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <allegro.h>
 
 #include "track/track.h"
@@ -52,32 +56,60 @@ void set_map_cell(int column, int row, int code) {
   track_map[column * MAP_CELLS + row] = (unsigned char)code;
 }
 
-void show_invalid_map_alert() {
+// The box keeps its one line; which file was refused, and why, goes to standard error.
+void show_invalid_map_alert(const char *filename, const char *reason) {
+  fprintf(stderr, "%s: not a track map: %s\n", filename, reason);
   alert("Invalid map type or version.", NULL, NULL, "Ok", NULL, KEY_ESC, KEY_ENTER);
 }
 
-void (*invalid_map_alert)(void) = show_invalid_map_alert;
+void (*invalid_map_alert)(const char *filename, const char *reason) = show_invalid_map_alert;
 
 static int read_le32(const unsigned char *b) {
   return (int)((unsigned)b[0] | (unsigned)b[1] << 8 | (unsigned)b[2] << 16 | (unsigned)b[3] << 24);
 }
 
+FILE *open_regular_file(const char *path, int *not_regular) {
+  if (not_regular) *not_regular = 0;
+  int fd = open(path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return NULL;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    if (not_regular) *not_regular = 1;
+    close(fd);
+    return NULL;
+  }
+  FILE *file = fdopen(fd, "rb");
+  if (!file) close(fd);
+  return file;
+}
+
 int load_track_map(const char *filename) {
-  FILE *file = fopen(filename, "rb");
+  // A FIFO would hold the menu until something wrote to it, and a device may never end.
+  FILE *file = open_regular_file(filename, NULL);
   if (!file) return 0;
   unsigned char header[MAP_HEADER_SIZE];
+  static unsigned char cells[MAP_BYTES];
   size_t got = fread(header, 1, sizeof header, file);
-  // A file too short for its header is as invalid as a wrong signature or version.
-  if (got < sizeof header || read_le32(header + MAP_SIGNATURE_SIZE) != MAP_VERSION ||
-      memcmp(header, MAP_SIGNATURE, MAP_SIGNATURE_SIZE) != 0) {
-    fclose(file);
-    invalid_map_alert();
-    return -1;
-  }
-  // Cells the file lacks keep their previous values; bytes after the cells are never read.
-  fread(track_map, 1, MAP_BYTES, file);
+  size_t cells_got = got == sizeof header ? fread(cells, 1, sizeof cells, file) : 0;
+  // Bytes after the cells are never read.
   fclose(file);
-  return 1;
+  char reason[96];
+  int version = got == sizeof header ? read_le32(header + MAP_SIGNATURE_SIZE) : 0;
+  if (got < sizeof header) {
+    snprintf(reason, sizeof reason, "%d bytes, too short for the %d-byte header", (int)got, MAP_HEADER_SIZE);
+  } else if (memcmp(header, MAP_SIGNATURE, MAP_SIGNATURE_SIZE) != 0) {
+    snprintf(reason, sizeof reason, "the signature is not \"%s\"", MAP_SIGNATURE);
+  } else if (version != MAP_VERSION) {
+    snprintf(reason, sizeof reason, "version %d, not %d", version, MAP_VERSION);
+  } else if (cells_got < sizeof cells) {
+    // A map cut short would race on the rest of the track loaded before it.
+    snprintf(reason, sizeof reason, "%d of its %d cells", (int)cells_got, MAP_BYTES);
+  } else {
+    memcpy(track_map, cells, sizeof cells);
+    return 1;
+  }
+  invalid_map_alert(filename, reason);
+  return -1;
 }
 
 int load_track_number(int n) {

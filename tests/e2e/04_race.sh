@@ -22,17 +22,9 @@ LAP_BOX=$(hud_box 20)
 TIME_BOX=$(hud_box 60)
 lap=$(text_reference lap big 5 20 "Lap 1/3")
 time_start=$(text_reference time big 5 60 "0'")
-keys_down f
-sleep 0.5
-tap d
-sleep 1
-snap driving
-first=$LAST_SHOT
-sleep 1.5
-snap driving-on
-keys_up f
-second=$LAST_SHOT
-ask changed "$first" "$second" 0,100,640,370 40000
+drive_player_1
+first=$DRIVE_FIRST
+second=$DRIVE_SECOND
 pass "with F held the view scrolled: the track moved under the car"
 for s in "$first" "$second"; do
   LAST_SHOT=$s

@@ -12,20 +12,8 @@ start_race
 wait_for 15 countdown count "$DIM" 0,0,640,478 20
 hold_key Escape
 
-records_scene() {
-  local i x=(10 210 410 10 210 410) heading_y=(100 100 100 210 210 210) wins_y=(120 120 120 240 240 240)
-  echo "blit records_background 0 0"
-  for i in 0 1 2 3 4 5; do
-    echo "text big ${x[$i]} ${heading_y[$i]} 6 P$((i + 1)) RECORD"
-    echo "text big ${x[$i]} ${wins_y[$i]} 25  0"
-  done
-  # The default race: two cars, player 1 and one computer car.
-  for i in 0 1; do
-    echo "text big 5 $((290 + 32 * i)) 3 Car$((i + 1)) Ranking 0"
-    echo "text big 280 $((290 + 32 * i)) 3 Best Lap 9'59''99''"
-  done
-}
-wait_for 15 records matches "$(records_scene | reference records)"
+# The default race: two cars, player 1 and one computer car.
+wait_for 15 records matches "$(records_reference records 2)"
 pass "Esc ended the race; the records screen shows no wins and both cars at 9'59''99"
 
 tap f

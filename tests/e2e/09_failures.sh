@@ -46,7 +46,9 @@ menu_select 6
 tap d
 alert_text=$(text_reference alert-text builtin 0 0 "Invalid map type or version.")
 wait_for 10 alert find_text "$alert_text" "$BRIGHT" 0,80,640,320
-pass "choosing the broken track 2 raised the alert \"Invalid map type or version.\""
+grep -qF 'track2.map: not a track map: the signature is not "racer"' "$WORK/game.out" ||
+  fail "the game did not name track2.map and its fault on standard error"
+pass "choosing the broken track 2 raised the alert \"Invalid map type or version.\" and named the file"
 
 hold_key Return
 # Back in the menu with track 2 chosen; the map, and so the minimap, is still track 1's.

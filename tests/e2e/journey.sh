@@ -373,6 +373,41 @@ start_race() {
   tap f
 }
 
+# Once racing, player 1 holds F (W, A, S, D) and taps D: two screenshots 1.5 s apart while
+# driving, DRIVE_FIRST and DRIVE_SECOND, must show the track moved under the car.
+drive_player_1() {
+  keys_down f
+  sleep 0.5
+  tap d
+  sleep 1
+  snap driving
+  DRIVE_FIRST=$LAST_SHOT
+  sleep 1.5
+  snap driving-on
+  keys_up f
+  DRIVE_SECOND=$LAST_SHOT
+  ask changed "$DRIVE_FIRST" "$DRIVE_SECOND" 0,100,640,370 40000
+}
+
+# ---- the records screen -------------------------------------------------------------------
+
+# records_reference NAME CARS: the records screen after a first race of CARS cars that nobody
+# finished: no wins, every car unplaced with the untouched best lap 9'59''99.
+records_reference() {
+  local i x=(10 210 410 10 210 410) heading_y=(100 100 100 210 210 210) wins_y=(120 120 120 240 240 240)
+  {
+    echo "blit records_background 0 0"
+    for i in 0 1 2 3 4 5; do
+      echo "text big ${x[$i]} ${heading_y[$i]} 6 P$((i + 1)) RECORD"
+      echo "text big ${x[$i]} ${wins_y[$i]} 25  0"
+    done
+    for i in $(seq 0 $(($2 - 1))); do
+      echo "text big 5 $((290 + 32 * i)) 3 Car$((i + 1)) Ranking 0"
+      echo "text big 280 $((290 + 32 * i)) 3 Best Lap 9'59''99''"
+    done
+  } | reference "$1"
+}
+
 # ---- keys ---------------------------------------------------------------------------------
 
 # A short press: long enough for a 30 Hz logic step to see it, shorter than the menu's repeat.

@@ -9,7 +9,7 @@
 #include "race/race.h"
 #include "track/track.h"
 
-static void no_alert() {}
+static void no_alert(const char *, const char *) {}
 
 int main(int argc, char **argv) {
   if (argc != 2 || install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return 2;

@@ -40,8 +40,10 @@ set_cell "$work/no_start.map" 30 30 31
 expect_status() {
   local want=$1 why=$2
   shift 2
-  "$sim" "$@" >"$work/out" 2>"$work/err"
+  # Bad arguments are refused at once; the limit only keeps a hang from holding the suite.
+  timeout 120 "$sim" "$@" >"$work/out" 2>"$work/err"
   local got=$?
+  [ "$got" -eq 124 ] && { fail "$why: racesim did not return ($*)"; return; }
   if [ "$got" -ne "$want" ]; then
     fail "$why: status $got, wanted $want ($*)"
   elif [ "$want" -eq 2 ] && ! grep -q '^racesim: ' "$work/err"; then
@@ -66,6 +68,12 @@ expect_status 2 "--difficulty -1" --track "$ok" --difficulty -1
 expect_status 2 "--seed negative" --track "$ok" --seed -5
 expect_status 2 "--max-ticks 0" --track "$ok" --max-ticks 0
 expect_status 2 "--human file missing" --track "$ok" --human "$work/nothing.txt"
+expect_status 2 "--human a device without end" --track "$ok" --human /dev/zero
+expect_status 2 "--human a folder" --track "$ok" --human "$work"
+grep -q 'not a regular file' "$work/err" || fail "--human a folder: $(head -1 "$work/err")"
+mkfifo "$work/fifo"
+expect_status 2 "--human a FIFO nobody writes to" --track "$ok" --human "$work/fifo"
+expect_status 2 "--track a FIFO" --track "$work/fifo"
 
 # Held-keys scripts that are bad, each for its own reason.
 while IFS='|' read -r why text; do
@@ -88,9 +96,26 @@ EOF
 printf '# throttle from the start\n\n1 1\n  \n200 -\r\n300 LR12\n# end\n' >"$work/keys.txt"
 expect_status 0 "a good script" --track "$ok" --human "$work/keys.txt" --cars 2
 
+# Lines of any length: a 3,000-character comment is one line, and the fault after it is reported
+# on its own line number.
+long_comment="# $(printf '%3000s' '' | tr ' ' x)"
+printf '%s\n1 1\n%s\n2 X\n' "$long_comment" "$long_comment" >"$work/keys.txt"
+expect_status 2 "a bad line after long comments" --track "$ok" --human "$work/keys.txt"
+grep -q "keys.txt line 4: " "$work/err" || fail "long comments: the fault is not on line 4: $(head -1 "$work/err")"
+printf '%s\n1 1\n%s\n200 -\n' "$long_comment" "$long_comment" >"$work/keys.txt"
+expect_status 0 "long comments in a good script" --track "$ok" --human "$work/keys.txt" --cars 2
+printf '1 1\n2 U\0D\n' >"$work/keys.txt"
+expect_status 2 "a zero byte inside a line" --track "$ok" --human "$work/keys.txt"
+
 # ---- tracks that cannot be raced ------------------------------------------------------
 expect_status 2 "missing track" --track "$work/none.map"
 expect_status 2 "bad signature" --track "$work/bad_signature.map"
+grep -q 'bad_signature.map is not a valid track map: the signature is not "racer"' "$work/err" ||
+  fail "bad signature: the message does not say why: $(head -1 "$work/err")"
+head -c 11000 "$work/start_only.map" >"$work/half.map"
+expect_status 2 "a map cut short" --track "$work/half.map"
+grep -q 'half.map is not a valid track map: 10990 of its 22500 cells' "$work/err" ||
+  fail "a map cut short: $(head -1 "$work/err")"
 expect_status 2 "no start cell" --track "$work/no_start.map"
 
 # ---- a race that ends: summary format ---------------------------------------------------

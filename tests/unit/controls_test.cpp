@@ -112,7 +112,8 @@ TEST(DeviceChoice, MenuChoicesByJoystickCount) {
       {CHOICE_JOYSTICK1, 0, WasdKeys, WasdKeys, "no joystick changes nothing"},
       {CHOICE_JOYSTICK2, 2, ArrowKeys, Joystick2, "second joystick present"},
       {CHOICE_JOYSTICK2, 1, ArrowKeys, Joystick1, "only one joystick"},
-      {CHOICE_JOYSTICK2, 0, ArrowKeys, Joystick1, "no joystick at all still names joystick 1"},
+      {CHOICE_JOYSTICK2, 0, ArrowKeys, ArrowKeys, "no joystick keeps the arrow keys"},
+      {CHOICE_JOYSTICK2, 0, WasdKeys, WasdKeys, "no joystick keeps W,A,S,D"},
       {CHOICE_ARROW_KEYS, 2, Joystick1, ArrowKeys, "arrows whatever is found"},
       {CHOICE_WASD_KEYS, 0, Joystick1, WasdKeys, "W,A,S,D whatever is found"},
   };

@@ -108,8 +108,8 @@ TEST(EditDocument, DamagedAndForeignFilesAreRefusedAndLoseNothing) {
       {"empty.txt", "", "no 'grid' line"},
       {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "neither a track source nor a track map"},
       {"notes.txt", "shopping: eggs, milk\n", "no 'grid' line"},
-      {"cut.map", map.substr(0, MAP_FILE_SIZE / 2), "wrong length"},
-      {"version.map", wrong_version, "signature or version"},
+      {"cut.map", map.substr(0, MAP_FILE_SIZE / 2), "of its 22500 cells"},
+      {"version.map", wrong_version, "version 9, not 1"},
       {"short.txt", short_grid, "wrong number of rows"},
       {"noscale.txt", no_scale, "scale"},
   };

@@ -297,7 +297,7 @@ const RaceScene RACE_SCENES[] = {
 TEST_F(FrameEquivalenceTest, RacesOnEveryShippedTrackDrawTheSameFrames) {
   int tracks = 0;
   for (int track = 1; track <= TRACK_COUNT; track++) {
-    invalid_map_alert = [] {};
+    invalid_map_alert = [](const char *, const char *) {};
     if (load_track_number(track) != 1) continue;
     tracks++;
     for (const RaceScene &s : RACE_SCENES) {
@@ -321,7 +321,7 @@ TEST_F(FrameEquivalenceTest, RacesOnEveryShippedTrackDrawTheSameFrames) {
 // Every frame of a stretch of race, so that the frame's picture of cells carried over from one
 // frame to the next is checked as the window moves a few pixels at a time.
 TEST_F(FrameEquivalenceTest, EveryFrameOfARaceDrawsTheSameFrames) {
-  invalid_map_alert = [] {};
+  invalid_map_alert = [](const char *, const char *) {};
   int track = 1;
   while (track <= TRACK_COUNT && load_track_number(track) != 1) track++;
   ASSERT_LE(track, TRACK_COUNT) << "no shipped track map loads from the game folder";

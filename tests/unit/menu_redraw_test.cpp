@@ -93,7 +93,7 @@ void look_then_tick() {
 }
 
 void no_song(int) {}
-void no_alert() {}
+void no_alert(const char *, const char *) {}
 
 TEST(MenuRedraw, ThePictureIsRightAfterEveryPassAndRedrawnOnlyWhenItChanges) {
   ASSERT_TRUE(load_real_datafiles()) << "the generated datafiles are missing";

@@ -20,7 +20,7 @@
 namespace {
 
 int alerts_raised = 0;
-void count_alert() { alerts_raised++; }
+void count_alert(const char *, const char *) { alerts_raised++; }
 
 std::vector<int> songs_asked; // every call of the song hook, in order
 void record_song(int index) { songs_asked.push_back(index); }
@@ -559,6 +559,7 @@ std::vector<unsigned char> map_file(int version, std::initializer_list<unsigned 
   std::vector<unsigned char> bytes = {'r', 'a', 'c', 'e', 'r', 0};
   for (int b = 0; b < 4; b++) bytes.push_back((unsigned char)((unsigned)version >> (8 * b)));
   bytes.insert(bytes.end(), cells);
+  bytes.resize(MAP_FILE_SIZE); // the rest of a whole map's cells are empty
   return bytes;
 }
 

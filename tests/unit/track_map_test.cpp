@@ -5,13 +5,21 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "track/track.h"
 #include "test_support.h"
 
 namespace {
 
 int alerts_raised = 0;
-void count_alert() { alerts_raised++; }
+std::string alert_file, alert_reason;
+void count_alert(const char *filename, const char *reason) {
+  alerts_raised++;
+  alert_file = filename;
+  alert_reason = reason;
+}
 
 // A map file image: header with the given signature and version, then `cells` cell bytes whose
 // value is (offset * 7 + 3) mod 251, so a misplaced byte shows.
@@ -31,6 +39,8 @@ protected:
     start_headless_allegro();
     invalid_map_alert = count_alert;
     alerts_raised = 0;
+    alert_file.clear();
+    alert_reason.clear();
     memset(track_map, 0xEE, sizeof track_map); // the previous track, to see what a load keeps
   }
 };
@@ -39,10 +49,11 @@ struct LoadCase {
   const char *why;
   std::vector<unsigned char> bytes;
   int result;
-  int alerts;
-  int cells_replaced; // leading cells that take the file's bytes; the rest keep 0xEE
+  const char *reason; // what the alert says is wrong; null when no alert is raised
 };
 
+// Every file that is not a whole valid map is refused with the alert and leaves the old map; a
+// whole one replaces every cell.
 TEST_F(TrackMapTest, LoaderOnATableOfFiles) {
   const char good[6] = {'r', 'a', 'c', 'e', 'r', 0};
   const char upper[6] = {'R', 'a', 'c', 'e', 'r', 0};
@@ -50,17 +61,20 @@ TEST_F(TrackMapTest, LoaderOnATableOfFiles) {
   std::vector<unsigned char> short_header = map_file(good, 1, 0);
   short_header.resize(9);
   const LoadCase cases[] = {
-      {"a whole map", map_file(good, 1, MAP_BYTES), 1, 0, MAP_BYTES},
-      {"bytes after the cells are never read", map_file(good, 1, MAP_BYTES, 500), 1, 0, MAP_BYTES},
-      {"cells ending early keep the rest of the old map", map_file(good, 1, 1000), 1, 0, 1000},
-      {"a header and no cells is still a map", map_file(good, 1, 0), 1, 0, 0},
-      {"version 2", map_file(good, 2, MAP_BYTES), -1, 1, 0},
-      {"version 0", map_file(good, 0, MAP_BYTES), -1, 1, 0},
-      {"version 1 in big-endian order is 16777216", map_file(good, 0x01000000, MAP_BYTES), -1, 1, 0},
-      {"upper-case signature", map_file(upper, 1, MAP_BYTES), -1, 1, 0},
-      {"signature without its zero byte", map_file(no_zero, 1, MAP_BYTES), -1, 1, 0},
-      {"too short for the header", short_header, -1, 1, 0},
-      {"an empty file", {}, -1, 1, 0},
+      {"a whole map", map_file(good, 1, MAP_BYTES), 1, nullptr},
+      {"bytes after the cells are never read", map_file(good, 1, MAP_BYTES, 500), 1, nullptr},
+      {"about half the cells", map_file(good, 1, 11000 - MAP_HEADER_SIZE), -1, "10990 of its 22500 cells"},
+      {"one cell short", map_file(good, 1, MAP_BYTES - 1), -1, "22499 of its 22500 cells"},
+      {"a header and no cells", map_file(good, 1, 0), -1, "0 of its 22500 cells"},
+      {"version 2", map_file(good, 2, MAP_BYTES), -1, "version 2, not 1"},
+      {"version 0", map_file(good, 0, MAP_BYTES), -1, "version 0, not 1"},
+      {"version 1 in big-endian order is 16777216", map_file(good, 0x01000000, MAP_BYTES), -1,
+       "version 16777216, not 1"},
+      {"upper-case signature", map_file(upper, 1, MAP_BYTES), -1, "the signature is not \"racer\""},
+      {"signature without its zero byte", map_file(no_zero, 1, MAP_BYTES), -1, "the signature is not \"racer\""},
+      {"wrong signature and cells ending early", map_file(upper, 1, 100), -1, "the signature is not \"racer\""},
+      {"too short for the header", short_header, -1, "9 bytes, too short for the 10-byte header"},
+      {"an empty file", {}, -1, "0 bytes, too short for the 10-byte header"},
   };
   int n = 0;
   for (const LoadCase &c : cases) {
@@ -68,13 +82,44 @@ TEST_F(TrackMapTest, LoaderOnATableOfFiles) {
     SetUp();
     std::string path = write_temp_file("case" + std::to_string(n++) + ".map", c.bytes.data(), c.bytes.size());
     EXPECT_EQ(load_track_map(path.c_str()), c.result);
-    EXPECT_EQ(alerts_raised, c.alerts);
+    EXPECT_EQ(alerts_raised, c.reason ? 1 : 0);
+    if (c.reason) {
+      EXPECT_EQ(alert_file, path);
+      EXPECT_EQ(alert_reason, c.reason);
+    }
     int wrong = 0;
     for (int i = 0; i < MAP_BYTES; i++) {
-      unsigned char want = i < c.cells_replaced ? cell_byte(i) : 0xEE;
+      unsigned char want = c.result == 1 ? cell_byte(i) : 0xEE;
       if (track_map[i] != want) wrong++;
     }
     EXPECT_EQ(wrong, 0) << "cells not as expected";
+  }
+}
+
+// What cannot be read as a file, a FIFO without a writer (which would block the menu), a folder
+// or a device without end, counts as missing: no alert, the map kept, and at once.
+TEST_F(TrackMapTest, OnlyRegularFilesAreRead) {
+  std::vector<unsigned char> whole = map_file(MAP_SIGNATURE, 1, MAP_BYTES);
+  std::string folder = write_temp_file("regular.map", whole.data(), whole.size());
+  folder = folder.substr(0, folder.rfind('/'));
+  std::string fifo = folder + "/fifo.map";
+  unlink(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string link = folder + "/link.map";
+  unlink(link.c_str());
+  ASSERT_EQ(symlink((folder + "/regular.map").c_str(), link.c_str()), 0);
+  const struct {
+    std::string path;
+    int result;
+  } cases[] = {
+      {fifo, 0}, {folder, 0}, {"/dev/zero", 0}, {"/dev/null", 0}, {link, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    SetUp();
+    EXPECT_EQ(load_track_map(c.path.c_str()), c.result);
+    EXPECT_EQ(alerts_raised, 0);
+    EXPECT_EQ(track_map[0], c.result == 1 ? cell_byte(0) : 0xEE);
   }
 }
 

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "track/track.h"
@@ -328,6 +331,182 @@ TEST(TrackCompiler, ASourceThatCannotBeOpenedIsRefused) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(read_file(map + ".err").find("no-such-track.txt: cannot be opened"), std::string::npos);
   EXPECT_EQ(read_file(map), "");
+}
+
+// Runs the real compiler with these arguments (each quoted); its status and standard error.
+CompileRun run_trackc(const std::vector<std::string> &args, const std::string &errors_path) {
+  std::string command = "'" + trackc_path() + "'";
+  for (const std::string &a : args) command += " '" + a + "'";
+  command += " 2>'" + errors_path + "'";
+  int status = system(command.c_str());
+  CompileRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.errors = read_file(errors_path);
+  return run;
+}
+
+std::string folder_of(const std::string &path) { return path.substr(0, path.rfind('/')); }
+
+// A new empty folder of that name under the tests' temporary folder.
+std::string fresh_folder(const std::string &name) {
+  std::string folder = folder_of(write_temp_file(name + ".folder", "", 0)) + "/" + name;
+  EXPECT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
+  return folder;
+}
+
+std::string write_file(const std::string &path, const std::string &bytes) {
+  FILE *f = fopen(path.c_str(), "wb");
+  EXPECT_NE(f, nullptr) << path;
+  if (f) {
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+  return path;
+}
+
+// Names in a folder that the compiler's new files would leave behind.
+int leftovers(const std::string &folder) {
+  int found = 0;
+  DIR *dir = opendir(folder.c_str());
+  if (!dir) return -1;
+  while (dirent *e = readdir(dir))
+    if (strstr(e->d_name, ".new")) found++;
+  closedir(dir);
+  return found;
+}
+
+// An output that is the source is refused before anything is written, whatever name it goes by;
+// when one output cannot be written, none is; a written output replaces the old file's name,
+// not its bytes.
+TEST(TrackCompiler, OutputsNeverDestroyTheSourceOrHalfReplaceTheOld) {
+  const std::string source_text = tiny_source(Changes());
+  std::string folder = fresh_folder("outputs");
+  std::string source = write_file(folder + "/tiny.txt", source_text);
+  std::string hard_link = folder + "/hard.txt", soft_link = folder + "/soft.txt";
+  ASSERT_EQ(link(source.c_str(), hard_link.c_str()), 0);
+  ASSERT_EQ(symlink(source.c_str(), soft_link.c_str()), 0);
+  const std::string old_map = "the map of an earlier build";
+  std::string map = write_file(folder + "/tiny.map", old_map);
+  const struct {
+    const char *why;
+    std::vector<std::string> outputs;
+    int status;
+    const char *message;
+  } refused[] = {
+      {"the map is the source", {source}, 2, "the output " },
+      {"the map is a hard link to the source", {hard_link}, 2, "is the source itself"},
+      {"the map is a symbolic link to the source", {soft_link}, 2, "is the source itself"},
+      {"the preview is the source", {map, source}, 2, "is the source itself"},
+      {"map and preview are one file", {map, map}, 2, "the map and the preview are one file"},
+      {"map and preview are one new file", {folder + "/new.map", folder + "/new.map"}, 2,
+       "the map and the preview are one file"},
+      {"the preview cannot be written", {map, folder + "/no-such-folder/tiny.bmp"}, 1,
+       "cannot write a new file beside"},
+      {"the map cannot be written", {folder + "/no-such-folder/tiny.map", folder + "/tiny.bmp"}, 1,
+       "cannot write a new file beside"},
+  };
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = {source};
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    CompileRun run = run_trackc(args, folder + "/errors");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    EXPECT_EQ(read_file(source), source_text) << "the source is whole";
+    EXPECT_EQ(read_file(map), old_map) << "the old map is whole";
+    EXPECT_EQ(read_file(folder + "/tiny.bmp"), "") << "no preview without its map";
+    EXPECT_EQ(read_file(folder + "/new.map"), "");
+    EXPECT_EQ(leftovers(folder), 0) << "no new file is left behind";
+  }
+
+  std::string kept = folder + "/kept.map";
+  ASSERT_EQ(link(map.c_str(), kept.c_str()), 0);
+  CompileRun run = run_trackc({source, map, folder + "/tiny.bmp"}, folder + "/errors");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(read_file(map) == expected_tiny_map());
+  EXPECT_EQ(read_file(folder + "/tiny.bmp").substr(0, 2), "BM") << "the preview is a BMP picture";
+  EXPECT_EQ(read_file(kept), old_map) << "the new map took the name; the old file was not written over";
+  EXPECT_EQ(leftovers(folder), 0);
+}
+
+// Lines are read whole: long comments take one line each, a long grid row is measured as it is,
+// and line numbers after them stay true.
+TEST(TrackCompiler, LinesOfAnyLength) {
+  const std::string comment = "; " + std::string(3000, 'c') + "\n";
+  {
+    SCOPED_TRACE("long comments before and after the grid");
+    CompileRun run = compile("long_comments", comment + tiny_source(Changes()) + comment);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(read_file(run.map_path) == expected_tiny_map());
+  }
+  {
+    SCOPED_TRACE("a grid row of 2,000 characters after a long comment");
+    std::string text = comment + tiny_source(Changes());
+    size_t row = text.find(TINY_ROWS[2]); // the first row of road
+    text.replace(row, strlen(TINY_ROWS[2]), std::string(2000, '.'));
+    CompileRun run = compile("long_row", text);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("long_row.txt:15: a grid row has 2000 characters, the grid needs 30"), std::string::npos)
+        << run.errors;
+  }
+}
+
+// What the compiler says about the source as it is, untouched by the sanitizers' objections:
+// checkpoint numbers of any length, control bytes, and more faults than it prints.
+TEST(TrackCompiler, MessagesAboutAnySource) {
+  {
+    SCOPED_TRACE("eleven digits in a row are one checkpoint number out of range");
+    CompileRun run = compile("digits", tiny_source(edits({{2, 20, '1'}, {3, 20, '2'}, {4, 20, '3'}, {5, 20, '4'},
+                                                          {6, 20, '5'}, {7, 20, '6'}, {8, 20, '7'}, {9, 20, '8'},
+                                                          {10, 20, '9'}, {11, 20, '0'}, {12, 20, '1'}})));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find(":32: checkpoint 12345678901 is beyond the last a track may use (68)"),
+              std::string::npos)
+        << run.errors;
+  }
+  {
+    SCOPED_TRACE("control bytes are echoed as '?'");
+    Changes changes = edits({{7, 20, '\x1b'}});
+    changes.legend_extra = "x gr\x07ss\n";
+    CompileRun run = compile("control", tiny_source(changes));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find(":11: 'gr?ss' is neither 'road' nor a cell code"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(":33: '?' (column 8) is not in the legend"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\x1b'), std::string::npos) << "the escape byte reached the terminal";
+    EXPECT_EQ(run.errors.find('\x07'), std::string::npos) << "the bell byte reached the terminal";
+  }
+  {
+    SCOPED_TRACE("a zero byte in a line is a fault of that line");
+    std::string text = tiny_source(Changes());
+    text.insert(text.find("title"), std::string("; \0 hidden\n", 12));
+    CompileRun run = compile("zero", text);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("zero.txt:2: a zero byte in the line"), std::string::npos) << run.errors;
+  }
+  {
+    SCOPED_TRACE("past its limit the compiler counts what it leaves out");
+    std::vector<Edit> faults;
+    for (int k = 0; k < 55; k++) faults.push_back({k % 26, k / 26 + 16, '?'});
+    CompileRun run = compile("many", tiny_source(edits(faults)));
+    EXPECT_EQ(run.status, 1);
+    int lines = 0;
+    for (char c : run.errors) lines += c == '\n';
+    EXPECT_EQ(lines, 41) << run.errors;
+    EXPECT_NE(run.errors.find("many.txt: 15 more messages left out after the first 40\n"), std::string::npos)
+        << run.errors;
+  }
+}
+
+// A source must be a regular file: a folder or a device without end is refused at once.
+TEST(TrackCompiler, OnlyRegularFilesAreSources) {
+  std::string folder = fresh_folder("special");
+  for (const std::string &source : {folder, std::string("/dev/zero")}) {
+    SCOPED_TRACE(source);
+    CompileRun run = run_trackc({source, folder + "/out.map"}, folder + "/errors");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find(source + ": is not a regular file"), std::string::npos) << run.errors;
+    EXPECT_EQ(read_file(folder + "/out.map"), "");
+  }
 }
 
 } // namespace

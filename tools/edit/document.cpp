@@ -297,6 +297,8 @@ int document_from_text(const char *source, char *why, int why_size) {
   else if (end >= n) fault = "its grid has no 'end' line";
   else if (end - grid - 1 != MAP_CELLS / scale) fault = "its grid has the wrong number of rows";
   else if (grid + 1 > MAX_KEPT_LINES || n - end > MAX_KEPT_LINES) fault = "it has too many lines outside its grid";
+  for (int i = 0; !fault && n > 0 && i < n; i++)
+    if ((i <= grid || i >= end) && strlen(lines[i]) >= (size_t)KEPT_LINE_SIZE) fault = "it has a line too long to keep";
   if (!fault) {
     loaded.scale = scale;
     loaded.blocks = MAP_CELLS / scale;

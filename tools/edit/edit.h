@@ -4,8 +4,10 @@
 
 #include "tools/trackc/trackc.h"
 
-// Lines of a source outside its grid that the editor keeps as written (comments included).
+// Lines of a source outside its grid that the editor keeps as written (comments included), and
+// the longest such line it holds.
 constexpr int MAX_KEPT_LINES = 400;
+constexpr int KEPT_LINE_SIZE = 512;
 // A mark (the start or a checkpoint number) takes its own block and the one to its right, where a
 // second digit goes; marks keep one block free between them so that numbers never run together.
 constexpr int MARK_WIDTH = 2;
@@ -16,7 +18,7 @@ constexpr int SYMBOL_ROAD = 256;
 constexpr int SYMBOL_UNKNOWN = -1;
 
 struct KeptLine {
-  char text[SOURCE_LINE_SIZE];
+  char text[KEPT_LINE_SIZE];
 };
 
 // The track being edited. The grid is held by blocks, row by row; the start and the checkpoints are
@@ -56,7 +58,7 @@ int document_from_text(const char *text, char *why, int why_size);
 // not fit.
 int document_text(char *text, int size);
 // Room enough for the text of any document.
-constexpr int MAX_DOCUMENT_TEXT = (MAP_CELLS + 2) * MAP_CELLS + 2 * MAX_KEPT_LINES * (SOURCE_LINE_SIZE + 2);
+constexpr int MAX_DOCUMENT_TEXT = (MAP_CELLS + 2) * MAP_CELLS + 2 * MAX_KEPT_LINES * (KEPT_LINE_SIZE + 2);
 
 // What legend symbol c stands for: a cell code, SYMBOL_ROAD or SYMBOL_UNKNOWN.
 int symbol_meaning(int c);

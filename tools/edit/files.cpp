@@ -17,9 +17,12 @@ constexpr mode_t WRITTEN_FILE_MODE = 0644;
 
 // The whole file into `bytes`; its length, or -1 with the reason.
 static long read_whole_file(const char *path, char *bytes, long size, char *why, int why_size) {
-  FILE *file = fopen(path, "rb");
+  // Only a regular file: a FIFO or a device would block or never end.
+  int not_regular = 0;
+  FILE *file = open_regular_file(path, &not_regular);
   if (!file) {
-    snprintf(why, why_size, "cannot open %s: %s", path, strerror(errno));
+    snprintf(why, why_size, not_regular ? "cannot open %s: it is not a regular file" : "cannot open %s: %s", path,
+             strerror(errno));
     return -1;
   }
   long n = (long)fread(bytes, 1, size, file);
@@ -44,7 +47,7 @@ static void document_from_map(const unsigned char *cells, const char *path) {
   new_document();
   doc.head_count = 0;
   static const char *const HEAD[] = {"title", "scale 1", "legend", "grid"};
-  for (int i = 0; i < 4; i++) snprintf(doc.head[doc.head_count++].text, SOURCE_LINE_SIZE, "%s", HEAD[i]);
+  for (int i = 0; i < 4; i++) snprintf(doc.head[doc.head_count++].text, KEPT_LINE_SIZE, "%s", HEAD[i]);
   set_document_title(base_name(path));
   doc.scale = 1;
   doc.blocks = MAP_CELLS;
@@ -79,18 +82,21 @@ static int is_map(const char *bytes, long n) {
   return n >= MAP_SIGNATURE_SIZE && memcmp(bytes, MAP_SIGNATURE, MAP_SIGNATURE_SIZE) == 0;
 }
 
-static void note_invalid_map() {}
+// What the game's loader says is wrong with a map, instead of its box.
+static char map_fault[PROBLEM_TEXT_SIZE];
+
+static void note_invalid_map(const char *, const char *reason) { snprintf(map_fault, sizeof map_fault, "%s", reason); }
 
 // A map read with the game's own loader, which says whether it is one it can race on.
-static int open_map(const char *path, long n, char *why, int why_size) {
-  void (*alert_before)(void) = invalid_map_alert;
+static int open_map(const char *path, char *why, int why_size) {
+  void (*alert_before)(const char *, const char *) = invalid_map_alert;
   invalid_map_alert = note_invalid_map;
+  snprintf(map_fault, sizeof map_fault, "it cannot be read");
   clear_track_map();
   int loaded = load_track_map(path);
   invalid_map_alert = alert_before;
-  if (loaded != 1 || n != MAP_FILE_SIZE) {
-    snprintf(why, why_size, "%s is not a whole track map of this game: %s", path,
-             loaded != 1 ? "its signature or version is wrong" : "it has the wrong length");
+  if (loaded != 1) {
+    snprintf(why, why_size, "%s is not a track map this game can race: %s", path, map_fault);
     return 0;
   }
   document_from_map(track_map, path);
@@ -104,7 +110,7 @@ int open_track(const char *path, char *why, int why_size) {
   if (n < 0) return 0;
   bytes[n] = '\0';
   if (is_map(bytes, n)) {
-    if (!open_map(path, n, why, why_size)) return 0;
+    if (!open_map(path, why, why_size)) return 0;
     clear_history();
     return 1;
   }
@@ -193,15 +199,9 @@ int export_track(const char *path, char *why, int why_size) {
              problems == 1 ? "" : "s", place, track_problems[0].rule);
     return 0;
   }
-  char temp[FILE_NAME_SIZE + 8];
-  int fd = open_beside(path, temp, sizeof temp, why, why_size);
-  if (fd < 0) return 0;
-  close(fd);
-  // The compiler's own writer makes the map, so the game reads exactly what trackc would write.
-  if (!write_track_map(temp)) {
-    snprintf(why, why_size, "cannot write %s: %s", path, strerror(errno));
-    unlink(temp);
-    return 0;
-  }
-  return put_in_place(temp, path, why, why_size);
+  // The compiler's own writer makes the map (through a new file renamed into place), so the game
+  // reads exactly what trackc would write.
+  if (write_track_map(path)) return 1;
+  snprintf(why, why_size, "%s", track_problem_count ? track_problems[track_problem_count - 1].rule : "cannot write the map");
+  return 0;
 }

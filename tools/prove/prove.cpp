@@ -275,8 +275,9 @@ static void sum_up(ProveReport *report) {
 int prove_track(const unsigned char *cells, ProveProgress progress) {
   const long total = PROVE_RACES * PROVE_MAX_TICKS;
   memcpy(check_cells, cells, MAP_BYTES);
-  save_world();
+  // Held before the counters are saved, so that no tick of the timer falls between the two.
   tick_counters_held++;
+  save_world();
   race_sound = silent_sound;
   race_fade = no_fade;
   prove_report = ProveReport{};

@@ -110,7 +110,9 @@ extern ProveReport prove_report;
 
 // Told the work done so far: `done` of `total` ticks (each race counts PROVE_MAX_TICKS, and a race
 // that ends early counts as done in full). Called with 0 first, every PROVE_PROGRESS_TICKS ticks,
-// after every race, and last with done == total. Returns 0 to go on, anything else to stop.
+// after every race, and last with done == total. Returns 0 to go on, anything else to stop. The
+// tick counters stand still while it runs too: it draws (a progress bar) and reads the keys at once,
+// and must not wait for a logic tick.
 typedef int (*ProveProgress)(long done, long total);
 
 // Runs the check on `cells` (MAP_BYTES codes, column by column like the TrackMap) and fills

@@ -53,7 +53,9 @@ static int fail(const std::string &message) {
 }
 
 // An invalid map is reported on standard error by the caller, not in a box.
-static void no_alert() {}
+// What the loader found wrong with the track, for racesim's own message.
+static std::string map_fault;
+static void note_map_fault(const char *, const char *reason) { map_fault = reason; }
 
 static int has_start_cell() {
   for (int column = 0; column < MAP_CELLS; column++)
@@ -64,10 +66,10 @@ static int has_start_cell() {
 
 // The track file as the race needs it; an empty string when it loads, else the reason.
 static std::string load_track(const std::string &path) {
-  invalid_map_alert = no_alert;
+  invalid_map_alert = note_map_fault;
   int loaded = load_track_map(path.c_str());
   if (loaded == 0) return "cannot open the track " + path;
-  if (loaded != 1) return path + " is not a valid track map";
+  if (loaded != 1) return path + " is not a valid track map: " + map_fault;
   if (!has_start_cell()) return path + " has no start cell";
   return "";
 }

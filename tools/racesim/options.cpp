@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "track/track.h"
+
 // A whole decimal integer within [low, high], nothing else in the text.
 static bool parse_number(const char *text, long long low, long long high, long long *value) {
   if (!text || !*text) return false;
@@ -149,29 +151,51 @@ static bool parse_held_line(char *line, long previous, HeldKeys *held) {
   return parse_key_set(keys_text, &held->keys);
 }
 
-static void strip_line_end(char *line) {
-  size_t n = strlen(line);
-  while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+static void strip_line_end(char *line, size_t *n) {
+  while (*n > 0 && (line[*n - 1] == '\n' || line[*n - 1] == '\r')) line[--*n] = '\0';
+}
+
+// Only a regular file is a script: a folder would read as an empty script and a device such as
+// /dev/zero would never end.
+static FILE *open_script(const std::string &path, std::string *error) {
+  int not_regular = 0;
+  FILE *file = open_regular_file(path.c_str(), &not_regular);
+  if (!file)
+    *error = not_regular ? "the --human file " + path + " is not a regular file"
+                         : "cannot open the --human file " + path + ": " + strerror(errno);
+  return file;
 }
 
 bool load_held_keys(const std::string &path, std::vector<HeldKeys> *script, std::string *error) {
-  FILE *file = fopen(path.c_str(), "r");
-  if (!file) {
-    *error = "cannot open the --human file " + path;
-    return false;
-  }
-  char line[256];
+  FILE *file = open_script(path, error);
+  if (!file) return false;
+  // Whole lines, however long: a long comment is one line, and later line numbers stay true.
+  char *line = nullptr;
+  size_t capacity = 0;
+  ssize_t got;
   int number = 0;
   bool ok = true;
-  while (ok && fgets(line, sizeof line, file)) {
+  while (ok && (got = getline(&line, &capacity, file)) >= 0) {
     number++;
-    strip_line_end(line);
+    size_t length = (size_t)got;
+    strip_line_end(line, &length);
+    // A zero byte inside a line would cut it short unseen.
+    if (strlen(line) != length) {
+      ok = false;
+      break;
+    }
     if (is_blank_or_comment(line)) continue;
     HeldKeys held = {0, 0};
     ok = parse_held_line(line, script->empty() ? 0 : script->back().tick, &held);
     if (ok) script->push_back(held);
   }
+  bool read_error = ferror(file) != 0;
+  free(line);
   fclose(file);
+  if (read_error) {
+    *error = "cannot read the --human file " + path;
+    return false;
+  }
   if (!ok)
     *error = path + " line " + std::to_string(number) +
              ": expected \"TICK KEYS\", ticks rising from 1, KEYS letters of UDLR12 or -";

@@ -108,7 +108,7 @@ static int parse_options(int argc, char **argv, SoakOptions *o) {
   return -1;
 }
 
-static void no_alert() {}
+static void no_alert(const char *, const char *) {}
 
 // The track files of the game folder that load as maps.
 static void find_shipped_tracks() {

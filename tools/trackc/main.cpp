@@ -1,5 +1,7 @@
 // trackc: compiles a track source into a map file (and a preview picture), or checks sources.
-//   trackc SOURCE MAP [PREVIEW.bmp]   exit 0 written, 1 the source breaks a rule, 2 bad arguments
+//   trackc SOURCE MAP [PREVIEW.bmp]   exit 0 written, 1 the source breaks a rule or an output
+//                                     cannot be written (none is), 2 bad arguments (an output
+//                                     that is the source among them)
 //   trackc --check SOURCE...          exit 0 when every source passes, 1 otherwise
 //   trackc --prove SOURCE...          the checks, then the computer cars race each track that
 //                                     passes them; exit 0 when every car of every race finished
@@ -19,9 +21,11 @@ static void usage() {
 
 // Reads, tiles and checks one source; 1 when it passes every rule.
 static int compile_source(const char *path) {
-  if (!read_track_source(path)) return 0;
-  pick_road_tiles();
-  validate_track();
+  if (read_track_source(path)) {
+    pick_road_tiles();
+    validate_track();
+  }
+  report_messages_left_out();
   return draft.errors == 0;
 }
 
@@ -49,9 +53,18 @@ static int report_proved(const char *path) {
   return proved;
 }
 
-static int write_outputs(const char *map, const char *preview) {
-  if (!write_track_map(map)) return 0;
-  return preview ? write_track_preview(preview) : 1;
+// An output that is the source, or both outputs one file, would destroy what was just read.
+static int outputs_clash(const char *source, const char *map, const char *preview) {
+  const char *clash = same_file(source, map) ? map : preview && same_file(source, preview) ? preview : NULL;
+  if (clash) {
+    fprintf(stderr, "trackc: the output %s is the source itself\n", clash);
+    return 1;
+  }
+  if (preview && same_file(map, preview)) {
+    fprintf(stderr, "trackc: the map and the preview are one file, %s\n", map);
+    return 1;
+  }
+  return 0;
 }
 
 int main(int argc, char **argv) {
@@ -61,6 +74,7 @@ int main(int argc, char **argv) {
     usage();
     return 2;
   }
+  if (!checking && !proving && outputs_clash(argv[1], argv[2], argc == 4 ? argv[3] : NULL)) return 2;
   // The checks ask the race's own code how it treats a track, and that needs the library.
   if (!measure_race_physics()) {
     fprintf(stderr, "trackc: cannot start the graphics library\n");
@@ -70,5 +84,5 @@ int main(int argc, char **argv) {
   if (proving) return for_each_source(argc - 2, argv + 2, report_proved);
   // A source that breaks a rule writes nothing; the build stops on the failure.
   if (!compile_source(argv[1])) return 1;
-  return write_outputs(argv[2], argc == 4 ? argv[3] : NULL) ? 0 : 1;
+  return write_track_files(argv[2], argc == 4 ? argv[3] : NULL) ? 0 : 1;
 }

@@ -1,5 +1,12 @@
 // The compiled track: the map file the game loads, and a picture of it for track authors.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <allegro.h>
 
@@ -11,20 +18,23 @@ constexpr int PREVIEW_CELL = 4;
 constexpr int PREVIEW_HEADER = 20;
 constexpr int PREVIEW_DEPTH = 24;
 
-int write_track_map(const char *path) {
-  FILE *file = fopen(path, "wb");
-  if (!file) {
-    report_file("cannot write the map %s", path);
+// The map file's bytes, written to `file`; `shown` names it in a message.
+static int write_map_file(const char *file, const char *shown) {
+  FILE *out = fopen(file, "wb");
+  if (!out) {
+    report_file("cannot write the map %s", shown);
     return 0;
   }
   unsigned char version[4];
   for (int b = 0; b < 4; b++) version[b] = (unsigned char)((unsigned)MAP_VERSION >> (8 * b));
-  int ok = fwrite(MAP_SIGNATURE, 1, MAP_SIGNATURE_SIZE, file) == (size_t)MAP_SIGNATURE_SIZE &&
-           fwrite(version, 1, 4, file) == 4 && fwrite(draft.cells, 1, MAP_BYTES, file) == (size_t)MAP_BYTES;
-  ok = fclose(file) == 0 && ok;
-  if (!ok) report_file("cannot write the map %s", path);
+  int ok = fwrite(MAP_SIGNATURE, 1, MAP_SIGNATURE_SIZE, out) == (size_t)MAP_SIGNATURE_SIZE &&
+           fwrite(version, 1, 4, out) == 4 && fwrite(draft.cells, 1, MAP_BYTES, out) == (size_t)MAP_BYTES;
+  ok = fclose(out) == 0 && ok;
+  if (!ok) report_file("cannot write the map %s", shown);
   return ok;
 }
+
+int write_track_map(const char *path) { return write_track_files(path, NULL); }
 
 static int rgb(int r, int g, int b) { return makecol_depth(PREVIEW_DEPTH, r, g, b); }
 
@@ -87,9 +97,12 @@ static void draw_labels(BITMAP *bmp) {
   }
 }
 
-int write_track_preview(const char *path) {
+static int write_preview_file(const char *file, const char *shown) {
   BITMAP *bmp = create_bitmap_ex(PREVIEW_DEPTH, MAP_CELLS * PREVIEW_CELL, PREVIEW_HEADER + MAP_CELLS * PREVIEW_CELL);
-  if (!bmp) return 0;
+  if (!bmp) {
+    report_file("cannot draw the preview %s", shown);
+    return 0;
+  }
   clear_to_color(bmp, rgb(0, 0, 0));
   for (int x = 0; x < MAP_CELLS; x++)
     for (int y = 0; y < MAP_CELLS; y++) draw_cell(bmp, x, y);
@@ -98,8 +111,64 @@ int write_track_preview(const char *path) {
   draw_labels(bmp);
   textprintf_ex(bmp, font, 4, 6, rgb(255, 255, 255), -1, "%s  -  %d checkpoints, lap %d cells", draft.title,
                 draft.checkpoint_count, lap_length_cells());
-  int ok = save_bitmap(path, bmp, NULL) == 0;
+  int ok = save_bitmap(file, bmp, NULL) == 0;
   destroy_bitmap(bmp);
-  if (!ok) report_file("cannot write the preview %s", path);
+  if (!ok) report_file("cannot write the preview %s", shown);
+  return ok;
+}
+
+int write_track_preview(const char *path) { return write_track_files(NULL, path); }
+
+int same_file(const char *a, const char *b) {
+  struct stat sa, sb;
+  int has_a = stat(a, &sa) == 0, has_b = stat(b, &sb) == 0;
+  if (has_a && has_b) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return !has_a && !has_b && strcmp(a, b) == 0;
+}
+
+// A new file beside `path` that nothing else has: the path, the process and a count, and the
+// path's own extension last, since the picture's format is chosen by it. Empty when none is made.
+static std::string new_file_beside(const char *path) {
+  static int made = 0;
+  const char *extension = get_extension(path);
+  for (int attempt = 0; attempt < 100; attempt++) {
+    std::string name = std::string(path) + "." + std::to_string((long)getpid()) + "-" + std::to_string(made++) +
+                       ".new" + (*extension ? std::string(".") + extension : std::string());
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      close(fd);
+      return name;
+    }
+    if (errno != EEXIST) break;
+  }
+  return "";
+}
+
+int write_track_files(const char *map, const char *preview) {
+  const char *paths[2] = {map, preview};
+  std::string files[2];
+  int ok = 1;
+  for (int i = 0; i < 2 && ok; i++) {
+    if (!paths[i]) continue;
+    files[i] = new_file_beside(paths[i]);
+    if (files[i].empty()) {
+      report_file("cannot write a new file beside %s", paths[i]);
+      ok = 0;
+    } else {
+      ok = i == 0 ? write_map_file(files[i].c_str(), paths[i]) : write_preview_file(files[i].c_str(), paths[i]);
+    }
+  }
+  // Every output is whole before any takes the place of an old one.
+  for (int i = 0; i < 2 && ok; i++) {
+    if (!paths[i]) continue;
+    if (rename(files[i].c_str(), paths[i]) != 0) {
+      report_file("cannot put the new %s in place", paths[i]);
+      ok = 0;
+    } else {
+      files[i].clear();
+    }
+  }
+  for (int i = 0; i < 2; i++)
+    if (!files[i].empty()) remove(files[i].c_str());
   return ok;
 }

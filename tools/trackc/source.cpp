@@ -16,8 +16,6 @@ int print_track_problems = 1;
 // A legend entry that asks for road, whose tile the compiler picks.
 constexpr int LEGEND_ROAD = 256;
 constexpr int LEGEND_NONE = -1;
-// Past this many messages the rest only add noise.
-constexpr int MAX_MESSAGES = 40;
 constexpr int MAX_LABEL_DIGITS = 2;
 
 // A grid without a usable scale is skipped to its end, so that its rows raise no more messages.
@@ -26,6 +24,12 @@ enum SourcePart { PART_HEADER, PART_LEGEND, PART_GRID, PART_SKIPPED_GRID, PART_A
 static int legend[256];
 static int part;
 static int grid_rows;
+
+// Control bytes from the source or a file name are echoed as '?': a terminal would act on them.
+static void print_clean(const char *text) {
+  for (const unsigned char *c = (const unsigned char *)text; *c; c++)
+    fputc(*c < 0x20 || *c == 0x7f ? '?' : *c, stderr);
+}
 
 // Keeps the rule and its place in the problem list while there is room.
 static void keep_problem(int line, int x, int y, const char *format, va_list args) {
@@ -44,9 +48,24 @@ static void vreport(const char *where, int line, int x, int y, const char *forma
   keep_problem(line, x, y, format, kept);
   va_end(kept);
   if (draft.errors > MAX_MESSAGES || !print_track_problems) return;
-  fprintf(stderr, "%s: ", where);
-  vfprintf(stderr, format, args);
+  va_list copy;
+  va_copy(copy, args);
+  int length = vsnprintf(NULL, 0, format, copy);
+  va_end(copy);
+  char *message = (char *)malloc(length > 0 ? (size_t)length + 1 : 1);
+  if (!message) return;
+  vsnprintf(message, (size_t)length + 1, format, args);
+  print_clean(where);
+  fputs(": ", stderr);
+  print_clean(message);
   fputc('\n', stderr);
+  free(message);
+}
+
+void report_messages_left_out() {
+  if (draft.errors <= MAX_MESSAGES || !print_track_problems) return;
+  print_clean(draft.file);
+  fprintf(stderr, ": %d more messages left out after the first %d\n", draft.errors - MAX_MESSAGES, MAX_MESSAGES);
 }
 
 void report_file(const char *format, ...) {
@@ -192,7 +211,9 @@ static void mark_start(int line, int gx, int gy) {
 static int mark_label(int line, const char *row, int gx, int gy) {
   int digits = 0;
   int number = 0;
-  while (isdigit((unsigned char)row[gx + digits])) number = number * 10 + (row[gx + digits++] - '0');
+  // The number stops growing once it is out of range, however many digits follow.
+  for (; isdigit((unsigned char)row[gx + digits]); digits++)
+    if (number < LABEL_COUNT) number = number * 10 + (row[gx + digits] - '0');
   if (digits > MAX_LABEL_DIGITS || number >= LABEL_COUNT) {
     report_line(line, "checkpoint %.*s is beyond the last a track may use (%d)", digits, row + gx,
                 LABEL_COUNT - 1);
@@ -215,8 +236,9 @@ static void read_grid_row(int line, const char *row) {
     report_line(line, "the grid has more than %d rows, or its 'end' is missing", draft.blocks);
     return;
   }
-  if ((int)strlen(row) != draft.blocks) {
-    report_line(line, "a grid row has %d characters, the grid needs %d", (int)strlen(row), draft.blocks);
+  size_t length = strlen(row);
+  if (length != (size_t)draft.blocks) {
+    report_line(line, "a grid row has %zu characters, the grid needs %d", length, draft.blocks);
     return;
   }
   for (int gx = 0; gx < draft.blocks;) {
@@ -299,15 +321,24 @@ static void place_marks() {
 
 // Reads every line of an open source and closes it.
 static int read_source_file(FILE *file) {
-  char text[SOURCE_LINE_SIZE];
+  char *text = NULL;
+  size_t capacity = 0;
+  ssize_t got;
   int line = 0;
-  while (fgets(text, sizeof text, file)) {
+  while ((got = getline(&text, &capacity, file)) >= 0) {
     line++;
+    if (strlen(text) != (size_t)got) {
+      report_line(line, "a zero byte in the line");
+      continue;
+    }
     strip_line_end(text);
     read_source_line(line, text);
   }
+  int failed = ferror(file);
+  free(text);
   fclose(file);
-  if (part == PART_GRID || part == PART_SKIPPED_GRID) report_line(line, "the grid has no 'end' line");
+  if (failed) report_file("cannot be read to its end");
+  else if (part == PART_GRID || part == PART_SKIPPED_GRID) report_line(line, "the grid has no 'end' line");
   else if (part != PART_AFTER_GRID) report_file("has no grid");
   place_marks();
   return draft.errors == 0;
@@ -315,9 +346,11 @@ static int read_source_file(FILE *file) {
 
 int read_track_source(const char *path) {
   reset_draft(path);
-  FILE *file = fopen(path, "r");
+  int not_regular = 0;
+  // Lines are read whole, so a device without end must not be read at all.
+  FILE *file = open_regular_file(path, &not_regular);
   if (!file) {
-    report_file("cannot be opened");
+    report_file(not_regular ? "is not a regular file" : "cannot be opened");
     return 0;
   }
   return read_source_file(file);

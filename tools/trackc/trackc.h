@@ -7,7 +7,8 @@
 
 // Checkpoint labels a source may write: 0 .. 68, as a map may hold 69 markers.
 constexpr int LABEL_COUNT = MAX_TRACK_CHECKPOINTS;
-constexpr int SOURCE_LINE_SIZE = 512;
+// Past this many messages about one source the rest only add noise; they are counted.
+constexpr int MAX_MESSAGES = 40;
 constexpr int TITLE_SIZE = 64;
 constexpr int FILE_NAME_SIZE = 256;
 
@@ -65,6 +66,9 @@ int draft_cell(int x, int y);
 void report_file(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void report_line(int line, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void report_cell(int x, int y, const char *format, ...) __attribute__((format(printf, 3, 4)));
+// Control bytes in what the messages echo are printed as '?'. After the first MAX_MESSAGES, the
+// others are only counted; this says how many were left out, if any.
+void report_messages_left_out();
 
 // ---- tiles.cpp: road tiles ----------------------------------------------
 
@@ -131,8 +135,19 @@ void measure_race_setup();
 
 // ---- output.cpp: map file and preview -----------------------------------
 
-// Writes the map file; 1 written, 0 cannot write (reported).
+// Each output is written to a new file beside it and renamed into place, so that a failure
+// leaves the old file whole. 1 written, 0 cannot write (reported).
+
+// Writes the map file.
 int write_track_map(const char *path);
 
-// Writes a picture of the track with its checkpoints and driving lines as a 24-bit BMP; 1 written.
+// Writes a picture of the track with its checkpoints and driving lines as a 24-bit BMP.
 int write_track_preview(const char *path);
+
+// Writes the map and the preview (either may be null): none takes its place unless all are
+// written.
+int write_track_files(const char *map, const char *preview);
+
+// 1 when two paths name one file: the same device and inode, or the same name of a file that
+// does not exist yet.
+int same_file(const char *a, const char *b);
