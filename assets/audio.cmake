@@ -63,3 +63,4 @@ add_custom_command(
   COMMENT "Converting freepats instruments to patches.dat"
   VERBATIM)
 add_custom_target(gridrush_patches ALL DEPENDS ${GAME_DIR}/patches.dat)
+install(FILES ${GAME_DIR}/patches.dat DESTINATION ${GRIDRUSH_DATA_DIR})

@@ -16,6 +16,9 @@ PACKAGES=(
   libx11-dev libxext-dev
   # end-to-end journeys: screenshots are judged by a script in Python's standard library
   python3
+  # the installed game: validators of the desktop entry, the AppStream metadata and the manual
+  # page; the Debian package's dependencies (dpkg-shlibdeps)
+  desktop-file-utils appstream man-db groff-base dpkg-dev
 )
 
 missing=()

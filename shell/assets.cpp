@@ -63,14 +63,21 @@ DATAFILE *load_checked_datafile(const char *name, const int *kinds, int count) {
   return data;
 }
 
+// One of the game's datafiles, from the data folder.
+static DATAFILE *load_game_datafile(const char *name, const int *kinds, int count) {
+  char path[DATA_PATH_MAX];
+  if (!data_file_path(name, path, sizeof path)) return nullptr;
+  return load_checked_datafile(path, kinds, count);
+}
+
 int load_game_datafiles() {
-  race_data = load_checked_datafile("race.dat", RACE_ENTRY_KINDS, RACE_ENTRY_COUNT);
+  race_data = load_game_datafile("race.dat", RACE_ENTRY_KINDS, RACE_ENTRY_COUNT);
   if (!race_data) return 0;
-  track_data = load_checked_datafile("track.dat", TRACK_ENTRY_KINDS, TRACK_ENTRY_COUNT);
+  track_data = load_game_datafile("track.dat", TRACK_ENTRY_KINDS, TRACK_ENTRY_COUNT);
   if (!track_data) return 0;
-  bigpics_data = load_checked_datafile("bigpics.dat", BIGPICS_ENTRY_KINDS, BIGPICS_ENTRY_COUNT);
+  bigpics_data = load_game_datafile("bigpics.dat", BIGPICS_ENTRY_KINDS, BIGPICS_ENTRY_COUNT);
   if (!bigpics_data) return 0;
-  music_data = load_checked_datafile("music.dat", MUSIC_ENTRY_KINDS, SONG_COUNT);
+  music_data = load_game_datafile("music.dat", MUSIC_ENTRY_KINDS, SONG_COUNT);
   if (!music_data) return 0;
   return -1;
 }

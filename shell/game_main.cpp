@@ -17,6 +17,8 @@ int game_state = STATE_TITLE;
 // Fatal start-up failures end the program here with exit status -1. The full-screen mode holds the
 // keyboard and pointer, so it is dropped first, or nobody could dismiss the message box.
 static void fail_start_up(const char *message) {
+  // Nothing is left to shut down in order: a signal while the box is open ends the program at once.
+  for (int s : END_SIGNALS) signal(s, SIG_DFL);
   set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
   allegro_message("%s", message);
   exit(-1);
@@ -42,7 +44,7 @@ static void start_sound() {
 
 static void start_graphics() {
   set_color_depth(8);
-  if (set_gfx_mode(GFX_AUTODETECT, SCREEN_W_PIXELS, SCREEN_H_PIXELS, 0, 0) != 0) {
+  if (set_gfx_mode(screen_driver(screen_choice), SCREEN_W_PIXELS, SCREEN_H_PIXELS, 0, 0) != 0) {
     char message[512];
     snprintf(message, sizeof message, "Unable initialize graphics module\n%s\n", allegro_error);
     fail_start_up(message);
@@ -54,6 +56,10 @@ static void start_graphics() {
 
 static void start_up() {
   install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
+  install_close_requests();
+  set_window_title(WINDOW_TITLE);
+  find_data_folder();
+  use_data_folder_patches();
   install_timer();
   install_keyboard();
   start_joysticks();
@@ -106,12 +112,17 @@ static void run_shutdown_state() {
   unload_game_datafiles();
   for (int v = 0; v < MAX_VIEWS; v++) release_view(&views[v]);
   allegro_exit();
+  // Shutting the library down gives the signals it handled their default action again: a late
+  // signal must not kill the game on its way out.
+  install_end_signal_handlers();
   quit_requested = -1;
 }
 
 int game_main() {
   start_up();
   for (;;) {
+    // A close asked for on one screen ends the game before the next state begins.
+    honour_close_request();
     switch (game_state) {
     case STATE_TITLE: run_title_state(); break;
     case STATE_PLAY: run_play_state(); break;

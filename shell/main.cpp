@@ -1,7 +1,12 @@
-// The program's entry point belongs to the library; it only hands control to game_main.
+// The program's entry point belongs to the library; it reads the command line and hands control to
+// game_main.
 #include <allegro.h>
 
 #include "shell/shell.h"
 
-int main() { return game_main(); }
+int main(int argc, char **argv) {
+  int status = read_command_line(argc, argv, stdout, stderr);
+  if (status >= 0) return status;
+  return game_main();
+}
 END_OF_MAIN()

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 
 // Seven car slots: up to five racers, and two spare slots the records keep for whole-run tables.
 constexpr int MAX_CARS = 7;
@@ -24,6 +26,76 @@ int game_main();
 
 // Lays out view 0, and view 1 when two views are wanted, and marks them active (game_main's layout).
 void layout_views(int two_views);
+
+// ---- data_folder.cpp ----------------------------------------------------
+
+// Longest path of a folder or file the game reads.
+constexpr int DATA_PATH_MAX = 4096;
+
+// The installation's data folder relative to the folder its executable is installed to.
+extern const char INSTALLED_DATA_FROM_GAMES[];
+
+// The folder the datafiles, the instrument patches and the tracks are read from; empty means the
+// working directory (tests and tools that never call find_data_folder).
+extern char data_folder[DATA_PATH_MAX];
+
+// The folder an executable at path `executable` reads its files from: the installation's data
+// folder beside it (INSTALLED_DATA_FROM_GAMES) when that is a folder, else the executable's own
+// folder. 1 when it fits in `size` bytes, 0 when not.
+int data_folder_of(const char *executable, char *out, int size);
+
+// Sets data_folder from the running executable's path (after install_allegro).
+void find_data_folder();
+
+// The path of the game file `name` in data_folder; 1 when it fits in `size` bytes, 0 when not.
+int data_file_path(const char *name, char *out, int size);
+
+// The software synthesiser's instrument patches, made at build time beside the datafiles.
+#define PATCHES_FILE "patches.dat"
+
+// Points the library's synthesiser at PATCHES_FILE in data_folder when it is there (before
+// install_sound). The library only looks beside the executable; an installed game keeps its
+// patches with its other files. Goes into the library's in-memory configuration: nothing is written.
+void use_data_folder_patches();
+
+// ---- command_line.cpp ---------------------------------------------------
+
+// The game's version, as the build names it, and its window's title.
+extern const char GAME_VERSION[];
+extern const char WINDOW_TITLE[];
+
+// The screen mode asked for on the command line; SCREEN_AUTO lets the library choose.
+enum ScreenChoice { SCREEN_AUTO = 0, SCREEN_WINDOWED, SCREEN_FULLSCREEN };
+extern int screen_choice;
+
+// Reads the options into screen_choice (the last of --windowed and --fullscreen counts). Returns -1
+// when the game is to start, or the exit status once --help or --version has been answered on
+// `out` (0), or an unknown argument reported with the usage on `err` (2).
+int read_command_line(int argc, char **argv, FILE *out, FILE *err);
+
+// The library's graphics driver for a ScreenChoice.
+int screen_driver(int choice);
+
+// ---- close_request.cpp --------------------------------------------------
+
+// The signals that end the game as EXIT does: a polite kill, Ctrl-C, the terminal going away.
+constexpr int END_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Set (to 1) by the window's close button or one of END_SIGNALS; never cleared.
+extern std::atomic<int> close_requested;
+
+// What the close button and the signal handler do: set close_requested. Safe in a signal handler.
+void request_close();
+
+// Hands END_SIGNALS to request_close, replacing the library's handlers (after install_allegro).
+void install_end_signal_handlers();
+
+// The close button and END_SIGNALS both request the close (after install_allegro).
+void install_close_requests();
+
+// When a close was requested, sets quit_requested and game_state as EXIT does and returns 1;
+// else 0. The pacing loop and the state loop ask it, so every screen ends in its own order.
+int honour_close_request();
 
 // ---- ticks.cpp ----------------------------------------------------------
 
@@ -56,8 +128,9 @@ extern void (*pace_idle_hook)(void);
 int idle_rest_ms(double since_tick_ms);
 
 // The one loop every screen runs: each pass runs every owed logic step back to back, then draws
-// once (unless nothing changed since the last drawing), then leaves when done() is non-zero.
-// The first frame is drawn at once.
+// once (unless nothing changed since the last drawing), then leaves when done() is non-zero, or
+// before anything else once honour_close_request() says a close was asked for. The first frame is
+// drawn at once.
 void run_paced_loop(void (*step)(void), void (*draw)(void), int (*done)(void));
 
 // ---- settings.cpp -------------------------------------------------------

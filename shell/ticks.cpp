@@ -77,6 +77,8 @@ void simulate_timer_tick(long n) {
 void run_paced_loop(void (*step)(void), void (*draw)(void), int (*done)(void)) {
   int drawn = 0;
   for (;;) {
+    // The close button or a signal ends every screen at once, as EXIT ends the menu.
+    if (honour_close_request()) return;
     int stepped = 0;
     if (logic_ticks.load() > 0) tick_seen = std::chrono::steady_clock::now();
     while (logic_ticks.load() > 0) {

@@ -97,7 +97,7 @@ FILE *open_regular_file(const char *path, int *not_regular);
 // untouched).
 int load_track_map(const char *filename);
 
-// Loads track N by its file name pattern; the result of load_track_map.
+// Loads track N by its file name pattern from the data folder; the result of load_track_map.
 int load_track_number(int n);
 
 // Raised by load_track_map on a file that is not a valid map, with its name and what is wrong.

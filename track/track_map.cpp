@@ -113,9 +113,10 @@ int load_track_map(const char *filename) {
 }
 
 int load_track_number(int n) {
-  char name[32];
+  char name[32], path[DATA_PATH_MAX];
   snprintf(name, sizeof name, TRACK_FILE_PATTERN, n);
-  return load_track_map(name);
+  if (!data_file_path(name, path, sizeof path)) return 0;
+  return load_track_map(path);
 }
 
 void clear_track_map() { memset(track_map, 0, sizeof track_map); }

@@ -17,21 +17,8 @@ play_into_race() {
   wait_for 15 "$name-race" count "$DIM" 0,0,640,478 20
 }
 
-# A capture device. The file device takes any format and writes a header that calls every format
-# signed, while Allegro plays unsigned 16-bit: the plug converts to the signed format named here.
 capture=$WORK/capture.wav
-cat >"$HOME/.asoundrc" <<ALSA
-pcm.!default {
-  type plug
-  slave { pcm "capture" format S16_LE }
-}
-pcm.capture {
-  type file
-  slave.pcm "null"
-  file "$capture"
-  format "wav"
-}
-ALSA
+alsa_capture_device "$capture"
 start_game
 # Past the title first: left idle there for 20 seconds it would hand over to a demonstration.
 reach_menu

@@ -1,23 +1,31 @@
-// close_window WINDOW_ID: asks the window to close as a window manager's close button does, with a
-// WM_DELETE_WINDOW message (a test's X server runs no window manager to press the button).
+// e2e_close_window WINDOW: asks the X window WINDOW (a number, as xdotool prints it) to close, the
+// way a window manager's close button does: a WM_PROTOCOLS client message carrying
+// WM_DELETE_WINDOW. Exit status 0 once the message is delivered to the server.
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char **argv) {
-  if (argc != 2) return 2;
-  Display *display = XOpenDisplay(NULL);
-  if (!display) return 2;
-  Window window = (Window)strtoul(argv[1], NULL, 0);
-  XEvent event = {};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
-  event.xclient.data.l[1] = CurrentTime;
-  int sent = XSendEvent(display, window, False, NoEventMask, &event);
-  XCloseDisplay(display);
+  if (argc != 2) {
+    fprintf(stderr, "usage: e2e_close_window WINDOW\n");
+    return 2;
+  }
+  Display *d = XOpenDisplay(nullptr);
+  if (!d) {
+    fprintf(stderr, "e2e_close_window: no X display\n");
+    return 1;
+  }
+  Window w = (Window)strtoul(argv[1], nullptr, 0);
+  XEvent e = {};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+  e.xclient.data.l[1] = CurrentTime;
+  Status sent = XSendEvent(d, w, False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
   return sent ? 0 : 1;
 }

@@ -11,6 +11,7 @@ E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 GAME_SOURCE=$E2E_BUILD/game
 REFERENCE_TOOL=$E2E_BUILD/tests/e2e/e2e_reference
+CLOSE_TOOL=$E2E_BUILD/tests/e2e/e2e_close_window
 SHOTS=$E2E_BUILD/e2e/${JOURNEY// /_}
 WORK=$(mktemp -d)
 GAME=$WORK/game
@@ -64,12 +65,33 @@ alsa_null_device() {
   printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 }
 
-# A game folder of links to the built files, which a journey may damage without touching the build.
+# The ALSA configuration of the private HOME: sound is written to the WAV file $1. The file device
+# takes any format and writes a header that calls every format signed, while Allegro plays
+# unsigned 16-bit: the plug converts to the signed format named here.
+alsa_capture_device() {
+  cat >"$HOME/.asoundrc" <<ALSA
+pcm.!default {
+  type plug
+  slave { pcm "capture" format S16_LE }
+}
+pcm.capture {
+  type file
+  slave.pcm "null"
+  file "$1"
+  format "wav"
+}
+ALSA
+}
+
+# A game folder of links to the built files and a copy of the game, which a journey may damage
+# without touching the build.
 link_game_folder() {
   rm -rf "$GAME"
   mkdir -p "$GAME"
   local f
   for f in "$GAME_SOURCE"/*; do ln -s "$f" "$GAME/"; done
+  # The game reads the files of the folder it is in, and a link is in the build's folder.
+  rm "$GAME/gridrush" && cp "$GAME_SOURCE/gridrush" "$GAME/"
 }
 
 prepare_game_folder() {
@@ -82,7 +104,7 @@ prepare_game_folder() {
 check_built() {
   local f
   for f in "$GAME_SOURCE/gridrush" "$GAME_SOURCE/race.dat" "$GAME_SOURCE/track.dat" \
-    "$GAME_SOURCE/bigpics.dat" "$GAME_SOURCE/music.dat" "$REFERENCE_TOOL"; do
+    "$GAME_SOURCE/bigpics.dat" "$GAME_SOURCE/music.dat" "$REFERENCE_TOOL" "$CLOSE_TOOL"; do
     [ -e "$f" ] || fail "$f has not been built"
   done
   command -v python3 >/dev/null || fail "python3 is missing (scripts/deps.sh installs it)"
@@ -96,19 +118,117 @@ need_tracks() {
   done
 }
 
+# begin_journey [WIDTHxHEIGHTxDEPTH]: the X server's screen is the game's own size unless given.
 begin_journey() {
   trap finish_journey EXIT
   check_built
   prepare_game_folder
   (cd "$GAME" && "$REFERENCE_TOOL" palette >"$E2E_PALETTE") || fail "cannot read the game palette"
-  start_xvfb || fail "cannot start Xvfb"
+  start_xvfb "$@" || fail "cannot start Xvfb"
   trap finish_journey EXIT
 }
 
-# Starts the game in its folder; its standard output and errors go to $WORK/game.out.
+# Starts the game in its folder, with the given options; its standard output and errors go to
+# $WORK/game.out.
 start_game() {
-  (cd "$GAME" && exec ./gridrush >"$WORK/game.out" 2>&1) &
+  (cd "$GAME" && exec ./gridrush "$@" >"$WORK/game.out" 2>&1) &
   GAME_PID=$!
+}
+
+# start_program FOLDER PROGRAM [ARGS...]: starts another copy of the game (an installed or
+# unpacked one) from FOLDER, as start_game does.
+start_program() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec "$@" >"$WORK/game.out" 2>&1) &
+  GAME_PID=$!
+}
+
+# Every file an installation holds, relative to its prefix, one a line.
+expected_install_list() {
+  local f
+  echo games/gridrush
+  echo games/gridrush-edit
+  for f in race.dat track.dat bigpics.dat music.dat patches.dat; do
+    echo "share/games/gridrush/$f"
+  done
+  for f in "$GAME_SOURCE"/track*.map; do
+    echo "share/games/gridrush/${f##*/}"
+  done
+  echo share/applications/gridrush.desktop
+  echo share/metainfo/gridrush.metainfo.xml
+  echo share/man/man6/gridrush.6.gz
+  for f in 16 32 48 64 128 256; do
+    echo "share/icons/hicolor/${f}x$f/apps/gridrush.png"
+  done
+}
+
+# check_desktop_files PREFIX: the desktop entry, the AppStream metadata and the manual page under
+# PREFIX pass their validators, and every icon is a PNG of its folder's size.
+check_desktop_files() {
+  local p=$1 out size
+  out=$(desktop-file-validate "$p/share/applications/gridrush.desktop" 2>&1) && [ -z "$out" ] ||
+    fail "desktop-file-validate: $out"
+  grep -qx 'Categories=Game;ArcadeGame;' "$p/share/applications/gridrush.desktop" ||
+    fail "the desktop entry is not in the categories Game;ArcadeGame;"
+  out=$(appstreamcli validate --no-net "$p/share/metainfo/gridrush.metainfo.xml" 2>&1) ||
+    fail "appstreamcli validate: $out"
+  zcat "$p/share/man/man6/gridrush.6.gz" >"$WORK/gridrush.6"
+  out=$(groff -ww -z -t -man "$WORK/gridrush.6" 2>&1) && [ -z "$out" ] || fail "groff -ww: $out"
+  out=$(MANWIDTH=80 man --warnings -l "$p/share/man/man6/gridrush.6.gz" 2>&1 >/dev/null) && [ -z "$out" ] ||
+    fail "man -l: $out"
+  for size in 16 32 48 64 128 256; do
+    out=$(identify -format '%m %wx%h %[channels]' "$p/share/icons/hicolor/${size}x$size/apps/gridrush.png" 2>&1)
+    case $out in
+      "PNG ${size}x$size srgba"*) ;;
+      *) fail "the ${size}x$size icon is: $out" ;;
+    esac
+  done
+  pass "desktop entry, metadata and manual page are valid; the icons are PNG of their sizes"
+}
+
+# The id of the window named $1 on the private X server: the library's window, which gets the
+# close request (in full-screen mode the picture is in a second window without a name).
+window_named() {
+  xdotool search --limit 1 --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+# close_window: presses the close button of the game's window (as a window manager passes it on).
+close_window() {
+  local id
+  id=$(window_named Gridrush)
+  [ -n "$id" ] || fail "no window of the game to close"
+  "$CLOSE_TOOL" "$id" || fail "the close request could not be sent to window $id"
+}
+
+# expect_clean_end HOW [SECONDS]: the game ends within SECONDS (default 20) with status 0 and
+# leaves no process behind.
+expect_clean_end() {
+  local how=$1 left
+  await_exit "$GAME_PID" "${2:-20}"
+  [ "$EXIT_STATUS" = running ] && { snap still-running; fail "the game still runs after $how"; }
+  GAME_PID=""
+  [ "$EXIT_STATUS" = 0 ] || fail "$how ended the game with status $EXIT_STATUS, expected 0"
+  left=$(game_processes_on_display)
+  [ -z "$left" ] || fail "$how left processes running: $left"
+}
+
+# Prints "pid command" of every game or message box still running on this test's X server.
+game_processes_on_display() {
+  local pid
+  for pid in $(pgrep -x gridrush) $(pgrep -x xmessage); do
+    if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "DISPLAY=$DISPLAY"; then
+      echo "$pid $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"
+    fi
+  done
+}
+
+# expect_window_title TITLE: the game's window carries TITLE.
+expect_window_title() {
+  local id
+  id=$(window_named "$1")
+  [ -n "$id" ] || fail "no window is titled \"$1\": $(xwininfo -root -children | grep -E '^ +0x')"
+  pass "the game's window is titled \"$(xdotool getwindowname "$id")\""
 }
 
 game_running() {

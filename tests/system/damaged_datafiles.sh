@@ -40,7 +40,9 @@ damage() {
 # prepare FILE HOW: a game folder with the real files, then the one damage.
 prepare() {
   rm -rf "$work/game" && mkdir "$work/game"
+  # The game reads the files of its own folder: a copy of it, among links to the real files.
   for f in "$game"/*; do ln -s "$f" "$work/game/"; done
+  rm "$work/game/gridrush" && cp "$game/gridrush" "$work/game/"
   damage "$1" "$2"
 }
 

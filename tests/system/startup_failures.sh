@@ -14,7 +14,9 @@ failures=0
 # prepare CASE: a game folder with the real files, then the case's damage
 prepare() {
   rm -rf "$work/game" && mkdir "$work/game"
+  # The game reads the files of its own folder: a copy of it, among links to the real files.
   for f in "$game"/*; do ln -s "$f" "$work/game/"; done
+  rm "$work/game/gridrush" && cp "$game/gridrush" "$work/game/"
   case $1 in
     missing-race) rm "$work/game/race.dat" ;;
     missing-music) rm "$work/game/music.dat" ;;

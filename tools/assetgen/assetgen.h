@@ -156,6 +156,15 @@ BITMAP *paint_records_background(const ArtFonts *fonts);
 // Composes contact sheets from the datafiles in `game_dir` into `out_dir`; 0 on success.
 int make_contact_sheets(const std::string &game_dir, const std::string &out_dir);
 
+// Loads the datafile `name` of the folder `dir`; NULL, with a message, when it cannot.
+DATAFILE *load_from(const std::string &dir, const char *name);
+
+// ---- icons.cpp ----------------------------------------------------------
+
+// Draws the desktop icon from the datafiles in game_dir at each of the `count` sizes (pixels a
+// side), as out_dir/gridrush-SIZE.png; 0 on success.
+int make_icons(const std::string &game_dir, const std::string &out_dir, const int *sizes, int count);
+
 // ---- datafix.cpp --------------------------------------------------------
 
 // Clears the padding byte of every palette entry of an uncompressed datafile; 0 on success.

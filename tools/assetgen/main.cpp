@@ -1,12 +1,14 @@
 // assetgen: `assetgen art GLYPHS OUT` paints every picture, the palette and the font grids into
 // OUT; `assetgen sheets GAME OUT` makes contact sheets of the datafiles in GAME;
-// `assetgen fix-datafile FILE` makes a packed datafile's palettes the same bytes on every run.
+// `assetgen icons GAME OUT SIZE...` draws the desktop icons from the datafiles in GAME; `assetgen
+// fix-datafile FILE` makes a packed datafile's palettes the same bytes on every run.
 #include "assetgen.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "shell/assets.h"
 
@@ -73,14 +75,30 @@ static void write_bigpics_art(const std::string &out, const ArtFonts *fonts) {
   save_and_free(paint_title_drop_picture(fonts), out + "/title_drop_picture.pcx");
 }
 
+// The icon sizes of the command line, each between 1 and 1024 pixels.
+static int draw_icons(const char *game_dir, const char *out_dir, int count, char **args) {
+  std::vector<int> sizes;
+  for (int i = 0; i < count; i++) {
+    int size = atoi(args[i]);
+    if (size < 1 || size > 1024) {
+      fprintf(stderr, "assetgen: icon size %s is not a size\n", args[i]);
+      return 2;
+    }
+    sizes.push_back(size);
+  }
+  return make_icons(game_dir, out_dir, sizes.data(), count);
+}
+
 static int usage() {
-  fprintf(stderr, "usage: assetgen art GLYPH_FILE OUT_DIR | sheets GAME_DIR OUT_DIR | fix-datafile FILE\n");
+  fprintf(stderr, "usage: assetgen art GLYPH_FILE OUT_DIR | sheets GAME_DIR OUT_DIR | icons GAME_DIR OUT_DIR SIZE... | "
+                  "fix-datafile FILE\n");
   return 2;
 }
 
 int main(int argc, char **argv) {
   if (argc == 3 && strcmp(argv[1], "fix-datafile") == 0) return zero_palette_padding(argv[2]);
-  if (argc != 4) return usage();
+  int icons = argc >= 5 && strcmp(argv[1], "icons") == 0;
+  if (argc != 4 && !icons) return usage();
   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
     fprintf(stderr, "assetgen: cannot start Allegro\n");
     return 1;
@@ -88,6 +106,7 @@ int main(int argc, char **argv) {
   set_color_depth(8);
   build_game_palette(game_pal);
   if (strcmp(argv[1], "sheets") == 0) return make_contact_sheets(argv[2], argv[3]);
+  if (icons) return draw_icons(argv[2], argv[3], argc - 4, argv + 4);
   if (strcmp(argv[1], "art") != 0) return usage();
   static ArtFonts fonts;
   load_fonts(argv[2], &fonts);

@@ -261,7 +261,7 @@ static BITMAP *palette_sheet() {
   return b;
 }
 
-static DATAFILE *load_from(const std::string &dir, const char *name) {
+DATAFILE *load_from(const std::string &dir, const char *name) {
   std::string path = dir + "/" + name;
   DATAFILE *d = load_datafile(path.c_str());
   if (!d) fprintf(stderr, "assetgen: cannot load %s\n", path.c_str());

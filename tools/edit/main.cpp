@@ -1,7 +1,6 @@
 // gridrush-edit [--size WxH] [FILE]: the track editor. Without FILE it starts a new track; a FILE
 // that does not exist yet is where the new track will be saved.
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,25 +65,6 @@ static const char *read_arguments(int argc, char **argv) {
   return file;
 }
 
-// The datafiles lie beside the program, as the game's do; a folder of its own when run from there.
-static int load_datafiles_beside_program() {
-  char here[PATH_MAX], program[PATH_MAX];
-  if (!getcwd(here, sizeof here)) return 0;
-  get_executable_name(program, sizeof program);
-  char *slash = strrchr(program, '/');
-  if (slash) *slash = '\0';
-  int loaded = 0;
-  if (slash && chdir(program) == 0) {
-    loaded = load_game_datafiles();
-    if (chdir(here) != 0) return 0;
-  }
-  if (!loaded) {
-    unload_game_datafiles();
-    loaded = load_game_datafiles();
-  }
-  return loaded;
-}
-
 static void start_up(int argc, char **argv) {
   const char *file = read_arguments(argc, argv);
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
@@ -101,7 +81,10 @@ static void start_up(int argc, char **argv) {
     fail_start_up(message);
   }
   set_palette(black_palette);
-  if (!load_datafiles_beside_program()) fail_start_up("Error loading data file.\n");
+  // The game's datafiles, found as the game finds them: beside the program, or in the data folder of
+  // the installation it belongs to.
+  find_data_folder();
+  if (!load_game_datafiles()) fail_start_up("Error loading data file.\n");
   set_palette(game_palette());
   sound_on = 0;
   print_track_problems = 0;

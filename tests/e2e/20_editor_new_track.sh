@@ -5,7 +5,7 @@
 # loader reads), a drive on it that Esc ends with the track unchanged, and a quit that asks about
 # unsaved changes.
 set -u
-. "$(dirname "$0")/editor.sh" "$1" "$2" "11 editor new track"
+. "$(dirname "$0")/editor.sh" "$1" "$2" "20 editor new track"
 begin_journey
 start_editor
 wait_for_title 10 'new track - [0-9]+ problems?'

@@ -4,9 +4,9 @@
 # track as they were; opening another file and the window's close button ask about unsaved changes
 # first; a map opens as a source to be saved under a new name.
 set -u
-. "$(dirname "$0")/editor.sh" "$1" "$2" "12 editor files"
+. "$(dirname "$0")/editor.sh" "$1" "$2" "21 editor files"
 begin_journey
-CLOSE_WINDOW=$E2E_BUILD/tests/e2e/close_window
+CLOSE_WINDOW=$E2E_BUILD/tests/e2e/e2e_close_window
 
 head -c 3000 /dev/urandom >"$WORK/junk.txt"
 printf '\0' >>"$WORK/junk.txt"

@@ -1,0 +1,89 @@
+// The command line: the screen mode options, the usage, the version, and what is refused.
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace {
+
+std::string contents(FILE *f) {
+  std::string s;
+  rewind(f);
+  int c;
+  while ((c = fgetc(f)) != EOF) s += (char)c;
+  return s;
+}
+
+const char USAGE_START[] = "usage: gridrush [--windowed | --fullscreen] [--help] [--version]\n";
+
+TEST(CommandLineTest, OptionsAnswersAndRefusals) {
+  const struct {
+    std::vector<const char *> args; // after the program's name
+    int status;                     // -1: the game starts
+    int choice;                     // screen_choice afterwards (it starts at SCREEN_AUTO)
+    std::string out, err;           // what standard output and errors begin with
+    const char *why;
+  } cases[] = {
+      {{}, -1, SCREEN_AUTO, "", "", "no option: the library chooses the mode, as always"},
+      {{"--windowed"}, -1, SCREEN_WINDOWED, "", "", "a window"},
+      {{"--fullscreen"}, -1, SCREEN_FULLSCREEN, "", "", "the whole screen"},
+      {{"--windowed", "--fullscreen"}, -1, SCREEN_FULLSCREEN, "", "", "the last mode asked for counts"},
+      {{"--help"}, 0, SCREEN_AUTO, USAGE_START, "", "the usage, on standard output"},
+      {{"--version"}, 0, SCREEN_AUTO, "gridrush " + std::string(GAME_VERSION) + "\n", "", "the version"},
+      {{"--windowed", "--help"}, 0, SCREEN_WINDOWED, USAGE_START, "", "help wins over starting"},
+      {{"--bogus"}, 2, SCREEN_AUTO, "", "gridrush: unknown option '--bogus'\n" + std::string(USAGE_START),
+       "an unknown option: the usage on standard errors"},
+      {{"--help", "--bogus"}, 0, SCREEN_AUTO, USAGE_START, "", "answered before the rest is read"},
+      {{"track1.map"}, 2, SCREEN_AUTO, "", "gridrush: unknown option 'track1.map'", "the game takes no file"},
+      {{"-w"}, 2, SCREEN_AUTO, "", "gridrush: unknown option '-w'", "no short forms"},
+      {{"--window"}, 2, SCREEN_AUTO, "", "gridrush: unknown option '--window'", "no abbreviations"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<char *> argv{(char *)"gridrush"};
+    for (const char *a : c.args) argv.push_back((char *)a);
+    argv.push_back(nullptr);
+    FILE *out = tmpfile(), *err = tmpfile();
+    ASSERT_TRUE(out && err);
+    screen_choice = SCREEN_AUTO;
+    EXPECT_EQ(read_command_line((int)argv.size() - 1, argv.data(), out, err), c.status);
+    EXPECT_EQ(screen_choice, c.choice);
+    std::string o = contents(out), e = contents(err);
+    EXPECT_EQ(o.substr(0, c.out.size()), c.out);
+    EXPECT_EQ(e.substr(0, c.err.size()), c.err);
+    if (c.out.empty()) {
+      EXPECT_EQ(o, "");
+    }
+    if (c.err.empty()) {
+      EXPECT_EQ(e, "");
+    }
+    fclose(out);
+    fclose(err);
+  }
+  screen_choice = SCREEN_AUTO;
+}
+
+TEST(CommandLineTest, UsageNamesEveryOption) {
+  FILE *out = tmpfile();
+  char *argv[] = {(char *)"gridrush", (char *)"--help", nullptr};
+  ASSERT_EQ(read_command_line(2, argv, out, stderr), 0);
+  std::string usage = contents(out);
+  fclose(out);
+  for (const char *option : {"--windowed", "--fullscreen", "--help", "--version"}) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(usage.find(std::string("\n  ") + option + " "), std::string::npos);
+  }
+}
+
+TEST(CommandLineTest, VersionIsTheBuildsNumber) {
+  // The build names the version: numbers and dots, as the package's version needs.
+  EXPECT_TRUE(std::regex_match(GAME_VERSION, std::regex("[0-9]+(\\.[0-9]+)+"))) << GAME_VERSION;
+}
+
+} // namespace
