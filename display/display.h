@@ -74,6 +74,23 @@ int car_colour(int slot, const unsigned char *tint, int p);
 // A car picture into `bmp` at (x, y) as car slot `slot` shows it, transparent pixels left alone.
 void paint_car_picture(BITMAP *bmp, BITMAP *picture, int x, int y, int slot, const unsigned char *tint);
 
+// The start line across the road: the road cells of the start cell's row, from the start cell out
+// to the first cell either side that is not road, are drawn with the start cell's picture. The map
+// keeps their codes; only their picture changes.
+struct StartLine {
+  int row;          // -1: no start line
+  int column;       // the start cell's
+  int first_column; // inclusive
+  int last_column;
+};
+
+extern StartLine start_line;
+
+// Finds the start line on the map as it is now (the race's start cell is the last code 20 in the
+// map's column-major order); no line when the map has no start cell. A map changed since shows no
+// line unless its start cell is still where it was.
+void find_start_line();
+
 // Draws one race frame in every active view and copies it to the screen; makes the end check.
 void draw_race_frame();
 

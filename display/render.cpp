@@ -10,6 +10,31 @@
 #include "shell/shell.h"
 #include "track/track.h"
 
+StartLine start_line = {-1, 0, 0, -1};
+
+static int is_road_code(int code) { return code >= CELL_ROAD_FIRST && code <= CELL_ROAD_LAST; }
+
+void find_start_line() {
+  start_line = StartLine{-1, 0, 0, -1};
+  for (int column = 0; column < MAP_CELLS; column++)
+    for (int row = 0; row < MAP_CELLS; row++)
+      if (map_cell(column, row) == CELL_START) start_line = StartLine{row, column, column, column};
+  if (start_line.row < 0) return;
+  while (start_line.first_column > 0 && is_road_code(map_cell(start_line.first_column - 1, start_line.row)))
+    start_line.first_column--;
+  while (start_line.last_column < MAP_CELLS - 1 && is_road_code(map_cell(start_line.last_column + 1, start_line.row)))
+    start_line.last_column++;
+}
+
+// The code whose picture cell (cx, cy) shows: its own, or the start cell's on the start line.
+static int drawn_code(int cx, int cy) {
+  int code = map_cell(cx, cy);
+  if (cy == start_line.row && cx >= start_line.first_column && cx <= start_line.last_column && is_road_code(code) &&
+      map_cell(start_line.column, cy) == CELL_START)
+    return CELL_START;
+  return code;
+}
+
 // Whether each cell picture may be copied whole instead of drawn masked, and the picture that
 // answer belongs to (so a reloaded datafile is looked at again).
 struct CellCopyRule {
@@ -137,7 +162,7 @@ static void lay_new_cells(const View *view, CellCache *cache) {
     for (int cx = view->first_cell_x; cx < view->end_cell_x; cx++) {
       int sx = cx % cache->columns;
       int i = sy * cache->columns + sx;
-      int code = map_cell(cx, cy);
+      int code = drawn_code(cx, cy);
       if (cache->code[i] == code) continue;
       const unsigned char *tile = tile_of(code);
       for (int py = 0; py < CELL_SIZE; py++)
@@ -259,7 +284,7 @@ static void draw_view_cells_in_order(const View *view) {
   for (int cx = view->first_cell_x; cx < view->end_cell_x; cx++) {
     int px = (cx - view->first_cell_x) * CELL_SIZE - view->cell_offset_x;
     for (int cy = view->first_cell_y; cy < view->end_cell_y; cy++) {
-      int code = map_cell(cx, cy);
+      int code = drawn_code(cx, cy);
       if (code < CELL_PICTURE_FIRST || code > CELL_PICTURE_LAST) continue;
       int py = (cy - view->first_cell_y) * CELL_SIZE - view->cell_offset_y;
       BITMAP *picture = cell_picture(code);

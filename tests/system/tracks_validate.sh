@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The shipped tracks: twelve sources that all pass the track compiler's checks, compiled into the
-# game folder as exactly the bytes the compiler makes from them now, each with its preview.
+# The shipped tracks: twelve sources, each with a title of its own, that all pass the track compiler's
+# checks, compiled into the game folder as exactly the bytes the compiler makes from them now, each
+# with its preview.
 set -uo pipefail
 build=${1:?build dir}
 source=${2:?source dir}
@@ -48,6 +49,12 @@ for n in $(seq 1 $TRACK_COUNT); do
   fi
   [ -s "$build/previews/track$n.png" ] || fail "no preview previews/track$n.png"
 done
+
+# A player tells the tracks apart by their titles too: no two sources share one.
+titles=$(for src in "${sources[@]}"; do sed -n 's/^title //p' "$src"; done)
+[ "$(printf '%s\n' "$titles" | grep -c .)" -eq $TRACK_COUNT ] || fail "not every source has a title"
+repeated=$(printf '%s\n' "$titles" | sort | uniq -d)
+[ -z "$repeated" ] || fail "more than one track is titled: $(echo $repeated)"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

@@ -56,11 +56,35 @@ void make_plain_views() {
   }
 }
 
+// The start line as the frame shows it, found afresh: the last code 20 in column-major order, and
+// the road cells (codes 1 to 9) of its row that reach it without a break wear its picture.
+struct PlainStartLine {
+  int column, row; // -1 when the map has no start cell
+};
+
+PlainStartLine plain_start_line() {
+  PlainStartLine line = {-1, -1};
+  for (int x = 0; x < MAP_CELLS; x++)
+    for (int y = 0; y < MAP_CELLS; y++)
+      if (map_cell(x, y) == 20) line = PlainStartLine{x, y};
+  return line;
+}
+
+int plain_code(const PlainStartLine &line, int cx, int cy) {
+  int code = map_cell(cx, cy);
+  if (line.row < 0 || cy != line.row || code < 1 || code > 9) return code;
+  int step = cx < line.column ? 1 : -1;
+  for (int x = cx; x != line.column; x += step)
+    if (map_cell(x, cy) < 1 || map_cell(x, cy) > 9) return code;
+  return 20;
+}
+
 void plain_cells(const View *view, BITMAP *canvas) {
   clear_bitmap(canvas);
+  PlainStartLine line = plain_start_line();
   for (int cx = view->first_cell_x; cx < view->end_cell_x; cx++)
     for (int cy = view->first_cell_y; cy < view->end_cell_y; cy++) {
-      int code = map_cell(cx, cy);
+      int code = plain_code(line, cx, cy);
       if (code >= 1 && code <= 30)
         draw_sprite(canvas, cell_picture(code), (cx - view->first_cell_x) * 32, (cy - view->first_cell_y) * 32);
     }
@@ -263,6 +287,7 @@ protected:
     next_finish_position = 1;
     race_over = 0;
     seconds_counter = 0;
+    find_start_line(); // as race set-up does, on the map as it is
   }
 
   static void look_at(int v, int x1, int y1, int short_x = 0, int short_y = 0) {
@@ -382,6 +407,7 @@ const WindowScene WINDOW_SCENES[] = {
 
 TEST_F(FrameEquivalenceTest, EveryCodeUnderMovedWindowsAndClippedCarsDrawsTheSameFrame) {
   fill_every_code();
+  find_start_line();
   for (const WindowScene &s : WINDOW_SCENES) {
     SCOPED_TRACE(s.why);
     lay_out_scene(s.two_views, 5, 1);
@@ -408,6 +434,8 @@ TEST_F(FrameEquivalenceTest, EveryCodeUnderMovedWindowsAndClippedCarsDrawsTheSam
     }
     expect_frames_match();
     fill_every_code();
+    find_start_line();
+  find_start_line();
   }
 }
 
@@ -510,6 +538,7 @@ const SubstituteCase SUBSTITUTE_CASES[] = {
 
 TEST_F(FrameEquivalenceTest, PicturesOfOtherShapesDrawTheSameFrame) {
   fill_every_code();
+  find_start_line();
   // Right of and below the substituted cell, a holed cell-sized picture through which the spill of
   // an oversized one must show.
   for (int x = 60; x < 63; x++)

@@ -226,6 +226,39 @@ TEST_F(RenderTest, OnlyCodesOneToThirtyDrawAPicture) {
   }
 }
 
+// One row of the map, from column 51: the start cell at 57 among road tiles, the road's edges
+// past them, ground and a barrier beyond, and a stretch of road cut off by the barrier.
+const int START_ROW_CODES[] = {ROAD_PLAIN, CELL_BARRIER, ROAD_KERB_W, ROAD_PLAIN, ROAD_PLAIN, ROAD_PLAIN,
+                               CELL_START,  ROAD_PLAIN,   ROAD_KERB_E, CELL_SLOW_FIRST, ROAD_PLAIN};
+// Which of them wear the start cell's picture: every road cell from kerb to kerb.
+const int ON_THE_LINE[] = {0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+
+TEST_F(RenderTest, TheStartLineSpansTheRoadFromKerbToKerb) {
+  look_at(0, 1600, 2720); // cell (51, 88) at screen (32, 96)
+  for (int i = 0; i < 11; i++) {
+    set_map_cell(51 + i, 88, START_ROW_CODES[i]);
+    set_map_cell(51 + i, 89, START_ROW_CODES[i] == CELL_START ? ROAD_PLAIN : START_ROW_CODES[i]);
+  }
+  find_start_line();
+  draw_race_frame();
+  for (int i = 0; i < 11; i++) {
+    SCOPED_TRACE(testing::Message() << "column " << 51 + i);
+    int shown = ON_THE_LINE[i] ? CELL_START : START_ROW_CODES[i];
+    EXPECT_EQ(differences_from_picture(scr, 32 + 32 * i, 96, cell_picture(shown)), 0);
+    // The row below keeps its own pictures.
+    int below = START_ROW_CODES[i] == CELL_START ? ROAD_PLAIN : START_ROW_CODES[i];
+    EXPECT_EQ(differences_from_picture(scr, 32 + 32 * i, 128, cell_picture(below)), 0);
+    // Only the picture changes: the map keeps its codes for the race.
+    EXPECT_EQ(map_cell(51 + i, 88), START_ROW_CODES[i]);
+  }
+  // Without a start cell there is no line.
+  set_map_cell(57, 88, ROAD_PLAIN);
+  find_start_line();
+  EXPECT_EQ(start_line.row, -1);
+  draw_race_frame();
+  EXPECT_EQ(differences_from_picture(scr, 32 + 32 * 4, 96, cell_picture(ROAD_PLAIN)), 0);
+}
+
 // Whole frames against the same frames drawn the plain way, every cell masked into a canvas:
 // frame_equivalence_test.cpp.
 

@@ -1,11 +1,14 @@
 // The twelve shipped tracks as the game loads them: one start cell with road around it, an unbroken
 // run of checkpoint markers the scan finds in full, every cell class somewhere in the set, a rim of
-// boost pads around each, and a first track free of the hazards.
+// boost pads around each, a first track free of the hazards, a figure of eight whose lap crosses
+// itself on plain road, and a hardest track that narrows to a lane two cells wide.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "shell/shell.h"
 #include "track/track.h"
@@ -117,6 +120,99 @@ TEST_F(ShippedTracks, EveryTrackIsRimmedWithBoostPads) {
       EXPECT_EQ(cell_class(map_cell(MAP_CELLS - 1, i)), CLASS_BOOST);
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+// The lap as the computer cars drive it: the points of checkpoints 1 to N - 1 of the loaded track,
+// in order (checkpoint 0 is never aimed at).
+std::vector<Checkpoint> driving_line() {
+  int count = scan_checkpoints();
+  return std::vector<Checkpoint>(checkpoints + 1, checkpoints + (count > 1 ? count : 1));
+}
+
+// Where the stretch a -> b crosses the stretch c -> d strictly inside both, in world pixels; false
+// when they do not cross.
+bool stretches_cross(const Checkpoint &a, const Checkpoint &b, const Checkpoint &c, const Checkpoint &d,
+                     double *x, double *y) {
+  double rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+  double across = rx * sy - ry * sx;
+  if (across == 0) return false;
+  double t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / across;
+  double u = ((c.x - a.x) * ry - (c.y - a.y) * rx) / across;
+  if (t <= 0 || t >= 1 || u <= 0 || u >= 1) return false;
+  *x = a.x + t * rx;
+  *y = a.y + t * ry;
+  return true;
+}
+
+struct Crossing {
+  int first, second; // indices into the driving line of the two stretches that cross
+  double x, y;
+};
+
+// Every place where the lap's driving line crosses itself; stretches that follow each other only
+// meet at their shared checkpoint and do not count.
+std::vector<Crossing> self_crossings(const std::vector<Checkpoint> &line) {
+  std::vector<Crossing> found;
+  int n = (int)line.size();
+  for (int i = 0; i + 1 < n; i++)
+    for (int j = i + 2; j + 1 < n; j++) {
+      Crossing c = {i, j, 0, 0};
+      if (stretches_cross(line[i], line[i + 1], line[j], line[j + 1], &c.x, &c.y)) found.push_back(c);
+    }
+  return found;
+}
+
+const int FIGURE_OF_EIGHT = 9;
+// Around the point where the two diagonals meet, this many cells each way are plain road: nothing
+// there throws a car over the crossing traffic or stops it in the middle.
+const int CROSSING_REACH = 2;
+
+TEST_F(ShippedTracks, TheFigureOfEightCrossesItsOwnRoadOnTheFlat) {
+  ASSERT_EQ(load_track_number(FIGURE_OF_EIGHT), 1);
+  std::vector<Checkpoint> line = driving_line();
+  std::vector<Crossing> crossings = self_crossings(line);
+  ASSERT_EQ(crossings.size(), 1u) << "one crossing, driven through twice a lap";
+  const Crossing &c = crossings[0];
+  // The two passes through it lie far apart in the lap, one on each loop.
+  EXPECT_GT(c.second - c.first, (int)line.size() / 4);
+  int cx = (int)c.x / CELL_SIZE, cy = (int)c.y / CELL_SIZE;
+  for (int x = cx - CROSSING_REACH; x <= cx + CROSSING_REACH; x++)
+    for (int y = cy - CROSSING_REACH; y <= cy + CROSSING_REACH; y++) {
+      int cls = cell_class(map_cell(x, y));
+      EXPECT_TRUE(cls == CLASS_ROAD || cls == CLASS_MARKER) << "cell (" << x << ", " << y << ") class " << cls;
+    }
+}
+
+// Plain road between ground off the road above and below: a lane of exactly `width` cells across.
+bool lane_of_width(int x, int y, int width) {
+  auto off_road = [](int cls) { return cls == CLASS_SLOW || cls == CLASS_VERY_SLOW; };
+  if (!off_road(cell_class(map_cell(x, y - 1))) || !off_road(cell_class(map_cell(x, y + width)))) return false;
+  for (int k = 0; k < width; k++)
+    if (cell_class(map_cell(x, y + k)) != CLASS_ROAD) return false;
+  return true;
+}
+
+const int HARDEST_TRACK = 12;
+// The compiler lays kerbs on road two cells across and no narrower.
+const int NARROWEST_ROAD = 2;
+// A needle, not a pinch: the narrow lane runs on for this many columns.
+const int NEEDLE_CELLS = 40;
+
+TEST_F(ShippedTracks, TheHardestTrackThreadsALaneAsNarrowAsARoadMayBe) {
+  ASSERT_EQ(load_track_number(HARDEST_TRACK), 1);
+  int longest = 0;
+  for (int y = 1; y + NARROWEST_ROAD < MAP_CELLS; y++) {
+    int run = 0;
+    for (int x = 0; x < MAP_CELLS; x++) {
+      run = lane_of_width(x, y, NARROWEST_ROAD) ? run + 1 : 0;
+      if (run > longest) longest = run;
+    }
+  }
+  EXPECT_GE(longest, NEEDLE_CELLS);
 }
 
 } // namespace

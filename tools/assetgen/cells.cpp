@@ -66,9 +66,65 @@ static int kerb_colour(int d, int along) {
   return d < KERB_WIDTH + EDGE_LINE_WIDTH ? PAL_LIGHT_GREY + 4 : -1;
 }
 
+// Where two kerbs meet, the kerb cuts straight across the corner, from where one straight kerb
+// leaves the cell to where the other does, with worn earth outside it: a diagonal road's staircase
+// of corners becomes one straight kerb, and a bend's corner is chamfered. Each cut meets its
+// straight neighbours with the stripe they expect.
+struct KerbCut {
+  int sides;
+  float centre_x, centre_y; // the corner of the cell on the road side, opposite the cut
+  int first_stripe;         // stripe index at the end that meets the kerb running across
+  int stripes;              // whole stripes along the cut
+};
+
+static const KerbCut KERB_CUTS[] = {
+    {SIDE_S | SIDE_E, 0, 0, 4, 5},   // the kerb comes in from the left, leaves upwards
+    {SIDE_N | SIDE_E, 0, C, 4, 4},   // from the left, leaves downwards
+    {SIDE_S | SIDE_W, C, 0, 1, 4},   // from the right, leaves upwards
+    {SIDE_N | SIDE_W, C, C, 1, 5},   // from the right, leaves downwards
+};
+
+static const KerbCut *kerb_cut(int sides) {
+  for (const KerbCut &t : KERB_CUTS)
+    if (t.sides == sides) return &t;
+  return nullptr;
+}
+
+// Outside the cut: worn earth with a few blades, between grass and sand whichever lies beyond.
+static int run_off_colour(int x, int y) {
+  float n = tile_noise(x, y, 4, C, 14);
+  unsigned h = hash3(x, y, 15);
+  if (h < 4000) return PAL_GRASS + 3; // a few blades coming through
+  return ramp_pick(PAL_MUD + 3, 3, n);
+}
+
+static void paint_kerb_cut(BITMAP *b, const KerbCut *t) {
+  for (int y = 0; y < C; y++)
+    for (int x = 0; x < C; x++) {
+      float dx = x + 0.5f - t->centre_x, dy = y + 0.5f - t->centre_y;
+      float outside = (fabsf(dx) + fabsf(dy) - C) * (float)M_SQRT1_2; // pixels beyond the cut
+      if (outside >= 0) {
+        putpixel(b, x, y, run_off_colour(x, y));
+        continue;
+      }
+      // From 0 at the end beside the kerb running across to 1 at the end beside the one running
+      // up or down.
+      float turned = fabsf(dx) / (fabsf(dx) + fabsf(dy));
+      int along = (int)((t->first_stripe + turned * t->stripes) * KERB_STRIPE);
+      int d = (int)-outside;
+      int colour = d == 0 ? PAL_RED : kerb_colour(d, along);
+      if (colour >= 0) putpixel(b, x, y, colour);
+    }
+}
+
 static void paint_road(BITMAP *b, int code) {
   paint_asphalt(b);
   int sides = road_tile_sides(code);
+  const KerbCut *cut = kerb_cut(sides);
+  if (cut) {
+    paint_kerb_cut(b, cut);
+    return;
+  }
   for (int y = 0; y < C; y++)
     for (int x = 0; x < C; x++) {
       int along = 0;
@@ -183,43 +239,52 @@ static void paint_gravel(BITMAP *b) {
     }
 }
 
-// Chequered band across the cell: cars start facing up, so the line runs left to right.
+// Chequered band across the cell: cars start facing up, so the line runs left to right, and the
+// road cells beside the start cell show it too, from kerb to kerb. Three rows of checks, narrow
+// enough that the cars on the grid stand out of it.
 static void paint_start(BITMAP *b) {
+  constexpr int TOP = 10, CHECK = 4, ROWS = 3;
   paint_asphalt(b);
-  for (int y = 8; y < 24; y++)
+  for (int y = TOP; y < TOP + CHECK * ROWS; y++)
     for (int x = 0; x < C; x++) {
-      int white = ((x / 4) + (y / 4)) % 2 == 0;
+      int white = ((x / CHECK) + (y - TOP) / CHECK) % 2 == 0;
       putpixel(b, x, y, white ? PAL_LIGHT_GREY + 5 : PAL_OUTLINE);
     }
-  hline(b, 0, 7, C - 1, PAL_LIGHT_GREY + 3);
-  hline(b, 0, 24, C - 1, PAL_LIGHT_GREY + 3);
+  hline(b, 0, TOP - 1, C - 1, PAL_LIGHT_GREY + 3);
+  hline(b, 0, TOP + CHECK * ROWS, C - 1, PAL_LIGHT_GREY + 3);
 }
 
-// Hazard stripes, dark and yellow, on diagonals.
-static int hazard(int x, int y) { return ((x + y) / 3) % 2 ? PAL_OUTLINE : PAL_YELLOW + 4; }
+// A chevron pointing up with its tip at (CX, tip): how far a point lies from its two arms.
+constexpr float CHEVRON_CX = C / 2.0f;
+static float chevron_distance(float x, float y, float tip, float half_width, float depth) {
+  return fminf(segment_distance(x, y, CHEVRON_CX, tip, CHEVRON_CX - half_width, tip + depth),
+               segment_distance(x, y, CHEVRON_CX, tip, CHEVRON_CX + half_width, tip + depth));
+}
 
-// A steel wedge rising toward the top of the cell: ribbed plates lit more toward the lip, a hazard
-// band and a bright edge on the lip, side faces that widen as the wedge rises.
+// A steel ramp rising toward the top of the cell and running on across its neighbours: ribbed
+// plates that catch more light the higher they rise, a bright lip with the shadow it casts beyond,
+// and an amber chevron that points the way it throws the car.
 static void paint_ramp_up(BITMAP *b) {
-  static const int STEEL[] = {PAL_ASPHALT + 2, PAL_ASPHALT + 4, PAL_ASPHALT + 6, PAL_ASPHALT + 8,
-                              PAL_LIGHT_GREY, PAL_LIGHT_GREY + 1, PAL_LIGHT_GREY + 2};
-  constexpr int LEFT = 6, RIGHT = C - 7;
-  paint_asphalt(b);
-  for (int y = 1; y < C - 1; y++) {
-    int side = 1 + 4 * (C - 1 - y) / C;
-    hline(b, LEFT - side, y, LEFT - 1, PAL_LIGHT_GREY + 3);
-    hline(b, RIGHT + 1, y, RIGHT + side, PAL_ASPHALT);
-    putpixel(b, LEFT - side - 1, y, PAL_OUTLINE);
-    putpixel(b, RIGHT + side + 1, y, PAL_OUTLINE);
-    for (int x = LEFT; x <= RIGHT; x++) {
-      int colour = STEEL[(C - 1 - y) * 7 / C];
-      if (y % 4 == 1) colour = PAL_ASPHALT + 1;
-      if (y < 6) colour = hazard(x, y);
-      if (y == 6) colour = PAL_LIGHT_GREY + 5;
+  constexpr int LIP = 3;       // the lip's bright edge, rows 3 and 4
+  constexpr int RIB_EVERY = 4; // grooves across the plates
+  for (int y = 0; y < C; y++)
+    for (int x = 0; x < C; x++) {
+      int colour;
+      if (y < LIP) {
+        colour = y == LIP - 1 ? PAL_OUTLINE : PAL_ASPHALT + (y == 0 ? 2 : 1); // the drop's shadow
+      } else if (y < LIP + 2) {
+        colour = y == LIP ? PAL_LIGHT_GREY + 5 : PAL_LIGHT_GREY + 3;
+      } else {
+        float rise = 1.0f - (float)(y - LIP - 2) / (C - LIP - 3); // 1 at the lip, 0 at the foot
+        // From the road's own grey at the foot up to pale steel under the lip.
+        colour = rise < 0.7f ? ramp_dither(PAL_ASPHALT + 3, PAL_ASPHALT_COUNT - 3, rise / 0.7f, x, y)
+                             : ramp_dither(PAL_LIGHT_GREY, 3, (rise - 0.7f) / 0.3f, x, y);
+        if ((y - LIP) % RIB_EVERY == 0) colour = PAL_ASPHALT + 1;
+      }
+      float d = chevron_distance(x + 0.5f, y + 0.5f, 9.0f, 9.0f, 9.0f);
+      if (d < 3.2f && y >= LIP + 2) colour = d < 1.2f ? PAL_YELLOW + 5 : (d < 2.2f ? PAL_YELLOW + 2 : PAL_OUTLINE);
       putpixel(b, x, y, colour);
     }
-  }
-  hline(b, LEFT - 6, 0, RIGHT + 6, PAL_OUTLINE);
 }
 
 // The same ramp turned a quarter clockwise: it rises toward the right of the cell.
@@ -239,72 +304,74 @@ static float blob_depth(float x, float y, const float (*circles)[3], int n) {
   return best;
 }
 
-static const float OIL_BLOB[][3] = {{14, 15, 9}, {21, 19, 7}, {11, 22, 5}, {20, 10, 5}};
-static const float ICE_BLOB[][3] = {{16, 16, 11}, {9, 11, 5}, {23, 22, 6}};
 static const float MUD_BLOB[][3] = {{13, 12, 5}, {18, 22, 5}, {26, 6, 3}};
 
-// Oil: a black slick with a violet and teal sheen in rings, and a few drops.
+// Oil: a black slick over the whole cell, so that neighbouring cells run into one pool, with a
+// violet and teal sheen streaked across it. No rings, holes or blots: the same picture on every
+// cell of a pool must not show as a grid.
 static void paint_oil(BITMAP *b) {
-  paint_asphalt(b);
   for (int y = 0; y < C; y++)
     for (int x = 0; x < C; x++) {
-      float d = blob_depth(x + 0.5f, y + 0.5f, OIL_BLOB, 4);
-      if (d <= 0) continue;
-      float ring = sinf(d * 1.3f + tile_noise(x, y, 8, C, 70) * 4);
-      int colour = PAL_OIL;
-      if (d < 1.2f) colour = PAL_OUTLINE;
-      else if (ring > 0.75f) colour = (x + y) % 5 ? PAL_OIL + 3 : minimap_colour(CELL_SPIN);
-      else if (ring > 0.35f) colour = PAL_OIL + 2;
-      else if (ring > 0.0f) colour = PAL_OIL + 1;
+      // Streaks that run on from cell to cell (a whole number of waves across a cell), wavering.
+      float warp = 2.5f * tile_noise(x, y, 8, C, 70) + 0.8f * tile_noise(x, y, 4, C, 71);
+      float ring = sinf(2 * (float)M_PI * (x + 2 * y) / C + warp);
+      int colour = tile_noise(x, y, 8, C, 72) > 0.6f ? PAL_OIL + 1 : PAL_OIL;
+      if (ring > 0.93f) colour = PAL_OIL + 4;
+      else if (ring > 0.8f) colour = PAL_OIL + 3;
+      else if (ring > 0.6f) colour = PAL_OIL + 2;
       putpixel(b, x, y, colour);
     }
-  putpixel(b, 4, 5, PAL_OIL);
-  putpixel(b, 27, 27, PAL_OIL);
-  putpixel(b, 28, 27, PAL_OIL + 1);
 }
 
-// Swerve patch: a sheet of ice, bright at its middle, with white glints and cracks.
+// Ice: a sheet across the whole cell, frosted in diagonal streaks, with cracks that run on into
+// the neighbouring cells and a few bright glints.
 static void paint_ice(BITMAP *b) {
-  paint_asphalt(b);
+  static const float CRACKS[][4] = {{0, 6, 14, 18}, {14, 18, 32, 12}, {14, 18, 20, 32}, {20, 0, 26, 8}};
   for (int y = 0; y < C; y++)
     for (int x = 0; x < C; x++) {
-      float d = blob_depth(x + 0.5f, y + 0.5f, ICE_BLOB, 3);
-      if (d <= 0) continue;
-      int colour = d < 1.2f ? PAL_ICE + 1 : ramp_pick(PAL_ICE + 2, 4, d / 9 + tile_noise(x, y, 4, C, 71) * 0.3f);
-      if (segment_distance(x, y, 8, 9, 22, 23) < 0.6f || segment_distance(x, y, 15, 15, 24, 11) < 0.6f)
-        colour = PAL_ICE + 1;
+      float streak = 0.5f + 0.5f * sinf(2 * (float)M_PI * (x - y) / (C / 2.0f));
+      float v = 0.55f * tile_noise(x, y, 8, C, 73) + 0.3f * streak;
+      int colour = ramp_dither(PAL_ICE + 1, 3, v, x, y);
+      for (const float *k : CRACKS)
+        if (segment_distance(x + 0.5f, y + 0.5f, k[0], k[1], k[2], k[3]) < 0.6f) colour = PAL_ICE + 4;
       putpixel(b, x, y, colour);
     }
-  putpixel(b, 12, 12, PAL_WHITE);
-  putpixel(b, 13, 12, PAL_WHITE);
-  putpixel(b, 12, 13, PAL_WHITE);
-  putpixel(b, 20, 18, PAL_WHITE);
+  static const int GLINTS[][2] = {{6, 24}, {25, 21}, {11, 4}};
+  for (const int *g : GLINTS) {
+    putpixel(b, g[0], g[1], PAL_WHITE);
+    putpixel(b, g[0] + 1, g[1], PAL_ICE + 5);
+    putpixel(b, g[0], g[1] + 1, PAL_ICE + 5);
+  }
 }
 
-// Boost: a dark pad with a bright rim and two glowing chevrons pointing up.
+// Boost: two glowing chevrons painted on the road, pointing the way they fling the car.
 static void paint_boost_up(BITMAP *b) {
   paint_asphalt(b);
-  rectfill(b, 2, 2, C - 3, C - 3, PAL_YELLOW);
-  rectfill(b, 3, 3, C - 4, C - 4, PAL_RED);
-  for (int y = 3; y < C - 3; y++)
-    for (int x = 3; x < C - 3; x++) {
-      for (int k = 0; k < 2; k++) {
-        float tip = 6.0f + k * 11;
-        float d = fminf(segment_distance(x + 0.5f, y + 0.5f, 16, tip, 7, tip + 8),
-                        segment_distance(x + 0.5f, y + 0.5f, 16, tip, 25, tip + 8));
-        if (d < 3.6f) putpixel(b, x, y, d < 1.3f ? PAL_YELLOW + 5 : (d < 2.5f ? PAL_YELLOW + 3 : PAL_OUTLINE));
+  for (int y = 0; y < C; y++)
+    for (int x = 0; x < C; x++)
+      for (float tip : {4.0f, 16.0f}) {
+        float d = chevron_distance(x + 0.5f, y + 0.5f, tip, 10.0f, 9.0f);
+        if (d < 3.4f) putpixel(b, x, y, d < 1.2f ? PAL_YELLOW + 5 : (d < 2.3f ? PAL_YELLOW + 2 : PAL_OUTLINE));
       }
-    }
 }
 
-// Barrier: a concrete block painted with red and white stripes, bevelled toward the light.
+// Barrier: a wall of stacked tyres, painted red and white in turn, dark in the gaps between them;
+// two by two in a cell, so a row of barrier cells is one unbroken wall.
 static void paint_barrier(BITMAP *b) {
+  constexpr float TYRE = C / 4.0f; // radius of a tyre: two across a cell
   for (int y = 0; y < C; y++)
     for (int x = 0; x < C; x++) {
-      int colour = ((x + y) % 16) < 8 ? PAL_RED + 3 : PAL_LIGHT_GREY + 4;
-      if (x < 2 || y < 2) colour = PAL_LIGHT_GREY + 5;
-      if (x > C - 3 || y > C - 3) colour = PAL_ASPHALT + 1;
-      if (x == 0 || y == 0 || x == C - 1 || y == C - 1) colour = PAL_OUTLINE;
+      int i = x / (C / 2), j = y / (C / 2);
+      float dx = x + 0.5f - (i + 0.5f) * C / 2, dy = y + 0.5f - (j + 0.5f) * C / 2;
+      float r = sqrtf(dx * dx + dy * dy);
+      int red = (i + j) % 2 == 0;
+      int colour = PAL_ASPHALT;
+      if (r < TYRE - 0.5f) {
+        int lit = dx + dy < -2.0f;
+        colour = red ? (lit ? PAL_RED + 4 : PAL_RED + 2) : (lit ? PAL_LIGHT_GREY + 5 : PAL_LIGHT_GREY + 2);
+        if (r > TYRE - 1.7f) colour = PAL_OUTLINE; // the tread's dark rim
+        if (r < 3.0f) colour = r < 2.0f ? PAL_OUTLINE : PAL_TYRE; // the hole through the stack
+      }
       putpixel(b, x, y, colour);
     }
 }
