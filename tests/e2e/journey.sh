@@ -212,11 +212,14 @@ expect_clean_end() {
   [ -z "$left" ] || fail "$how left processes running: $left"
 }
 
-# Prints "pid command" of every game or message box still running on this test's X server.
+# Prints "pid command" of every game or message box this journey started that still runs on its X
+# server. The journey's private HOME tells its processes apart: a game another suite left behind
+# may hold the same display number, taken again after that suite's server went.
 game_processes_on_display() {
   local pid
   for pid in $(pgrep -x gridrush) $(pgrep -x xmessage); do
-    if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "DISPLAY=$DISPLAY"; then
+    if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "DISPLAY=$DISPLAY" &&
+      tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "HOME=$HOME"; then
       echo "$pid $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"
     fi
   done

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whole races on every shipped track through racesim: the check with computer cars (four of them at
 # every difficulty) sees every car finish three laps within five minutes and no car held for long;
-# with a human car that holds only the throttle, that car drives straight ahead and the others still
-# finish.
+# a full field at every difficulty and with several seeds finishes too, every lap of every car
+# between 25 and 90 seconds; with a human car that holds only the throttle, that car drives straight
+# ahead and the others still finish.
 set -uo pipefail
 build=${1:?build dir}
 sim="$build/racesim"
@@ -18,6 +19,17 @@ RACING_FROM=166
 STUCK_LIMIT=600
 # The throttle-only car must hold its heading for the first two seconds of racing.
 STRAIGHT_TICKS=60
+# Three laps in five minutes of race time, as the check with computer cars allows them.
+LAPS=3
+FINISH_LIMIT=9000
+# A lap of any track, from the start of racing or the end of the lap before, lasts 25 to 90 seconds
+# of 30 ticks.
+LAP_MIN_TICKS=750
+LAP_MAX_TICKS=2700
+# The options menu's largest field.
+FIELD=5
+# A race picks the random turns on ice by the seed.
+SEEDS="1 2 3"
 
 failures=0
 fail() {
@@ -31,6 +43,36 @@ if [ ${#tracks[@]} -eq 0 ]; then
   echo "FAIL: no track*.map in $game"
   exit 1
 fi
+
+# Reads a trace on standard input; prints one line per lap that is too short or too long and exits 1
+# if any. A car's lap ends on the tick its lap count goes up; finishing the last one puts it up twice.
+check_lap_times() {
+  awk -v from="$RACING_FROM" -v laps="$LAPS" -v lo="$LAP_MIN_TICKS" -v hi="$LAP_MAX_TICKS" '
+    NF == 13 {
+      t = $1; car = $2; lap = $10
+      if (!(car in last)) { last[car] = lap; began[car] = from }
+      if (lap > last[car] && last[car] < laps) {
+        ticks = t - began[car]
+        if (ticks < lo || ticks > hi) {
+          printf "car %d lap %d took %.1f seconds\n", car, last[car] + 1, ticks / 30
+          bad = 1
+        }
+        began[car] = t
+      }
+      last[car] = lap
+    }
+    END { exit bad }'
+}
+
+# Checks a race's summary lines: every car finished, by FINISH_LIMIT.
+check_all_finished() {
+  awk -v limit="$FINISH_LIMIT" '
+    $1 == "car" {
+      if ($12 < 0) { printf "car %d did not finish (%d laps)\n", $2, $6; bad = 1 }
+      else if ($12 > limit) { printf "car %d finished on tick %d, after %d\n", $2, $12, limit; bad = 1 }
+    }
+    END { exit bad }'
+}
 
 for track in "${tracks[@]}"; do
   name=$(basename "$track")
@@ -46,6 +88,19 @@ for track in "${tracks[@]}"; do
       bad = 1
     }
     END { exit bad }' "$work/report" >"$work/why" || fail "$name: $(cat "$work/why")"
+
+  # A full field, at every difficulty and with each seed.
+  for difficulty in 0 1 2; do
+    for seed in $SEEDS; do
+      race="$name, $FIELD cars, difficulty $difficulty, seed $seed"
+      "$sim" --track "$track" --cars "$FIELD" --laps "$LAPS" --difficulty "$difficulty" --seed "$seed" --trace \
+        >"$work/trace" 2>"$work/err"
+      status=$?
+      [ "$status" -eq 0 ] || fail "$race: racesim status $status $(cat "$work/err")"
+      grep '^car ' "$work/trace" | check_all_finished >"$work/why" || fail "$race: $(tr '\n' ';' <"$work/why")"
+      check_lap_times <"$work/trace" >"$work/why" || fail "$race: $(tr '\n' ';' <"$work/why")"
+    done
+  done
 
   # Car 0 holds only the throttle: it never turns by itself and never finishes.
   printf '1 1\n' >"$work/keys.txt"

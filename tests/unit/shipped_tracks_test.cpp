@@ -1,8 +1,8 @@
 // The twelve shipped tracks as the game loads them: one start cell with road around it, an unbroken
 // run of checkpoint markers the scan finds in full, every cell class somewhere in the set, a rim of
-// boost pads around each, a first track free of the hazards, a figure of eight whose lap crosses
-// itself on plain road, a hardest track that narrows to a lane two cells wide, and laps that run
-// both ways from starts spread over the map.
+// boost pads around each, each track's hazards on its racing line and a first track that only
+// helps, a figure of eight whose lap crosses itself on plain road, a hardest track that narrows to
+// a lane two cells wide, and laps that run both ways from starts spread over the map.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,22 +90,82 @@ TEST_F(ShippedTracks, TheSetUsesEveryCellCodeFromOneToThirty) {
     EXPECT_TRUE(used.count(code)) << "no track uses cell code " << code;
 }
 
-// Every track rims the world with boost pads that send cars shoved out to its edge back in; inside
-// that rim the first track has no hazard at all.
+// Every track rims the world with boost pads that send cars shoved out to its edge back in; the
+// hazards that matter lie inside that rim.
 const int RIM_CELLS = 4;
 
-TEST_F(ShippedTracks, TheFirstTrackHasNoHazardsInsideTheRim) {
+int hazard_cells_inside_rim(int cls) {
+  int inside = 0;
+  for (int x = RIM_CELLS; x < MAP_CELLS - RIM_CELLS; x++)
+    for (int y = RIM_CELLS; y < MAP_CELLS - RIM_CELLS; y++) inside += cell_class(map_cell(x, y)) == cls;
+  return inside;
+}
+
+// The track to learn on only ever helps: boost pads, and nothing that throws, spins, swerves,
+// stops or bogs a car down.
+TEST_F(ShippedTracks, TheFirstTracksOnlyHazardsAreBoosts) {
   ASSERT_EQ(load_track_number(1), 1);
+  EXPECT_GT(hazard_cells_inside_rim(CLASS_BOOST), 0);
   const struct {
     int cls;
     const char *name;
-  } hazards[] = {{CLASS_RAMP, "ramp"},   {CLASS_SPIN, "spin patch"}, {CLASS_SWERVE, "swerve patch"},
-                 {CLASS_BOOST, "boost"}, {CLASS_BARRIER, "barrier"}, {CLASS_CRAWL, "crawl patch"}};
-  for (const auto &h : hazards) {
-    int inside = 0;
-    for (int x = RIM_CELLS; x < MAP_CELLS - RIM_CELLS; x++)
-      for (int y = RIM_CELLS; y < MAP_CELLS - RIM_CELLS; y++) inside += cell_class(map_cell(x, y)) == h.cls;
-    EXPECT_EQ(inside, 0) << h.name;
+  } harsh[] = {{CLASS_RAMP, "ramp"},       {CLASS_SPIN, "spin patch"},   {CLASS_SWERVE, "swerve patch"},
+               {CLASS_BARRIER, "barrier"}, {CLASS_CRAWL, "crawl patch"}};
+  for (const auto &h : harsh) EXPECT_EQ(hazard_cells_inside_rim(h.cls), 0) << h.name;
+}
+
+// Distance in pixels from the centre of cell (x, y) to the segment between two checkpoint points.
+double distance_to_segment(int x, int y, const Checkpoint &a, const Checkpoint &b) {
+  double px = x * CELL_SIZE + CELL_SIZE / 2.0, py = y * CELL_SIZE + CELL_SIZE / 2.0;
+  double lx = b.x - a.x, ly = b.y - a.y, span = lx * lx + ly * ly;
+  double t = span > 0 ? ((px - a.x) * lx + (py - a.y) * ly) / span : 0.0;
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  return std::hypot(px - (a.x + t * lx), py - (a.y + t * ly));
+}
+
+// A hazard is a choice on the racing line, not decoration beside the road: each track's hazards lie
+// within a car's reach of the line its computer cars drive from one checkpoint to the next.
+const double LINE_REACH = 3 * CELL_SIZE;
+
+// Cells of class `cls` inside the rim within LINE_REACH of the driving line of the loaded track.
+int cells_on_racing_line(int cls) {
+  int count = scan_checkpoints(), on_line = 0;
+  for (int x = RIM_CELLS; x < MAP_CELLS - RIM_CELLS; x++)
+    for (int y = RIM_CELLS; y < MAP_CELLS - RIM_CELLS; y++) {
+      if (cell_class(map_cell(x, y)) != cls) continue;
+      for (int k = 1; k + 1 < count; k++)
+        if (distance_to_segment(x, y, checkpoints[k], checkpoints[k + 1]) < LINE_REACH) {
+          on_line++;
+          break;
+        }
+    }
+  return on_line;
+}
+
+TEST_F(ShippedTracks, EachTracksHazardsLieOnItsRacingLine) {
+  const struct {
+    int track;
+    std::vector<int> hazards;
+    const char *what;
+  } tracks[] = {
+      {1, {CLASS_BOOST}, "boost pads on the inside of two straights"},
+      {2, {CLASS_RAMP, CLASS_BOOST}, "the ramp over the sand trap, the boost out of the chicane"},
+      {3, {CLASS_SPIN, CLASS_BOOST}, "oil on the apex at the point of the delta, boosts on two straights"},
+      {4, {CLASS_SPIN, CLASS_BOOST}, "oil on the apex of the left-hand hairpins, a boost on the south straight"},
+      {5, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST}, "the ramp over the crossing, oil on an apex, a boost"},
+      {6, {CLASS_SWERVE, CLASS_SPIN, CLASS_BOOST}, "ice at the turn, oil in the chicane, a boost"},
+      {7, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST}, "the jump over the sand trap, oil in the chicane, the boost lane"},
+      {8, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST, CLASS_CRAWL}, "the dune jump, oil on an apex, the boost strip, mud"},
+      {9, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST}, "the jump over the sand trap, oil on an apex, the diagonals' boosts"},
+      {10, {CLASS_RAMP, CLASS_SWERVE, CLASS_BOOST}, "the jump over the gravel trap, ice on the apexes, the boost lane"},
+      {11, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST}, "the jump over the stone trap, oil on an apex, the boost lane"},
+      {12, {CLASS_RAMP, CLASS_SPIN, CLASS_SWERVE, CLASS_BOOST, CLASS_CRAWL}, "every hazard the country has"},
+  };
+  for (const auto &t : tracks) {
+    SCOPED_TRACE("track " + std::to_string(t.track) + ": " + t.what);
+    clear_checkpoints();
+    ASSERT_EQ(load_track_number(t.track), 1);
+    for (int cls : t.hazards) EXPECT_GT(cells_on_racing_line(cls), 0) << "cell class " << cls;
   }
 }
 
