@@ -148,6 +148,7 @@ start_program() {
 expected_install_list() {
   local f
   echo games/gridrush
+  echo games/gridrush-edit
   for f in race.dat track.dat bigpics.dat music.dat patches.dat; do
     echo "share/games/gridrush/$f"
   done

@@ -41,6 +41,17 @@ bool load_real_datafiles() {
 std::string source_dir() { return GRIDRUSH_SOURCE_DIR; }
 std::string build_dir() { return GRIDRUSH_BUILD_DIR; }
 
+std::string read_file(const std::string &path) {
+  std::string bytes;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  fclose(f);
+  return bytes;
+}
+
 std::string write_temp_file(const std::string &name, const void *bytes, size_t size) {
   static std::string folder;
   if (folder.empty()) {

@@ -18,6 +18,9 @@ bool load_real_datafiles();
 std::string source_dir();
 std::string build_dir();
 
+// The whole file's bytes; empty when it cannot be read.
+std::string read_file(const std::string &path);
+
 // Writes `size` bytes to a fresh file under the test's temporary folder and returns its path.
 std::string write_temp_file(const std::string &name, const void *bytes, size_t size);
 

@@ -121,17 +121,6 @@ struct CompileRun {
   std::string map_path;
 };
 
-std::string read_file(const std::string &path) {
-  std::string bytes;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  fclose(f);
-  return bytes;
-}
-
 // Runs the real compiler on a source; its exit status and what it wrote to standard error.
 CompileRun compile(const std::string &name, const std::string &source) {
   CompileRun run;

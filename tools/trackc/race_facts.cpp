@@ -61,6 +61,11 @@ int measure_race_physics() {
   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return 0;
   set_color_depth(8);
   sound_on = 0;
+  measure_race_numbers();
+  return 1;
+}
+
+void measure_race_numbers() {
   race_facts.road_top_speed = car_on_ground(ROAD_PLAIN, 0.0f)->top_speed;
   race_facts.boost_speed = (int)car_on_ground(CELL_BOOST_FIRST, 0.0f)->speed;
   race_facts.jump_ticks_road = count_airborne_ticks(race_facts.road_top_speed);
@@ -68,7 +73,6 @@ int measure_race_physics() {
   race_facts.boost_reach = count_boost_reach();
   sprite_reset(&cars[0]);
   clear_track_map();
-  return 1;
 }
 
 // The race's set-up on the draft: its grid and start box, and the checkpoints its scan finds.

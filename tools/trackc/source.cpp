@@ -9,6 +9,9 @@
 #include "tools/trackc/trackc.h"
 
 TrackDraft draft;
+TrackProblem track_problems[MAX_TRACK_PROBLEMS];
+int track_problem_count;
+int print_track_problems = 1;
 
 // A legend entry that asks for road, whose tile the compiler picks.
 constexpr int LEGEND_ROAD = 256;
@@ -28,9 +31,23 @@ static void print_clean(const char *text) {
     fputc(*c < 0x20 || *c == 0x7f ? '?' : *c, stderr);
 }
 
-static void vreport(const char *where, const char *format, va_list args) {
+// Keeps the rule and its place in the problem list while there is room.
+static void keep_problem(int line, int x, int y, const char *format, va_list args) {
+  if (track_problem_count >= MAX_TRACK_PROBLEMS) return;
+  TrackProblem *p = &track_problems[track_problem_count++];
+  p->line = line;
+  p->x = x;
+  p->y = y;
+  vsnprintf(p->rule, sizeof p->rule, format, args);
+}
+
+static void vreport(const char *where, int line, int x, int y, const char *format, va_list args) {
   draft.errors++;
-  if (draft.errors > MAX_MESSAGES) return;
+  va_list kept;
+  va_copy(kept, args);
+  keep_problem(line, x, y, format, kept);
+  va_end(kept);
+  if (draft.errors > MAX_MESSAGES || !print_track_problems) return;
   va_list copy;
   va_copy(copy, args);
   int length = vsnprintf(NULL, 0, format, copy);
@@ -46,7 +63,7 @@ static void vreport(const char *where, const char *format, va_list args) {
 }
 
 void report_messages_left_out() {
-  if (draft.errors <= MAX_MESSAGES) return;
+  if (draft.errors <= MAX_MESSAGES || !print_track_problems) return;
   print_clean(draft.file);
   fprintf(stderr, ": %d more messages left out after the first %d\n", draft.errors - MAX_MESSAGES, MAX_MESSAGES);
 }
@@ -54,7 +71,7 @@ void report_messages_left_out() {
 void report_file(const char *format, ...) {
   va_list args;
   va_start(args, format);
-  vreport(draft.file, format, args);
+  vreport(draft.file, 0, -1, -1, format, args);
   va_end(args);
 }
 
@@ -63,7 +80,7 @@ void report_line(int line, const char *format, ...) {
   snprintf(where, sizeof where, "%s:%d", draft.file, line);
   va_list args;
   va_start(args, format);
-  vreport(where, format, args);
+  vreport(where, line, -1, -1, format, args);
   va_end(args);
 }
 
@@ -75,9 +92,10 @@ void report_cell(int x, int y, const char *format, ...) {
              draft.grid_line + y / draft.scale, x / draft.scale + 1, x, y);
   else
     snprintf(where, sizeof where, "%s: cell (%d, %d), outside the map", draft.file, x, y);
+  int line = x >= 0 && x < MAP_CELLS && y >= 0 && y < MAP_CELLS ? draft.grid_line + y / draft.scale : 0;
   va_list args;
   va_start(args, format);
-  vreport(where, format, args);
+  vreport(where, line, x, y, format, args);
   va_end(args);
 }
 
@@ -92,6 +110,7 @@ static void reset_draft(const char *path) {
   for (int c = 0; c < 256; c++) legend[c] = LEGEND_NONE;
   part = PART_HEADER;
   grid_rows = 0;
+  track_problem_count = 0;
 }
 
 static void strip_line_end(char *text) {
@@ -300,15 +319,8 @@ static void place_marks() {
   if (draft.start_count == 1) draft.road[draft.start_x * MAP_CELLS + draft.start_y] = 0;
 }
 
-int read_track_source(const char *path) {
-  reset_draft(path);
-  int not_regular = 0;
-  // Lines are read whole, so a device without end must not be read at all.
-  FILE *file = open_regular_file(path, &not_regular);
-  if (!file) {
-    report_file(not_regular ? "is not a regular file" : "cannot be opened");
-    return 0;
-  }
+// Reads every line of an open source and closes it.
+static int read_source_file(FILE *file) {
   char *text = NULL;
   size_t capacity = 0;
   ssize_t got;
@@ -330,4 +342,26 @@ int read_track_source(const char *path) {
   else if (part != PART_AFTER_GRID) report_file("has no grid");
   place_marks();
   return draft.errors == 0;
+}
+
+int read_track_source(const char *path) {
+  reset_draft(path);
+  int not_regular = 0;
+  // Lines are read whole, so a device without end must not be read at all.
+  FILE *file = open_regular_file(path, &not_regular);
+  if (!file) {
+    report_file(not_regular ? "is not a regular file" : "cannot be opened");
+    return 0;
+  }
+  return read_source_file(file);
+}
+
+int read_track_source_text(const char *name, const char *text) {
+  reset_draft(name);
+  FILE *file = fmemopen((void *)text, strlen(text), "r");
+  if (!file) {
+    report_file("cannot be read");
+    return 0;
+  }
+  return read_source_file(file);
 }

@@ -41,6 +41,24 @@ extern TrackDraft draft;
 // Fills the draft from a source file; 1 when it reads cleanly, 0 after reporting what is wrong.
 int read_track_source(const char *path);
 
+// The same from a source held in memory, named `name` in the messages.
+int read_track_source_text(const char *name, const char *text);
+
+// Every rule broken since the draft was last filled, kept for programs that show them in a list
+// rather than print them: the rule in words and the place it names.
+constexpr int MAX_TRACK_PROBLEMS = 64;
+constexpr int PROBLEM_TEXT_SIZE = 256;
+struct TrackProblem {
+  int line; // source line, 0 when the rule names the file or only a cell
+  int x;    // cell, -1 when the rule names no cell
+  int y;
+  char rule[PROBLEM_TEXT_SIZE];
+};
+extern TrackProblem track_problems[MAX_TRACK_PROBLEMS];
+extern int track_problem_count;
+// 0 keeps the problems without printing them.
+extern int print_track_problems;
+
 // The draft's code of cell (x, y); 0 outside the map, as the race reads it.
 int draft_cell(int x, int y);
 
@@ -108,6 +126,9 @@ extern RaceFacts race_facts;
 // Measures speeds, reach and jumps on scratch tracks with the race's code; 0 when the library
 // cannot start. Leaves the map empty.
 int measure_race_physics();
+
+// The same measurements in a program that has started the library itself.
+void measure_race_numbers();
 
 // Runs the race's set-up on the draft and notes its grid, start box and checkpoints.
 void measure_race_setup();

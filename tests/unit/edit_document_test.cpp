@@ -1,0 +1,148 @@
+// The editor's document: sources and maps read and written back exactly, and files it cannot hold
+// refused with a reason while the open track stays as it was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "tools/edit/edit.h"
+
+namespace {
+
+std::string text_of_document() {
+  static char text[MAX_DOCUMENT_TEXT];
+  EXPECT_GE(document_text(text, sizeof text), 0);
+  return text;
+}
+
+void start_rules() {
+  static bool measured = false;
+  start_headless_allegro();
+  if (!measured) measure_race_numbers();
+  measured = true;
+}
+
+std::string shipped_source(int n) { return source_dir() + "/tracks/track" + std::to_string(n) + ".txt"; }
+std::string shipped_map(int n) { return build_dir() + "/game/track" + std::to_string(n) + ".map"; }
+
+// Every shipped source opens, saves to the same bytes, and exports the map the build's compiler
+// wrote from it.
+TEST(EditDocument, ShippedSourcesRoundTripAndExportTheBuildsMaps) {
+  start_rules();
+  for (int n = 1; n <= TRACK_COUNT; n++) {
+    SCOPED_TRACE("track " + std::to_string(n));
+    char why[512] = "";
+    ASSERT_EQ(open_track(shipped_source(n).c_str(), why, sizeof why), 1) << why;
+    EXPECT_EQ(doc.modified, 0);
+    EXPECT_GE(doc.checkpoint_count, 2);
+    EXPECT_NE(doc.start_gx, NO_BLOCK);
+    std::string saved = write_temp_file("saved.txt", "", 0);
+    ASSERT_EQ(save_track(saved.c_str(), why, sizeof why), 1) << why;
+    EXPECT_EQ(read_file(saved), read_file(shipped_source(n)));
+    std::string exported = saved + ".map";
+    ASSERT_EQ(export_track(exported.c_str(), why, sizeof why), 1) << why;
+    EXPECT_EQ(read_file(exported), read_file(shipped_map(n)));
+    // Opened again, the saved file gives the same document text.
+    std::string first = text_of_document();
+    ASSERT_EQ(open_track(saved.c_str(), why, sizeof why), 1) << why;
+    EXPECT_EQ(text_of_document(), first);
+  }
+}
+
+// Line ends, a missing last line end, comments anywhere, spaces and odd names all come back as
+// they were written.
+TEST(EditDocument, HandWrittenDetailsRoundTrip) {
+  std::string grid;
+  for (int r = 0; r < 3; r++) grid += std::string(r == 1 ? "#S#" : "###") + "\r\n";
+  const std::vector<std::string> sources = {
+      "; comment first\r\ntitle  Two  Spaces \r\nscale 50\r\nlegend\r\n; inside the legend\r\n# road  asphalt here\r\n"
+      ". 10\r\ngrid\r\n" + grid + "end\r\n; after the end\r\n",
+      "title No last line end\nscale 50\nlegend\n# road\ngrid\n###\n#0#\n#1#\nend",
+  };
+  for (const std::string &source : sources) {
+    SCOPED_TRACE(source);
+    char why[256] = "";
+    ASSERT_EQ(document_from_text(source.c_str(), why, sizeof why), 1) << why;
+    EXPECT_EQ(text_of_document(), source);
+  }
+}
+
+// A map opens as a source at scale 1 whose export is the same map, marks included.
+TEST(EditDocument, AMapOpensAtScaleOneAndExportsToItself) {
+  start_rules();
+  for (int n : {1, 7, 12}) {
+    SCOPED_TRACE("track " + std::to_string(n));
+    char why[512] = "";
+    ASSERT_EQ(open_track(shipped_map(n).c_str(), why, sizeof why), 1) << why;
+    EXPECT_EQ(doc.scale, 1);
+    EXPECT_EQ(doc.path[0], '\0') << "a map is saved as a new source";
+    EXPECT_EQ(doc.modified, 1);
+    std::string exported = write_temp_file("from-map.map", "", 0);
+    ASSERT_EQ(export_track(exported.c_str(), why, sizeof why), 1) << why;
+    EXPECT_EQ(read_file(exported), read_file(shipped_map(n)));
+    // Its source text reads back to the same document.
+    std::string text = text_of_document();
+    ASSERT_EQ(document_from_text(text.c_str(), why, sizeof why), 1) << why;
+    EXPECT_EQ(text_of_document(), text);
+  }
+}
+
+// Files the editor cannot hold: each is refused with its reason and the open track is kept.
+TEST(EditDocument, DamagedAndForeignFilesAreRefusedAndLoseNothing) {
+  start_rules();
+  std::string map = read_file(shipped_map(2));
+  std::string wrong_version = map;
+  wrong_version[MAP_SIGNATURE_SIZE] = 9;
+  std::string source = read_file(shipped_source(2));
+  std::string short_grid = source.substr(0, source.find("\nend")) ;
+  short_grid = short_grid.substr(0, short_grid.rfind('\n')) + "\nend\n";
+  std::string no_scale = source;
+  no_scale.replace(no_scale.find("scale"), 5, "scarf");
+  struct Case {
+    const char *name;
+    std::string bytes;
+    const char *reason; // part of the message
+  } cases[] = {
+      {"empty.txt", "", "no 'grid' line"},
+      {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "neither a track source nor a track map"},
+      {"notes.txt", "shopping: eggs, milk\n", "no 'grid' line"},
+      {"cut.map", map.substr(0, MAP_FILE_SIZE / 2), "of its 22500 cells"},
+      {"version.map", wrong_version, "version 9, not 1"},
+      {"short.txt", short_grid, "wrong number of rows"},
+      {"noscale.txt", no_scale, "scale"},
+  };
+  char why[512] = "";
+  ASSERT_EQ(open_track(shipped_source(5).c_str(), why, sizeof why), 1) << why;
+  begin_change();
+  paint_brush(3, 3, 1, 'X');
+  end_change();
+  std::string before = text_of_document();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = write_temp_file(c.name, c.bytes.data(), c.bytes.size());
+    why[0] = '\0';
+    EXPECT_EQ(open_track(path.c_str(), why, sizeof why), 0);
+    EXPECT_NE(std::string(why).find(c.reason), std::string::npos) << why;
+    EXPECT_EQ(text_of_document(), before);
+    EXPECT_EQ(doc.modified, 1);
+    EXPECT_EQ(can_undo(), 1) << "the history of the open track is kept";
+  }
+  EXPECT_EQ(open_track("no/such/file.txt", why, sizeof why), 0);
+  EXPECT_NE(std::string(why).find("cannot open"), std::string::npos) << why;
+}
+
+// Export refuses a track that breaks a rule and names it; nothing is written.
+TEST(EditDocument, ExportRefusesATrackWithAProblem) {
+  start_rules();
+  new_document();
+  std::string path = write_temp_file("never.map", "", 0);
+  remove(path.c_str());
+  char why[512] = "";
+  EXPECT_EQ(export_track(path.c_str(), why, sizeof why), 0);
+  EXPECT_NE(std::string(why).find("has no start cell"), std::string::npos) << why;
+  EXPECT_EQ(fopen(path.c_str(), "rb"), nullptr);
+}
+
+} // namespace

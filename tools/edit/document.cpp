@@ -1,0 +1,382 @@
+// The document: a track source split into the lines kept as written, the grid of ground symbols,
+// and the marks, and back into text.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/edit/edit.h"
+
+EditDoc doc;
+
+// Names for the ground codes a legend may use, after the table in the track guide.
+static const char *const CODE_NAMES[CELL_CRAWL + 1] = {
+    "nothing", "", "", "", "", "", "", "", "", "",           // 0, road tiles 1-9
+    "grass", "long grass", "flowers", "tufts",               // 10-13
+    "sand", "dunes", "pebbles", "stones", "shrubs", "gravel", // 14-19
+    "", "ramp up", "ramp right", "oil", "ice",               // 20-24
+    "boost up", "boost right", "boost down", "boost left",   // 25-28
+    "barrier", "mud"};
+
+// Symbols a new legend entry takes, the first free one for its code; never a digit or S (marks),
+// a space (cut from the ends of rows) or ';' (a comment in the legend).
+static const char *const PREFERRED_SYMBOLS[CELL_CRAWL + 1] = {
+    "_", "", "", "", "", "", "", "", "", "", ".", ",", "*", "'", "s", "d", "p", "o", "h", "g",
+    "", "^", ">", "O", "i", "u", "r", "v", "l", "X", "m"};
+static const char SPARE_SYMBOLS[] = "abcefjknqtwxyzABCDEFGHIJKLMNPQRTUVWYZ!$%&+-/<=>?@[]_`{|}~\"#(),.:";
+
+const char *cell_code_name(int code) {
+  if (code < 0 || code > CELL_CRAWL) return "";
+  return CODE_NAMES[code];
+}
+
+int ground_at(int gx, int gy) {
+  if (gx < 0 || gy < 0 || gx >= doc.blocks || gy >= doc.blocks) return 0;
+  return (unsigned char)doc.ground[gy][gx];
+}
+
+// ---- the legend, read from the kept lines --------------------------------
+
+// Index of the "legend" line, or -1.
+static int legend_line() {
+  for (int i = 0; i < doc.head_count; i++)
+    if (strcmp(doc.head[i].text, "legend") == 0) return i;
+  return -1;
+}
+
+static int is_blank_or_comment(const char *text) {
+  while (*text == ' ' || *text == '\t') text++;
+  return *text == '\0' || *text == ';';
+}
+
+// The symbol and the meaning of legend line i; 0 when the line is no legend entry.
+static int legend_entry(int i, int *symbol, int *meaning, const char **name) {
+  const char *text = doc.head[i].text;
+  if (is_blank_or_comment(text)) return 0;
+  while (*text == ' ' || *text == '\t') text++;
+  char kind[32] = "";
+  int used = 0;
+  if ((text[1] != ' ' && text[1] != '\t') || sscanf(text + 1, "%31s%n", kind, &used) != 1) return 0;
+  *symbol = (unsigned char)text[0];
+  if (strcmp(kind, "road") == 0) {
+    *meaning = SYMBOL_ROAD;
+  } else {
+    char *end;
+    long code = strtol(kind, &end, 10);
+    *meaning = end != kind && *end == '\0' && code >= 0 && code <= CELL_CODE_LAST ? (int)code : SYMBOL_UNKNOWN;
+  }
+  const char *rest = text + 1 + used;
+  while (*rest == ' ' || *rest == '\t') rest++;
+  *name = rest;
+  return 1;
+}
+
+// The legend lines run from after "legend" to before "grid".
+static int legend_end() { return doc.head_count - 1; }
+
+int symbol_meaning(int c) {
+  int first = legend_line();
+  if (first < 0 || c == 0) return SYMBOL_UNKNOWN;
+  for (int i = first + 1; i < legend_end(); i++) {
+    int symbol, meaning;
+    const char *name;
+    if (legend_entry(i, &symbol, &meaning, &name) && symbol == c) return meaning;
+  }
+  return SYMBOL_UNKNOWN;
+}
+
+void symbol_name(int c, char *out, int size) {
+  snprintf(out, size, "%s", "");
+  int first = legend_line();
+  if (first < 0) return;
+  for (int i = first + 1; i < legend_end(); i++) {
+    int symbol, meaning;
+    const char *name;
+    if (legend_entry(i, &symbol, &meaning, &name) && symbol == c) {
+      snprintf(out, size, "%s", name);
+      return;
+    }
+  }
+}
+
+int legend_symbols(char *symbols, int size) {
+  int n = 0, first = legend_line();
+  if (first < 0) return 0;
+  for (int i = first + 1; i < legend_end() && n < size; i++) {
+    int symbol, meaning;
+    const char *name;
+    if (legend_entry(i, &symbol, &meaning, &name)) symbols[n++] = (char)symbol;
+  }
+  return n;
+}
+
+static int symbol_free(int c) {
+  return c > ' ' && c < 127 && c != ';' && c != 'S' && !isdigit(c) && symbol_meaning(c) == SYMBOL_UNKNOWN;
+}
+
+// Adds the legend line "c KIND NAME" before "grid"; 0 when the document has no room or no legend.
+static int add_legend_line(int c, const char *kind, const char *name) {
+  if (legend_line() < 0 || doc.head_count >= MAX_KEPT_LINES) return 0;
+  int at = legend_end();
+  memmove(&doc.head[at + 1], &doc.head[at], sizeof(KeptLine) * (doc.head_count - at));
+  doc.head_count++;
+  snprintf(doc.head[at].text, sizeof doc.head[at].text, "%c %s%s%s", c, kind, *name ? " " : "", name);
+  doc.modified = 1;
+  return 1;
+}
+
+static int free_symbol_for(int code) {
+  const char *preferred = code >= 0 && code <= CELL_CRAWL ? PREFERRED_SYMBOLS[code] : "";
+  for (const char *p = preferred; *p; p++)
+    if (symbol_free((unsigned char)*p)) return (unsigned char)*p;
+  if (code == SYMBOL_ROAD && symbol_free('#')) return '#';
+  for (const char *p = SPARE_SYMBOLS; *p; p++)
+    if (symbol_free((unsigned char)*p)) return (unsigned char)*p;
+  return 0;
+}
+
+static int find_symbol(int meaning) {
+  char symbols[256];
+  int n = legend_symbols(symbols, sizeof symbols);
+  for (int i = 0; i < n; i++)
+    if (symbol_meaning((unsigned char)symbols[i]) == meaning) return (unsigned char)symbols[i];
+  return 0;
+}
+
+int road_symbol() {
+  int c = find_symbol(SYMBOL_ROAD);
+  if (c) return c;
+  c = free_symbol_for(SYMBOL_ROAD);
+  return c && add_legend_line(c, "road", "") ? c : 0;
+}
+
+// Codes the compiler places itself (road tiles, start, markers) have no legend entry.
+static int code_allowed_in_legend(int code) {
+  return code == CELL_EMPTY || (code > CELL_ROAD_LAST && code <= CELL_CRAWL && code != CELL_START);
+}
+
+int symbol_for_code(int code) {
+  if (!code_allowed_in_legend(code)) return 0;
+  int c = find_symbol(code);
+  if (c) return c;
+  c = free_symbol_for(code);
+  char kind[8];
+  snprintf(kind, sizeof kind, "%d", code);
+  return c && add_legend_line(c, kind, cell_code_name(code)) ? c : 0;
+}
+
+void document_title(char *title, int size) {
+  snprintf(title, size, "%s", "");
+  for (int i = 0; i < doc.head_count; i++)
+    if (strncmp(doc.head[i].text, "title", 5) == 0 && (doc.head[i].text[5] == ' ' || !doc.head[i].text[5])) {
+      const char *t = doc.head[i].text + 5;
+      while (*t == ' ' || *t == '\t') t++;
+      snprintf(title, size, "%s", t);
+    }
+}
+
+void set_document_title(const char *title) {
+  int at = -1;
+  for (int i = 0; i < doc.head_count; i++)
+    if (strncmp(doc.head[i].text, "title", 5) == 0 && (doc.head[i].text[5] == ' ' || !doc.head[i].text[5])) at = i;
+  if (at < 0) {
+    if (doc.head_count >= MAX_KEPT_LINES) return;
+    // Before the first directive, after any opening comments.
+    at = 0;
+    while (at < doc.head_count && is_blank_or_comment(doc.head[at].text)) at++;
+    memmove(&doc.head[at + 1], &doc.head[at], sizeof(KeptLine) * (doc.head_count - at));
+    doc.head_count++;
+  }
+  snprintf(doc.head[at].text, sizeof doc.head[at].text, "title %.*s", TITLE_SIZE - 1, title);
+  doc.modified = 1;
+}
+
+// ---- new, from text, to text ---------------------------------------------
+
+static void set_line(KeptLine *line, const char *text) { snprintf(line->text, sizeof line->text, "%s", text); }
+
+void new_document() {
+  static const char *const HEAD[] = {"title Untitled", "scale 2", "legend", "# road", ". 10 grass",
+                                     "s 14 sand",      "X 29 barrier", "grid"};
+  memset(&doc, 0, sizeof doc);
+  doc.head_count = (int)(sizeof HEAD / sizeof HEAD[0]);
+  for (int i = 0; i < doc.head_count; i++) set_line(&doc.head[i], HEAD[i]);
+  doc.tail_count = 1;
+  set_line(&doc.tail[0], "end");
+  doc.final_newline = 1;
+  doc.scale = 2;
+  doc.blocks = MAP_CELLS / doc.scale;
+  for (int gy = 0; gy < doc.blocks; gy++) memset(doc.ground[gy], '.', doc.blocks);
+  doc.start_gx = doc.start_gy = NO_BLOCK;
+}
+
+// Splits `text` into lines in place: each line end becomes a zero. The number of lines, with the
+// line-end style and whether the last line ends.
+static int split_lines(char *text, char **lines, int max, int *crlf, int *final_newline) {
+  int n = 0;
+  *crlf = 0;
+  *final_newline = 0;
+  char *p = text;
+  while (*p && n < max) {
+    lines[n++] = p;
+    char *end = strchr(p, '\n');
+    if (!end) break;
+    if (end > p && end[-1] == '\r') {
+      end[-1] = '\0';
+      *crlf = 1;
+    }
+    *end = '\0';
+    p = end + 1;
+    if (!*p) *final_newline = 1;
+  }
+  return *p && n >= max ? -1 : n;
+}
+
+// Marks in one grid row become the document's start and checkpoints; only the first of each is
+// taken, so that a repeated one stays in the ground as it was written (and the compiler names it).
+static void take_marks(char *row, int gy, int road) {
+  for (int gx = 0; gx < doc.blocks; gx++) {
+    if (row[gx] == 'S' && doc.start_gx == NO_BLOCK) {
+      doc.start_gx = gx;
+      doc.start_gy = gy;
+      row[gx] = (char)road;
+      continue;
+    }
+    if (!isdigit((unsigned char)row[gx])) continue;
+    int digits = 0, number = 0;
+    while (gx + digits < doc.blocks && isdigit((unsigned char)row[gx + digits]))
+      number = number * 10 + (row[gx + digits++] - '0');
+    if (digits == (number >= 10 ? 2 : 1) && number < LABEL_COUNT && number == doc.checkpoint_count) {
+      doc.checkpoint_gx[number] = gx;
+      doc.checkpoint_gy[number] = gy;
+      doc.checkpoint_count++;
+      for (int k = 0; k < digits; k++) row[gx + k] = (char)road;
+    }
+    gx += digits - 1;
+  }
+}
+
+// Takes the checkpoints in number order: a run 0, 1, 2 ... written anywhere in the grid.
+static void take_all_marks(int road) {
+  for (int pass = 0; pass < LABEL_COUNT; pass++) {
+    int before = doc.checkpoint_count;
+    for (int gy = 0; gy < doc.blocks; gy++) take_marks(doc.ground[gy], gy, road);
+    if (doc.checkpoint_count == before) break;
+  }
+}
+
+// The "grid" line, which ends the legend as well as starting the grid; -1 when there is none.
+static int grid_start_line(char **lines, int n) {
+  for (int i = 0; i < n; i++)
+    if (strcmp(lines[i], "grid") == 0) return i;
+  return -1;
+}
+
+int document_from_text(const char *source, char *why, int why_size) {
+  static char text[MAX_DOCUMENT_TEXT];
+  static char *lines[MAX_KEPT_LINES * 2 + MAP_CELLS + 1];
+  static EditDoc loaded;
+  if (strlen(source) >= sizeof text) {
+    snprintf(why, why_size, "the file is too long for a track source");
+    return 0;
+  }
+  // The compiler's reading finds the scale, and says first what is wrong with a damaged source.
+  print_track_problems = 0;
+  read_track_source_text("track", source);
+  int scale = draft.scale;
+  snprintf(text, sizeof text, "%s", source);
+  memset(&loaded, 0, sizeof loaded);
+  int n = split_lines(text, lines, (int)(sizeof lines / sizeof lines[0]), &loaded.crlf, &loaded.final_newline);
+  int grid = n < 0 ? -1 : grid_start_line(lines, n);
+  int end = grid < 0 ? -1 : grid + 1;
+  while (end >= 0 && end < n && strcmp(lines[end], "end") != 0) end++;
+  const char *fault = NULL;
+  if (n < 0) fault = "the file has too many lines for a track source";
+  else if (grid < 0) fault = "it has no 'grid' line: this is not a track source";
+  else if (!scale) fault = "it has no usable 'scale' line before its grid";
+  else if (end >= n) fault = "its grid has no 'end' line";
+  else if (end - grid - 1 != MAP_CELLS / scale) fault = "its grid has the wrong number of rows";
+  else if (grid + 1 > MAX_KEPT_LINES || n - end > MAX_KEPT_LINES) fault = "it has too many lines outside its grid";
+  for (int i = 0; !fault && n > 0 && i < n; i++)
+    if ((i <= grid || i >= end) && strlen(lines[i]) >= (size_t)KEPT_LINE_SIZE) fault = "it has a line too long to keep";
+  if (!fault) {
+    loaded.scale = scale;
+    loaded.blocks = MAP_CELLS / scale;
+    for (int r = 0; r < loaded.blocks && !fault; r++) {
+      char *row = lines[grid + 1 + r];
+      size_t length = strlen(row);
+      while (length > 0 && (row[length - 1] == ' ' || row[length - 1] == '\t')) row[--length] = '\0';
+      if ((int)length != loaded.blocks) fault = "a row of its grid has the wrong length";
+      else memcpy(loaded.ground[r], row, length + 1);
+    }
+  }
+  if (fault) {
+    snprintf(why, why_size, "%s%s%s", fault, track_problem_count ? ": " : "",
+             track_problem_count ? track_problems[0].rule : "");
+    return 0;
+  }
+  loaded.head_count = grid + 1;
+  for (int i = 0; i <= grid; i++) set_line(&loaded.head[i], lines[i]);
+  loaded.tail_count = n - end;
+  for (int i = end; i < n; i++) set_line(&loaded.tail[i - end], lines[i]);
+  loaded.start_gx = loaded.start_gy = NO_BLOCK;
+  memcpy(&doc, &loaded, sizeof doc);
+  int road = find_symbol(SYMBOL_ROAD);
+  int has_marks = 0;
+  for (int gy = 0; gy < doc.blocks; gy++)
+    for (int gx = 0; gx < doc.blocks; gx++)
+      if (doc.ground[gy][gx] == 'S' || isdigit((unsigned char)doc.ground[gy][gx])) has_marks = 1;
+  if (has_marks && !road) road = road_symbol();
+  if (road) take_all_marks(road);
+  doc.modified = 0;
+  return 1;
+}
+
+// Appends `line` and a line end to the text; 0 when it does not fit.
+static int put_line(char *text, int size, int *length, const char *line, int last) {
+  int n = snprintf(text + *length, size - *length, "%s%s", line,
+                   last && !doc.final_newline ? "" : (doc.crlf ? "\r\n" : "\n"));
+  if (n < 0 || *length + n >= size) return 0;
+  *length += n;
+  return 1;
+}
+
+void written_row(int gy, char *row) {
+  memcpy(row, doc.ground[gy], doc.blocks + 1);
+  if (doc.start_gy == gy && doc.start_gx != NO_BLOCK) row[doc.start_gx] = 'S';
+  for (int k = 0; k < doc.checkpoint_count; k++) {
+    if (doc.checkpoint_gy[k] != gy) continue;
+    char digits[4];
+    int n = snprintf(digits, sizeof digits, "%d", k);
+    for (int d = 0; d < n && doc.checkpoint_gx[k] + d < doc.blocks; d++) row[doc.checkpoint_gx[k] + d] = digits[d];
+  }
+}
+
+int document_text(char *text, int size) {
+  int length = 0;
+  text[0] = '\0';
+  int lines = doc.head_count + doc.blocks + doc.tail_count, at = 0;
+  for (int i = 0; i < doc.head_count; i++)
+    if (!put_line(text, size, &length, doc.head[i].text, ++at == lines)) return -1;
+  char row[MAP_CELLS + 1];
+  for (int gy = 0; gy < doc.blocks; gy++) {
+    written_row(gy, row);
+    if (!put_line(text, size, &length, row, ++at == lines)) return -1;
+  }
+  for (int i = 0; i < doc.tail_count; i++)
+    if (!put_line(text, size, &length, doc.tail[i].text, ++at == lines)) return -1;
+  return length;
+}
+
+int compile_document() {
+  static char text[MAX_DOCUMENT_TEXT];
+  print_track_problems = 0;
+  if (document_text(text, sizeof text) < 0) return 1;
+  const char *name = doc.path[0] ? doc.path : "untitled";
+  // A source that cannot be read whole is still laid as far as it was read, to be shown; the rules
+  // run only on a whole one, as the compiler runs them.
+  int read = read_track_source_text(name, text);
+  pick_road_tiles();
+  if (read) validate_track();
+  return draft.errors;
+}

@@ -1,0 +1,169 @@
+// Track editor: the track being edited as its source holds it, the tools that change it, the
+// history of changes, and the files it reads and writes. The program's screens build on these.
+#pragma once
+
+#include "tools/trackc/trackc.h"
+
+// Lines of a source outside its grid that the editor keeps as written (comments included), and
+// the longest such line it holds.
+constexpr int MAX_KEPT_LINES = 400;
+constexpr int KEPT_LINE_SIZE = 512;
+// A mark (the start or a checkpoint number) takes its own block and the one to its right, where a
+// second digit goes; marks keep one block free between them so that numbers never run together.
+constexpr int MARK_WIDTH = 2;
+constexpr int MARK_GAP = 1;
+constexpr int NO_BLOCK = -1;
+// What a legend symbol stands for besides a cell code.
+constexpr int SYMBOL_ROAD = 256;
+constexpr int SYMBOL_UNKNOWN = -1;
+
+struct KeptLine {
+  char text[KEPT_LINE_SIZE];
+};
+
+// The track being edited. The grid is held by blocks, row by row; the start and the checkpoints are
+// kept apart from it, and the ground under them is the road's symbol. Writing the document puts
+// them back over the ground, so the text always says what the document holds.
+struct EditDoc {
+  char path[FILE_NAME_SIZE]; // "" until the track is saved or was opened from a source
+  int scale;
+  int blocks;
+  char ground[MAP_CELLS][MAP_CELLS + 1]; // [row][column], each row ended by a zero
+  int start_gx;                          // block of the start, NO_BLOCK when there is none
+  int start_gy;
+  int checkpoint_count;
+  int checkpoint_gx[LABEL_COUNT]; // block of checkpoint k's first digit
+  int checkpoint_gy[LABEL_COUNT];
+  int head_count; // the lines up to and including "grid"
+  KeptLine head[MAX_KEPT_LINES];
+  int tail_count; // "end" and whatever follows it
+  KeptLine tail[MAX_KEPT_LINES];
+  int crlf;          // lines end with a carriage return and a line feed
+  int final_newline; // the last line ends with a line end
+  int modified;      // changed since opened or saved
+};
+
+extern EditDoc doc;
+
+// ---- document.cpp: the document and its text ----------------------------
+
+// A new track at scale 2: grass everywhere, a legend of road, grass, sand and barrier.
+void new_document();
+
+// Fills the document from a source's text; 1 done, 0 when the text is not a track source the
+// editor can hold (the document is then left as it was and `why` says what is wrong).
+int document_from_text(const char *text, char *why, int why_size);
+
+// The document as source text, into `text` of `size` bytes; the length written, or -1 when it does
+// not fit.
+int document_text(char *text, int size);
+// Room enough for the text of any document.
+constexpr int MAX_DOCUMENT_TEXT = (MAP_CELLS + 2) * MAP_CELLS + 2 * MAX_KEPT_LINES * (KEPT_LINE_SIZE + 2);
+
+// What legend symbol c stands for: a cell code, SYMBOL_ROAD or SYMBOL_UNKNOWN.
+int symbol_meaning(int c);
+// The name a legend line gives symbol c ("" when none), into `name`.
+void symbol_name(int c, char *name, int size);
+// The legend's symbols in the order of its lines; how many.
+int legend_symbols(char *symbols, int size);
+// The symbol for road, adding "# road" (or another free symbol) to the legend when it has none.
+int road_symbol();
+// The symbol for cell code `code`, added to the legend with the code's name when it has none;
+// 0 when no symbol is free or the code cannot be written in a legend.
+int symbol_for_code(int code);
+// The track's title ("" when it has none), and a new one.
+void document_title(char *title, int size);
+void set_document_title(const char *title);
+
+// Row gy as the source writes it, the marks over the ground, into `row` (blocks + 1 bytes).
+void written_row(int gy, char *row);
+
+// The usual name of each ground code, "" for codes the compiler places itself.
+const char *cell_code_name(int code);
+
+// The ground symbol of block (gx, gy); 0 outside the grid.
+int ground_at(int gx, int gy);
+
+// ---- marks.cpp: the start and the checkpoints ---------------------------
+
+// 1 when a mark may stand on block (gx, gy): inside the grid with room for two digits, and clear
+// of every other mark but `ignore_checkpoint` (-1 for none) and, when `ignore_start`, the start.
+int mark_fits(int gx, int gy, int ignore_checkpoint, int ignore_start);
+// The checkpoint whose digits cover block (gx, gy), or -1.
+int checkpoint_at(int gx, int gy);
+// 1 when the start covers block (gx, gy).
+int start_at(int gx, int gy);
+
+// Each returns 1 when done, 0 when refused (the mark would not fit, or no such checkpoint).
+int place_start(int gx, int gy);
+int remove_start();
+// A new checkpoint after the last.
+int add_checkpoint(int gx, int gy);
+// A new checkpoint numbered k; those from k on move up one.
+int insert_checkpoint(int k, int gx, int gy);
+// Checkpoint k removed; those after it move down one.
+int delete_checkpoint(int k);
+int move_checkpoint(int k, int gx, int gy);
+// Checkpoint k takes number `to`; those between move by one to make room.
+int renumber_checkpoint(int k, int to);
+// Where a checkpoint on block (gx, gy) lengthens the route least: the number it would take.
+int best_insert_position(int gx, int gy);
+
+// ---- tools.cpp: painting ------------------------------------------------
+
+constexpr int BRUSH_SIZE_COUNT = 4;
+extern const int BRUSH_SIZES[BRUSH_SIZE_COUNT];
+
+// Each paints ground symbol c over blocks of the grid (marks stay where they are); the number of
+// blocks that changed. A symbol that is no ground (a space, a digit, S) paints nothing.
+int paint_brush(int gx, int gy, int size, int c);
+int paint_line(int gx0, int gy0, int gx1, int gy1, int size, int c);
+int paint_rectangle(int gx0, int gy0, int gx1, int gy1, int c);
+int flood_fill(int gx, int gy, int c);
+
+// A rectangle of ground symbols copied for pasting.
+struct GroundClip {
+  int width; // 0 when nothing is copied
+  int height;
+  char symbols[MAP_CELLS][MAP_CELLS];
+};
+extern GroundClip clip;
+
+void copy_rectangle(int gx0, int gy0, int gx1, int gy1);
+// The clip with its top-left block at (gx, gy), cut at the grid's edge; blocks changed.
+int paste_clip(int gx, int gy);
+
+// ---- history.cpp: undo and redo -----------------------------------------
+
+// Every change is made between these two; a change that alters nothing leaves no step.
+void begin_change();
+void end_change();
+// 1 when a step was undone or redone.
+int undo_change();
+int redo_change();
+int can_undo();
+int can_redo();
+// No steps either way (a new or opened document).
+void clear_history();
+
+// ---- files.cpp: opening, saving, exporting, checking --------------------
+
+// Each returns 1 done, 0 failed with the reason in `why`; a failure changes no file and keeps the
+// document.
+// A source or a compiled map (a .map is read as a source at scale 1).
+int open_track(const char *path, char *why, int why_size);
+// Writes the source to a new file beside `path` and renames it over `path`.
+int save_track(const char *path, char *why, int why_size);
+// Compiles the document and writes the map the game loads; refused while the track has a problem.
+int export_track(const char *path, char *why, int why_size);
+
+// Writes `size` bytes to `path` through a new file renamed over it; 1 done, 0 with the reason.
+int write_file_atomically(const char *path, const void *bytes, long size, char *why, int why_size);
+
+// Where a problem is, as the problem list and the refusals say it: a cell, a source line or the
+// track as a whole.
+void describe_problem_place(const TrackProblem *p, char *text, int size);
+
+// Runs the compiler on the document: the draft holds its cells with road laid, the problem list
+// every rule it breaks. The number of problems.
+int compile_document();

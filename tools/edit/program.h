@@ -1,0 +1,176 @@
+// The track editor's program: its window, what it shows, the actions people take in it, and the
+// drive and the computer-car check on the track being edited.
+#pragma once
+
+#include <allegro.h>
+
+#include "tools/edit/edit.h"
+
+constexpr int DEFAULT_WINDOW_W = 1024;
+constexpr int DEFAULT_WINDOW_H = 768;
+// The panel, the menus and the race's 640 x 480 need at least this much.
+constexpr int MIN_WINDOW_W = 800;
+constexpr int MIN_WINDOW_H = 600;
+constexpr int MENU_BAR_H = 16;
+constexpr int STATUS_BAR_H = 16;
+constexpr int PANEL_W = 300;
+constexpr int OVERVIEW_CELL = 2; // pixels a cell in the overview: 150 cells fill the panel's width
+constexpr int TEXT_H = 8;        // the library's own font
+constexpr int TEXT_W = 8;
+
+constexpr int ZOOM_COUNT = 4;
+extern const int ZOOM_PIXELS[ZOOM_COUNT]; // 32, 16, 8, 4 pixels a cell
+
+enum EditTool { TOOL_BRUSH, TOOL_LINE, TOOL_RECTANGLE, TOOL_FILL, TOOL_SELECT, TOOL_START, TOOL_CHECKPOINT, TOOL_COUNT };
+extern const char *const TOOL_NAMES[TOOL_COUNT];
+
+// Computer cars the drive may add to the player's car.
+constexpr int MAX_DRIVE_COMPUTER_CARS = MAX_RACERS - 1;
+
+struct Rect {
+  int x, y, w, h;
+};
+
+inline int rect_holds(const Rect &r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
+
+// Everything the window shows besides the document.
+struct EditorState {
+  int width; // window
+  int height;
+  int view_x; // world pixel at the map view's top-left corner
+  int view_y;
+  int zoom; // index into ZOOM_PIXELS
+  int tool;
+  int brush; // index into BRUSH_SIZES
+  int symbol; // ground symbol painted
+  int grid_shown;
+  int selected_checkpoint; // -1 none
+  int selected_problem;    // -1 none
+  int problem_scroll;      // first text line of the problem list shown
+  int has_selection;       // a rectangle of blocks chosen for copying
+  int selection[4];        // gx0, gy0, gx1, gy1
+  int computer_cars;       // beside the player in a drive
+  int problems;            // after the last compile
+  int needs_compile;
+  int needs_redraw;
+  int quit;
+  int help_shown;
+  int open_menu; // -1 none
+  int check_shown; // the report of the check with computer cars and its paths are drawn
+  int check_race;  // whose paths are drawn
+  int problem_list_top; // window row of the problem list's title, below the check's report
+  char message[PROBLEM_TEXT_SIZE + 64];
+  Rect map_area, overview_area, tools_area, palette_area, grounds_area, problems_area;
+};
+
+extern EditorState ed;
+extern BITMAP *canvas; // the whole window, drawn and then copied to the screen
+
+// Palette indices found in the game's palette for the editor's own drawing.
+struct EditorColours {
+  int text, dim_text, panel, panel_light, highlight, warning, good, grid, route, route_home, start, mark,
+      black, white, selection, path[4];
+};
+extern EditorColours colours;
+
+// ---- input.cpp: mouse and key events, queued as they happen -------------
+
+enum InputKind { INPUT_KEY, INPUT_PRESS, INPUT_RELEASE, INPUT_MOVE, INPUT_WHEEL };
+
+struct InputEvent {
+  int kind;
+  int code;   // scancode; mouse button 1 left, 2 right, 3 middle; wheel steps
+  int shifts; // key_shifts at the time
+  int x, y;   // pointer
+};
+
+// Starts the queue's callbacks; events from then on are kept until taken.
+void start_input_queue();
+// The oldest event not yet taken; 0 when there is none.
+int next_input_event(InputEvent *event);
+// Drops every queued event (after a dialog or a race, which read the devices themselves).
+void flush_input_events();
+
+// ---- screen.cpp: drawing ------------------------------------------------
+
+// Scaled cell pictures and the editor's colours, from the loaded datafiles; 0 when out of memory.
+int prepare_pictures();
+void layout_areas();
+void draw_editor();
+// The world pixel at window point (x, y) of the map view, and the block and cell there.
+void window_to_world(int x, int y, int *wx, int *wy);
+void world_to_window(int wx, int wy, int *x, int *y);
+void clamp_view();
+void centre_view_on_cell(int cx, int cy);
+void set_zoom(int zoom, int keep_x, int keep_y);
+// The panel's buttons: tool t, the grid switch, brush size b.
+Rect tool_button(int t);
+Rect grid_button();
+Rect brush_button(int b);
+// Ground codes not yet in the legend, which a click in the panel adds; how many.
+int ground_codes_missing(int *codes, int max);
+// The menu whose title is at x on the menu bar, or -1.
+int menu_at(int x);
+// Menu m's entries: their window rectangles and the action each runs; how many.
+int menu_entries(int m, int *actions, Rect *rects, int max);
+// Text lines of the problem list and the problem each belongs to.
+int problem_list_lines(int *owner, char lines[][PANEL_W / TEXT_W + 1], int max);
+
+// ---- actions.cpp: every action, its key and its menu entry --------------
+
+enum EditorMenu { MENU_FILE, MENU_EDIT, MENU_TOOLS, MENU_VIEW, MENU_TRACK, MENU_HELP, MENU_COUNT };
+extern const char *const MENU_TITLES[MENU_COUNT];
+
+struct EditorAction {
+  int menu;
+  const char *label;
+  int key; // scancode, with the modifiers below held
+  int shifts;
+  int key2; // another key for the same action, 0 when none
+  int shifts2;
+  void (*run)(void);
+};
+
+extern const EditorAction ACTIONS[];
+extern const int ACTION_COUNT;
+
+// "Ctrl+Shift+Z" for a key and its modifiers.
+void key_text(int key, int shifts, char *text, int size);
+// Runs the action bound to the key; 1 when one was.
+int run_key_action(int key, int shifts);
+// The window title: the file, whether it is saved, the problems and the last message.
+void show_state_in_title();
+void say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Asks about unsaved changes; 1 when the caller may go on (saved or discarded), 0 to stay.
+int may_discard_changes();
+void request_quit();
+// After a new or opened document: nothing selected, the rules to run, road to paint with.
+void document_replaced();
+// Loads a file given on the command line or chosen in the dialog; reports a failure.
+void open_file(const char *path);
+
+// ---- drive.cpp: a race on the track being edited -------------------------
+
+void drive_track();
+// Compiles the track; 1 when a race can be run on it (a start and two checkpoints at least), else
+// says that `what` needs them.
+int track_can_race(const char *what);
+// ---- check.cpp: the check with computer cars ------------------------------
+
+// Races the track off the screen behind a progress bar (Esc stops) and keeps the report.
+void check_with_computer_cars();
+// The paths of the check's next race (easy, medium, hard) on the map.
+void next_check_race();
+// Shows or hides the check's report and paths.
+void toggle_check_report();
+// Puts the report away once the track is no longer the one checked.
+void forget_stale_check();
+int check_report_shown();
+// -1 when every car of every race checked finished.
+int check_all_finished();
+void draw_check_paths();
+// The report as text lines for the panel; how many.
+int check_report_lines(char lines[][PANEL_W / TEXT_W + 1], int max);
+
+// The race's fades while it runs off the screen (the rules and the check): the palette stays.
+void keep_window_palette(int call);

@@ -1,0 +1,570 @@
+// Drawing the editor: the map view of real cell pictures with the marks, the route and the grid
+// over them, the overview, the panel of tools, grounds and problems, the menu bar and the status.
+#include <cstdio>
+#include <cstring>
+
+#include "display/display.h"
+#include "shell/assets.h"
+#include "tools/edit/program.h"
+
+const int ZOOM_PIXELS[ZOOM_COUNT] = {32, 16, 8, 4};
+const char *const TOOL_NAMES[TOOL_COUNT] = {"Brush", "Line", "Rectangle", "Fill", "Select", "Start", "Checkpoint"};
+
+EditorState ed;
+BITMAP *canvas;
+EditorColours colours;
+
+// Cell pictures at each zoom, index by code 0 .. CELL_CRAWL (0 is black: no ground).
+static BITMAP *pictures[ZOOM_COUNT][CELL_CRAWL + 1];
+static int overview_colour[CELL_CRAWL + 1];
+
+static int picture_code(int code) {
+  if (code >= CELL_MARKER_FIRST) return ROAD_PLAIN; // markers are road once the race has read them
+  return code;
+}
+
+static void find_colours() {
+  colours.text = makecol(255, 255, 255);
+  colours.dim_text = makecol(170, 170, 170);
+  colours.panel = makecol(40, 40, 48);
+  colours.panel_light = makecol(80, 80, 96);
+  colours.highlight = makecol(255, 220, 0);
+  colours.warning = makecol(255, 60, 60);
+  colours.good = makecol(80, 230, 80);
+  colours.grid = makecol(0, 0, 0);
+  colours.route = makecol(255, 255, 0);
+  colours.route_home = makecol(0, 255, 255);
+  colours.start = makecol(255, 255, 255);
+  colours.mark = makecol(255, 0, 255);
+  colours.black = makecol(0, 0, 0);
+  colours.white = makecol(255, 255, 255);
+  colours.selection = makecol(0, 200, 255);
+  colours.path[0] = makecol(255, 80, 80);
+  colours.path[1] = makecol(80, 160, 255);
+  colours.path[2] = makecol(255, 160, 0);
+  colours.path[3] = makecol(200, 90, 255);
+}
+
+int prepare_pictures() {
+  find_colours();
+  for (int z = 0; z < ZOOM_COUNT; z++)
+    for (int code = 0; code <= CELL_CRAWL; code++) {
+      int size = ZOOM_PIXELS[z];
+      BITMAP *b = create_bitmap(size, size);
+      if (!b) return 0;
+      if (code == CELL_EMPTY) clear_to_color(b, colours.black);
+      else stretch_blit(cell_picture(code), b, 0, 0, CELL_SIZE, CELL_SIZE, 0, 0, size, size);
+      pictures[z][code] = b;
+    }
+  for (int code = 0; code <= CELL_CRAWL; code++)
+    overview_colour[code] = code == CELL_EMPTY ? colours.black : getpixel(cell_picture(code), CELL_SIZE / 2, CELL_SIZE / 2);
+  return 1;
+}
+
+void layout_areas() {
+  int panel_x = ed.width - PANEL_W;
+  ed.map_area = Rect{0, MENU_BAR_H, panel_x, ed.height - MENU_BAR_H - STATUS_BAR_H};
+  ed.overview_area = Rect{panel_x, MENU_BAR_H, PANEL_W, MAP_CELLS * OVERVIEW_CELL};
+  ed.tools_area = Rect{panel_x, ed.overview_area.y + ed.overview_area.h + 4, PANEL_W, 54};
+  char symbols[256];
+  int n = legend_symbols(symbols, sizeof symbols);
+  ed.palette_area = Rect{panel_x, ed.tools_area.y + ed.tools_area.h + 4, PANEL_W, ((n + 1) / 2) * 18 + 12};
+  ed.grounds_area = Rect{panel_x, ed.palette_area.y + ed.palette_area.h + 2, PANEL_W, 12 + 2 * 18};
+  int top = ed.grounds_area.y + ed.grounds_area.h + 4;
+  ed.problems_area = Rect{panel_x, top, PANEL_W, ed.height - STATUS_BAR_H - top};
+}
+
+// ---- the map view ---------------------------------------------------------
+
+static int zoom_px() { return ZOOM_PIXELS[ed.zoom]; }
+
+void window_to_world(int x, int y, int *wx, int *wy) {
+  *wx = ed.view_x + (x - ed.map_area.x) * CELL_SIZE / zoom_px();
+  *wy = ed.view_y + (y - ed.map_area.y) * CELL_SIZE / zoom_px();
+}
+
+void world_to_window(int wx, int wy, int *x, int *y) {
+  *x = ed.map_area.x + (wx - ed.view_x) * zoom_px() / CELL_SIZE;
+  *y = ed.map_area.y + (wy - ed.view_y) * zoom_px() / CELL_SIZE;
+}
+
+void clamp_view() {
+  int seen_w = ed.map_area.w * CELL_SIZE / zoom_px(), seen_h = ed.map_area.h * CELL_SIZE / zoom_px();
+  int max_x = WORLD_SIZE - seen_w, max_y = WORLD_SIZE - seen_h;
+  if (ed.view_x > max_x) ed.view_x = max_x;
+  if (ed.view_y > max_y) ed.view_y = max_y;
+  if (ed.view_x < 0) ed.view_x = 0;
+  if (ed.view_y < 0) ed.view_y = 0;
+}
+
+void centre_view_on_cell(int cx, int cy) {
+  ed.view_x = cx * CELL_SIZE + CELL_SIZE / 2 - ed.map_area.w * CELL_SIZE / zoom_px() / 2;
+  ed.view_y = cy * CELL_SIZE + CELL_SIZE / 2 - ed.map_area.h * CELL_SIZE / zoom_px() / 2;
+  clamp_view();
+}
+
+// The world point under window point (keep_x, keep_y) stays under it.
+void set_zoom(int zoom, int keep_x, int keep_y) {
+  if (zoom < 0 || zoom >= ZOOM_COUNT) return;
+  int wx, wy;
+  window_to_world(keep_x, keep_y, &wx, &wy);
+  ed.zoom = zoom;
+  ed.view_x = wx - (keep_x - ed.map_area.x) * CELL_SIZE / zoom_px();
+  ed.view_y = wy - (keep_y - ed.map_area.y) * CELL_SIZE / zoom_px();
+  clamp_view();
+}
+
+static void draw_cells() {
+  const Rect &a = ed.map_area;
+  int z = zoom_px();
+  int first_x = ed.view_x / CELL_SIZE, first_y = ed.view_y / CELL_SIZE;
+  int last_x = (ed.view_x + a.w * CELL_SIZE / z) / CELL_SIZE + 1;
+  int last_y = (ed.view_y + a.h * CELL_SIZE / z) / CELL_SIZE + 1;
+  for (int cx = first_x; cx <= last_x && cx < MAP_CELLS; cx++)
+    for (int cy = first_y; cy <= last_y && cy < MAP_CELLS; cy++) {
+      int x, y;
+      world_to_window(cx * CELL_SIZE, cy * CELL_SIZE, &x, &y);
+      draw_sprite(canvas, pictures[ed.zoom][picture_code(draft_cell(cx, cy))], x, y);
+    }
+}
+
+static void draw_block_grid() {
+  if (!ed.grid_shown) return;
+  int step = doc.scale * zoom_px();
+  if (step < 4) return; // a line on every pixel would hide the cells
+  for (int g = 0; g <= doc.blocks; g++) {
+    int x, y;
+    world_to_window(g * doc.scale * CELL_SIZE, g * doc.scale * CELL_SIZE, &x, &y);
+    vline(canvas, x, ed.map_area.y, ed.map_area.y + ed.map_area.h, colours.grid);
+    hline(canvas, ed.map_area.x, y, ed.map_area.x + ed.map_area.w, colours.grid);
+  }
+}
+
+static void cell_centre(int cx, int cy, int *x, int *y) {
+  world_to_window(cx * CELL_SIZE + CELL_SIZE / 2, cy * CELL_SIZE + CELL_SIZE / 2, x, y);
+}
+
+// Where the document's mark k stands in cells: the middle of its block, as the compiler places it.
+static void mark_cell(int gx, int gy, int *cx, int *cy) {
+  *cx = gx * doc.scale + doc.scale / 2;
+  *cy = gy * doc.scale + doc.scale / 2;
+}
+
+// The lines the computer cars drive once the rules have run; before that, the checkpoints in order.
+static void draw_route() {
+  int half = CAR_SIZE / 2;
+  int drawn = 0;
+  for (int i = 0; i < drive_line_count; i++) {
+    const DriveLine *l = &drive_lines[i];
+    if (!l->main) continue;
+    int x0, y0, x1, y1;
+    world_to_window(l->x0 + half, l->y0 + half, &x0, &y0);
+    world_to_window(l->x1 + half, l->y1 + half, &x1, &y1);
+    line(canvas, x0, y0, x1, y1, l->to == -1 ? colours.route_home : colours.route);
+    drawn++;
+  }
+  if (drawn) return;
+  for (int k = 1; k + 1 < doc.checkpoint_count; k++) {
+    int cx0, cy0, cx1, cy1, x0, y0, x1, y1;
+    mark_cell(doc.checkpoint_gx[k], doc.checkpoint_gy[k], &cx0, &cy0);
+    mark_cell(doc.checkpoint_gx[k + 1], doc.checkpoint_gy[k + 1], &cx1, &cy1);
+    cell_centre(cx0, cy0, &x0, &y0);
+    cell_centre(cx1, cy1, &x1, &y1);
+    line(canvas, x0, y0, x1, y1, colours.route);
+  }
+}
+
+static void draw_marks() {
+  for (int k = 0; k < doc.checkpoint_count; k++) {
+    int cx, cy, x, y;
+    mark_cell(doc.checkpoint_gx[k], doc.checkpoint_gy[k], &cx, &cy);
+    cell_centre(cx, cy, &x, &y);
+    int colour = k == ed.selected_checkpoint ? colours.highlight : colours.mark;
+    circlefill(canvas, x, y, 7, colour);
+    circle(canvas, x, y, 7, colours.black);
+    textprintf_centre_ex(canvas, font, x, y - 3, colours.black, -1, "%d", k);
+  }
+  if (doc.start_gx != NO_BLOCK) {
+    int cx, cy, x, y;
+    mark_cell(doc.start_gx, doc.start_gy, &cx, &cy);
+    world_to_window(cx * CELL_SIZE, cy * CELL_SIZE, &x, &y);
+    int z = zoom_px();
+    rect(canvas, x - 1, y - 1, x + z, y + z, colours.start);
+    textout_centre_ex(canvas, font, "S", x + z / 2, y + z / 2 - 3, colours.black, colours.start);
+    if (draft.errors == 0 || race_facts.box.x_max > race_facts.box.x_min) {
+      int bx0, by0, bx1, by1;
+      world_to_window(race_facts.box.x_min, race_facts.box.y_min, &bx0, &by0);
+      world_to_window(race_facts.box.x_max, race_facts.box.y_max, &bx1, &by1);
+      if (draft.start_count == 1 && draft.checkpoint_count >= 2) rect(canvas, bx0, by0, bx1, by1, colours.start);
+    }
+  }
+}
+
+static void draw_selected_problem() {
+  if (ed.selected_problem < 0 || ed.selected_problem >= track_problem_count) return;
+  const TrackProblem *p = &track_problems[ed.selected_problem];
+  if (p->x < 0) return;
+  int x, y;
+  world_to_window(p->x * CELL_SIZE, p->y * CELL_SIZE, &x, &y);
+  int z = zoom_px();
+  for (int r = 0; r < 3; r++) rect(canvas, x - 3 - r, y - 3 - r, x + z + 2 + r, y + z + 2 + r, colours.warning);
+}
+
+static void draw_selection() {
+  if (!ed.has_selection) return;
+  int x0, y0, x1, y1;
+  int gx0 = ed.selection[0] < ed.selection[2] ? ed.selection[0] : ed.selection[2];
+  int gx1 = ed.selection[0] < ed.selection[2] ? ed.selection[2] : ed.selection[0];
+  int gy0 = ed.selection[1] < ed.selection[3] ? ed.selection[1] : ed.selection[3];
+  int gy1 = ed.selection[1] < ed.selection[3] ? ed.selection[3] : ed.selection[1];
+  world_to_window(gx0 * doc.scale * CELL_SIZE, gy0 * doc.scale * CELL_SIZE, &x0, &y0);
+  world_to_window((gx1 + 1) * doc.scale * CELL_SIZE, (gy1 + 1) * doc.scale * CELL_SIZE, &x1, &y1);
+  rect(canvas, x0, y0, x1 - 1, y1 - 1, colours.selection);
+  rect(canvas, x0 + 1, y0 + 1, x1 - 2, y1 - 2, colours.selection);
+}
+
+// The brush's reach under the pointer, in blocks.
+static void draw_pointer_outline() {
+  if (!rect_holds(ed.map_area, mouse_x, mouse_y)) return;
+  int wx, wy;
+  window_to_world(mouse_x, mouse_y, &wx, &wy);
+  int block_px = doc.scale * CELL_SIZE;
+  int gx = wx / block_px, gy = wy / block_px;
+  int size = ed.tool == TOOL_BRUSH || ed.tool == TOOL_LINE ? BRUSH_SIZES[ed.brush] : 1;
+  int low = (size - 1) / 2;
+  int x0, y0, x1, y1;
+  world_to_window((gx - low) * block_px, (gy - low) * block_px, &x0, &y0);
+  world_to_window((gx - low + size) * block_px, (gy - low + size) * block_px, &x1, &y1);
+  rect(canvas, x0, y0, x1 - 1, y1 - 1, colours.white);
+}
+
+static void draw_map_view() {
+  const Rect &a = ed.map_area;
+  set_clip_rect(canvas, a.x, a.y, a.x + a.w - 1, a.y + a.h - 1);
+  rectfill(canvas, a.x, a.y, a.x + a.w - 1, a.y + a.h - 1, colours.black);
+  draw_cells();
+  draw_block_grid();
+  draw_route();
+  draw_marks();
+  draw_check_paths();
+  draw_selection();
+  draw_selected_problem();
+  draw_pointer_outline();
+  set_clip_rect(canvas, 0, 0, canvas->w - 1, canvas->h - 1);
+}
+
+// ---- the panel ------------------------------------------------------------
+
+static void draw_overview() {
+  const Rect &a = ed.overview_area;
+  for (int cx = 0; cx < MAP_CELLS; cx++)
+    for (int cy = 0; cy < MAP_CELLS; cy++) {
+      int x = a.x + cx * OVERVIEW_CELL, y = a.y + cy * OVERVIEW_CELL;
+      rectfill(canvas, x, y, x + OVERVIEW_CELL - 1, y + OVERVIEW_CELL - 1,
+               overview_colour[picture_code(draft_cell(cx, cy))]);
+    }
+  for (int k = 0; k < doc.checkpoint_count; k++) {
+    int cx, cy;
+    mark_cell(doc.checkpoint_gx[k], doc.checkpoint_gy[k], &cx, &cy);
+    circlefill(canvas, a.x + cx * OVERVIEW_CELL, a.y + cy * OVERVIEW_CELL, 2, colours.mark);
+  }
+  int seen_w = ed.map_area.w * CELL_SIZE / zoom_px(), seen_h = ed.map_area.h * CELL_SIZE / zoom_px();
+  int x0 = a.x + ed.view_x * OVERVIEW_CELL / CELL_SIZE, y0 = a.y + ed.view_y * OVERVIEW_CELL / CELL_SIZE;
+  int x1 = a.x + (ed.view_x + seen_w) * OVERVIEW_CELL / CELL_SIZE, y1 = a.y + (ed.view_y + seen_h) * OVERVIEW_CELL / CELL_SIZE;
+  if (x1 > a.x + a.w - 1) x1 = a.x + a.w - 1;
+  if (y1 > a.y + a.h - 1) y1 = a.y + a.h - 1;
+  rect(canvas, x0, y0, x1, y1, colours.white);
+}
+
+static void draw_button(int x, int y, int w, const char *label, int active) {
+  rectfill(canvas, x, y, x + w - 2, y + 15, active ? colours.highlight : colours.panel_light);
+  textout_centre_ex(canvas, font, label, x + w / 2, y + 4, active ? colours.black : colours.text, -1);
+}
+
+// Where tool t's button is: four on the first row, three on the second beside the grid switch.
+Rect tool_button(int t) {
+  const Rect &a = ed.tools_area;
+  int w = a.w / 4;
+  return t < 4 ? Rect{a.x + t * w, a.y, w, 16} : Rect{a.x + (t - 4) * w, a.y + 18, w, 16};
+}
+
+Rect grid_button() { return Rect{ed.tools_area.x + 3 * (ed.tools_area.w / 4), ed.tools_area.y + 18, ed.tools_area.w / 4, 16}; }
+
+Rect brush_button(int b) { return Rect{ed.tools_area.x + 48 + b * 28, ed.tools_area.y + 36, 28, 16}; }
+
+static void draw_tools() {
+  const Rect &a = ed.tools_area;
+  for (int t = 0; t < TOOL_COUNT; t++) {
+    Rect r = tool_button(t);
+    draw_button(r.x, r.y, r.w, TOOL_NAMES[t], ed.tool == t);
+  }
+  Rect g = grid_button();
+  draw_button(g.x, g.y, g.w, "Grid", ed.grid_shown);
+  textout_ex(canvas, font, "Brush", a.x + 2, a.y + 40, colours.text, -1);
+  for (int b = 0; b < BRUSH_SIZE_COUNT; b++) {
+    char label[4];
+    snprintf(label, sizeof label, "%d", BRUSH_SIZES[b]);
+    Rect r = brush_button(b);
+    draw_button(r.x, r.y, r.w, label, ed.brush == b);
+  }
+  char zoom[32];
+  snprintf(zoom, sizeof zoom, "Zoom %d px a cell", zoom_px());
+  textout_ex(canvas, font, zoom, a.x + 170, a.y + 40, colours.text, -1);
+}
+
+static BITMAP *symbol_picture(int c, int zoom) {
+  int meaning = symbol_meaning(c);
+  int code = meaning == SYMBOL_ROAD ? ROAD_PLAIN : meaning;
+  if (code < 0 || code > CELL_CRAWL) return NULL;
+  return pictures[zoom][code];
+}
+
+static void draw_palette() {
+  const Rect &a = ed.palette_area;
+  textout_ex(canvas, font, "Legend (click to paint with it)", a.x + 2, a.y, colours.dim_text, -1);
+  char symbols[256];
+  int n = legend_symbols(symbols, sizeof symbols);
+  for (int i = 0; i < n; i++) {
+    int c = (unsigned char)symbols[i];
+    int x = a.x + (i % 2) * (PANEL_W / 2), y = a.y + 12 + (i / 2) * 18;
+    if (c == ed.symbol) rectfill(canvas, x, y - 1, x + PANEL_W / 2 - 2, y + 16, colours.highlight);
+    BITMAP *p = symbol_picture(c, 1);
+    if (p) draw_sprite(canvas, p, x + 1, y);
+    else rectfill(canvas, x + 1, y, x + 16, y + 15, colours.warning);
+    char name[40], label[48];
+    symbol_name(c, name, sizeof name);
+    if (!name[0]) snprintf(name, sizeof name, "%s", symbol_meaning(c) == SYMBOL_ROAD ? "road" : cell_code_name(symbol_meaning(c)));
+    snprintf(label, sizeof label, "%c %.14s", c, name);
+    textout_ex(canvas, font, label, x + 20, y + 4, c == ed.symbol ? colours.black : colours.text, -1);
+  }
+}
+
+int ground_codes_missing(int *codes, int max) {
+  int n = 0;
+  for (int code = 0; code <= CELL_CRAWL && n < max; code++) {
+    if (code != CELL_EMPTY && (code <= CELL_ROAD_LAST || code == CELL_START)) continue;
+    char symbols[256];
+    int count = legend_symbols(symbols, sizeof symbols), found = 0;
+    for (int i = 0; i < count; i++) found |= symbol_meaning((unsigned char)symbols[i]) == code;
+    if (!found) codes[n++] = code;
+  }
+  return n;
+}
+
+static void draw_grounds() {
+  const Rect &a = ed.grounds_area;
+  textout_ex(canvas, font, "Add a ground to the legend:", a.x + 2, a.y, colours.dim_text, -1);
+  int codes[CELL_CRAWL + 1];
+  int n = ground_codes_missing(codes, CELL_CRAWL + 1);
+  for (int i = 0; i < n; i++) {
+    int x = a.x + 2 + (i % 16) * 18, y = a.y + 12 + (i / 16) * 18;
+    draw_sprite(canvas, pictures[1][codes[i]], x, y);
+  }
+}
+
+int problem_list_lines(int *owner, char lines[][PANEL_W / TEXT_W + 1], int max) {
+  const int width = PANEL_W / TEXT_W - 1;
+  int n = 0;
+  for (int i = 0; i < track_problem_count && n < max; i++) {
+    char place[48], text[PROBLEM_TEXT_SIZE + 64];
+    describe_problem_place(&track_problems[i], place, sizeof place);
+    snprintf(text, sizeof text, "%s: %s", place, track_problems[i].rule);
+    // Words wrapped to the panel, the later lines indented.
+    const char *p = text;
+    int first = 1;
+    while (*p && n < max) {
+      int room = first ? width : width - 2;
+      int len = (int)strlen(p);
+      int cut = len <= room ? len : room;
+      if (cut < len) {
+        int space = cut;
+        while (space > 0 && p[space] != ' ') space--;
+        if (space > 0) cut = space;
+      }
+      snprintf(lines[n], PANEL_W / TEXT_W + 1, "%s%.*s", first ? "" : "  ", cut, p);
+      owner[n++] = i;
+      p += cut;
+      while (*p == ' ') p++;
+      first = 0;
+    }
+  }
+  return n;
+}
+
+// The check's report first while it is shown, then the problems.
+static void draw_problems() {
+  Rect a = ed.problems_area;
+  static char report[64][PANEL_W / TEXT_W + 1];
+  int lines = check_report_lines(report, 64);
+  for (int i = 0; i < lines; i++)
+    textout_ex(canvas, font, report[i], a.x + 2, a.y + i * (TEXT_H + 2),
+               i == 0 ? (check_all_finished() ? colours.good : colours.warning) : colours.text, -1);
+  if (lines) {
+    a.y += lines * (TEXT_H + 2) + 6;
+    a.h -= lines * (TEXT_H + 2) + 6;
+  }
+  ed.problem_list_top = a.y;
+  static int owner[512];
+  static char text[512][PANEL_W / TEXT_W + 1];
+  int n = problem_list_lines(owner, text, 512);
+  if (ed.problems == 0) {
+    textout_ex(canvas, font, "No problems: ready to export", a.x + 2, a.y, colours.good, -1);
+    return;
+  }
+  char title[64];
+  snprintf(title, sizeof title, "Problems: %d (click one to see it)", ed.problems);
+  textout_ex(canvas, font, title, a.x + 2, a.y, colours.warning, -1);
+  int shown = (a.h - 12) / (TEXT_H + 2);
+  if (ed.problem_scroll > n - 1) ed.problem_scroll = n > 0 ? n - 1 : 0;
+  for (int i = 0; i < shown && ed.problem_scroll + i < n; i++) {
+    int l = ed.problem_scroll + i;
+    int y = a.y + 12 + i * (TEXT_H + 2);
+    if (owner[l] == ed.selected_problem) rectfill(canvas, a.x, y - 1, a.x + a.w - 1, y + TEXT_H, colours.panel_light);
+    textout_ex(canvas, font, text[l], a.x + 2, y, colours.text, -1);
+  }
+}
+
+static void draw_panel() {
+  rectfill(canvas, ed.width - PANEL_W, MENU_BAR_H, ed.width - 1, ed.height - STATUS_BAR_H - 1, colours.panel);
+  draw_overview();
+  draw_tools();
+  draw_palette();
+  draw_grounds();
+  draw_problems();
+}
+
+// ---- menus, status and help -----------------------------------------------
+
+static int menu_title_x(int m) {
+  int x = 4;
+  for (int i = 0; i < m; i++) x += (int)strlen(MENU_TITLES[i]) * TEXT_W + 16;
+  return x;
+}
+
+int menu_at(int x) {
+  for (int m = 0; m < MENU_COUNT; m++) {
+    int left = menu_title_x(m) - 6, right = menu_title_x(m) + (int)strlen(MENU_TITLES[m]) * TEXT_W + 6;
+    if (x >= left && x < right) return m;
+  }
+  return -1;
+}
+
+int menu_entries(int m, int *actions, Rect *rects, int max) {
+  int n = 0;
+  for (int i = 0; i < ACTION_COUNT && n < max; i++) {
+    if (ACTIONS[i].menu != m) continue;
+    actions[n] = i;
+    rects[n] = Rect{menu_title_x(m) - 6, MENU_BAR_H + n * 14, 320, 14};
+    n++;
+  }
+  return n;
+}
+
+static void draw_menus() {
+  rectfill(canvas, 0, 0, ed.width - 1, MENU_BAR_H - 1, colours.panel_light);
+  for (int m = 0; m < MENU_COUNT; m++) {
+    int x = menu_title_x(m);
+    if (m == ed.open_menu) rectfill(canvas, x - 6, 0, x + (int)strlen(MENU_TITLES[m]) * TEXT_W + 5, MENU_BAR_H - 1, colours.highlight);
+    textout_ex(canvas, font, MENU_TITLES[m], x, 4, m == ed.open_menu ? colours.black : colours.text, -1);
+  }
+  if (ed.open_menu < 0) return;
+  int actions[64];
+  Rect rects[64];
+  int n = menu_entries(ed.open_menu, actions, rects, 64);
+  if (!n) return;
+  rectfill(canvas, rects[0].x, rects[0].y, rects[0].x + rects[0].w, rects[n - 1].y + rects[n - 1].h, colours.panel);
+  rect(canvas, rects[0].x, rects[0].y, rects[0].x + rects[0].w, rects[n - 1].y + rects[n - 1].h, colours.white);
+  for (int i = 0; i < n; i++) {
+    const EditorAction *a = &ACTIONS[actions[i]];
+    const Rect &r = rects[i];
+    int hover = rect_holds(r, mouse_x, mouse_y);
+    if (hover) rectfill(canvas, r.x + 1, r.y + 1, r.x + r.w - 1, r.y + r.h - 1, colours.highlight);
+    textout_ex(canvas, font, a->label, r.x + 6, r.y + 3, hover ? colours.black : colours.text, -1);
+    char keys[64] = "";
+    key_text(a->key, a->shifts, keys, sizeof keys);
+    if (a->key2) {
+      size_t used = strlen(keys);
+      snprintf(keys + used, sizeof keys - used, ", ");
+      key_text(a->key2, a->shifts2, keys + used + 2, (int)(sizeof keys - used - 2));
+    }
+    textout_right_ex(canvas, font, keys, r.x + r.w - 6, r.y + 3, hover ? colours.black : colours.dim_text, -1);
+  }
+}
+
+static void draw_status() {
+  int y = ed.height - STATUS_BAR_H;
+  rectfill(canvas, 0, y, ed.width - 1, ed.height - 1, colours.panel_light);
+  char where[64] = "";
+  if (rect_holds(ed.map_area, mouse_x, mouse_y)) {
+    int wx, wy;
+    window_to_world(mouse_x, mouse_y, &wx, &wy);
+    snprintf(where, sizeof where, "cell (%d, %d) block (%d, %d)", wx / CELL_SIZE, wy / CELL_SIZE,
+             wx / CELL_SIZE / doc.scale, wy / CELL_SIZE / doc.scale);
+  }
+  textprintf_ex(canvas, font, 4, y + 4, colours.text, -1, "%s%s  %s  %s", doc.path[0] ? doc.path : "(new track)",
+                doc.modified ? " *" : "", where, ed.message);
+}
+
+// Every action with its keys, and what the mouse does, over the whole window.
+static void draw_help() {
+  clear_to_color(canvas, colours.panel);
+  int x = 16, y = 12;
+  textout_ex(canvas, font, "gridrush-edit: keys and mouse (any key or click closes this page)", x, y, colours.highlight, -1);
+  y += 20;
+  static const char *const MOUSE_HELP[] = {
+      "Left button on the map: use the tool (paint, draw a line or rectangle, fill, place).",
+      "Right button drag or middle drag: scroll the map.  Wheel: scroll; Shift+wheel: sideways;",
+      "  Ctrl+wheel: zoom.  Arrow keys scroll too.  Click the overview to move the view there.",
+      "Checkpoint tool: click places the next number; Shift+click inserts where the route needs",
+      "  it (the rest are renumbered); drag one to move it; right click deletes it.",
+      "Select tool: drag a rectangle, Ctrl+C copies it, Ctrl+V pastes it under the pointer.",
+      "Legend: click a ground to paint with it; click a picture under it to add that ground.",
+      "Problems: every rule the track breaks; click one to see its place.  Export needs none.",
+  };
+  for (const char *line : MOUSE_HELP) {
+    textout_ex(canvas, font, line, x, y, colours.text, -1);
+    y += 11;
+  }
+  y += 8;
+  int column_y = y, column = 0;
+  for (int m = 0; m < MENU_COUNT; m++) {
+    if (y > ed.height - 80) {
+      column++;
+      y = column_y;
+    }
+    int cx = x + column * (ed.width / 2);
+    textout_ex(canvas, font, MENU_TITLES[m], cx, y, colours.highlight, -1);
+    y += 11;
+    for (int i = 0; i < ACTION_COUNT; i++) {
+      if (ACTIONS[i].menu != m) continue;
+      char keys[64] = "";
+      key_text(ACTIONS[i].key, ACTIONS[i].shifts, keys, sizeof keys);
+      if (ACTIONS[i].key2) {
+        size_t used = strlen(keys);
+        snprintf(keys + used, sizeof keys - used, ", ");
+        key_text(ACTIONS[i].key2, ACTIONS[i].shifts2, keys + used + 2, (int)(sizeof keys - used - 2));
+      }
+      textprintf_ex(canvas, font, cx + 8, y, colours.text, -1, "%-28s %s", ACTIONS[i].label, keys);
+      y += 10;
+    }
+    y += 6;
+  }
+}
+
+void draw_editor() {
+  if (ed.help_shown) {
+    draw_help();
+  } else {
+    clear_to_color(canvas, colours.panel);
+    draw_map_view();
+    draw_panel();
+    draw_status();
+    draw_menus();
+  }
+  // The pointer: an arrow drawn by the editor, so that screenshots show it too.
+  int x = mouse_x, y = mouse_y;
+  triangle(canvas, x, y, x, y + 12, x + 8, y + 9, colours.white);
+  line(canvas, x, y, x, y + 12, colours.black);
+  line(canvas, x, y, x + 8, y + 9, colours.black);
+  blit(canvas, screen, 0, 0, 0, 0, canvas->w, canvas->h);
+}
