@@ -1,8 +1,8 @@
 // The twelve shipped tracks as the game loads them: one start cell with road around it, an unbroken
 // run of checkpoint markers the scan finds in full, every cell class somewhere in the set, a rim of
 // boost pads around each, each track's hazards on its racing line and a first track that only
-// helps, a figure of eight whose lap crosses itself on plain road, and a hardest track that narrows
-// to a lane two cells wide.
+// helps, a figure of eight whose lap crosses itself on plain road, a hardest track that narrows to
+// a lane two cells wide, and laps that run both ways from starts spread over the map.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -274,6 +274,42 @@ TEST_F(ShippedTracks, TheHardestTrackThreadsALaneAsNarrowAsARoadMayBe) {
     }
   }
   EXPECT_GE(longest, NEEDLE_CELLS);
+}
+
+// Twice the area the lap's driving line encloses, positive when it runs clockwise on the screen.
+double enclosed_area(const std::vector<Checkpoint> &line) {
+  double twice = 0;
+  for (size_t i = 0; i < line.size(); i++) {
+    const Checkpoint &a = line[i], &b = line[(i + 1) % line.size()];
+    twice += (double)a.x * b.y - (double)b.x * a.y;
+  }
+  return twice;
+}
+
+// Laps go both ways round the set, and the twelve starts lie in different places of the map.
+const int MIN_EACH_WAY = 4;
+const int START_APART_CELLS = 15;
+
+TEST_F(ShippedTracks, LapsRunBothWaysAndTheStartsLieApart) {
+  int clockwise = 0, anticlockwise = 0;
+  std::vector<MapCensus> census;
+  for (int n = 1; n <= SHIPPED_TRACKS; n++) {
+    SCOPED_TRACE("track " + std::to_string(n));
+    clear_checkpoints();
+    ASSERT_EQ(load_track_number(n), 1);
+    census.push_back(take_census());
+    std::vector<Checkpoint> line = driving_line();
+    // A figure of eight encloses its two loops with opposite signs: it counts neither way.
+    if (!self_crossings(line).empty()) continue;
+    (enclosed_area(line) > 0 ? clockwise : anticlockwise)++;
+  }
+  EXPECT_GE(clockwise, MIN_EACH_WAY);
+  EXPECT_GE(anticlockwise, MIN_EACH_WAY);
+  for (int a = 0; a < SHIPPED_TRACKS; a++)
+    for (int b = a + 1; b < SHIPPED_TRACKS; b++)
+      EXPECT_GE(std::hypot(census[a].start_x - census[b].start_x, census[a].start_y - census[b].start_y),
+                START_APART_CELLS)
+          << "tracks " << a + 1 << " and " << b + 1 << " start close together";
 }
 
 } // namespace
