@@ -152,7 +152,7 @@ TEST_F(ShippedTracks, EachTracksHazardsLieOnItsRacingLine) {
       {2, {CLASS_RAMP, CLASS_BOOST}, "the ramp over the sand trap, the boost out of the chicane"},
       {3, {CLASS_SPIN, CLASS_BOOST}, "oil on the apex at the point of the delta, boosts on two straights"},
       {4, {CLASS_SPIN, CLASS_BOOST}, "oil on the apex of the left-hand hairpins, a boost on the south straight"},
-      {5, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST}, "the ramp over the crossing, oil on an apex, a boost"},
+      {5, {CLASS_BOOST, CLASS_SPIN, CLASS_SWERVE}, "the boost down the northern leaf, oil between two leaves, ice on a tip"},
       {6, {CLASS_SWERVE, CLASS_SPIN, CLASS_BOOST}, "ice at the turn, oil in the chicane, a boost"},
       {7, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST}, "the jump over the sand trap, oil in the chicane, the boost lane"},
       {8, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST, CLASS_CRAWL}, "the dune jump, oil on an apex, the boost strip, mud"},
