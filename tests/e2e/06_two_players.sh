@@ -30,6 +30,9 @@ first=$LAST_SHOT
 sleep 1.5
 snap driving-on
 keys_up f Return
-ask changed "$first" "$LAST_SHOT" 0,50,640,185 20000
-ask changed "$first" "$LAST_SHOT" 0,290,640,185 20000
+# A view that stood still would change only where its two cars moved (at most four 32 x 32 car
+# pictures, 4,096 pixels); a view that scrolls changes far more, though the asphalt repeats every
+# cell and a wide road shows little else, so twice the cars' share is the bar.
+ask changed "$first" "$LAST_SHOT" 0,50,640,185 8192
+ask changed "$first" "$LAST_SHOT" 0,290,640,185 8192
 pass "both views scrolled after their cars"

@@ -509,7 +509,10 @@ drive_player_1() {
   snap driving-on
   keys_up f
   DRIVE_SECOND=$LAST_SHOT
-  ask changed "$DRIVE_FIRST" "$DRIVE_SECOND" 0,100,640,370 40000
+  # A view that stood still would change only where cars moved: at most five cars, each at two
+  # places, 10,240 pixels. The asphalt repeats every cell, so a scroll down a wide road shows less
+  # change than its size suggests: twice the cars' share is the bar.
+  ask changed "$DRIVE_FIRST" "$DRIVE_SECOND" 0,100,640,370 20480
 }
 
 # ---- the records screen -------------------------------------------------------------------
