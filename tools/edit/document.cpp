@@ -44,20 +44,11 @@ static int legend_line() {
   return -1;
 }
 
-static int is_blank_or_comment(const char *text) {
-  while (*text == ' ' || *text == '\t') text++;
-  return *text == '\0' || *text == ';';
-}
-
 // The symbol and the meaning of legend line i; 0 when the line is no legend entry.
 static int legend_entry(int i, int *symbol, int *meaning, const char **name) {
   const char *text = doc.head[i].text;
-  if (is_blank_or_comment(text)) return 0;
-  while (*text == ' ' || *text == '\t') text++;
-  char kind[32] = "";
-  int used = 0;
-  if ((text[1] != ' ' && text[1] != '\t') || sscanf(text + 1, "%31s%n", kind, &used) != 1) return 0;
-  *symbol = (unsigned char)text[0];
+  char kind[LEGEND_KIND_SIZE];
+  if (is_comment_or_blank(text) || !split_legend_entry(text, symbol, kind, name)) return 0;
   if (strcmp(kind, "road") == 0) {
     *meaning = SYMBOL_ROAD;
   } else {
@@ -65,38 +56,34 @@ static int legend_entry(int i, int *symbol, int *meaning, const char **name) {
     long code = strtol(kind, &end, 10);
     *meaning = end != kind && *end == '\0' && code >= 0 && code <= CELL_CODE_LAST ? (int)code : SYMBOL_UNKNOWN;
   }
-  const char *rest = text + 1 + used;
-  while (*rest == ' ' || *rest == '\t') rest++;
-  *name = rest;
   return 1;
 }
 
 // The legend lines run from after "legend" to before "grid".
 static int legend_end() { return doc.head_count - 1; }
 
-int symbol_meaning(int c) {
+// The first legend entry of symbol c: 1 with its meaning and name, 0 when c is not in the legend.
+static int find_legend_entry(int c, int *meaning, const char **name) {
   int first = legend_line();
-  if (first < 0 || c == 0) return SYMBOL_UNKNOWN;
+  if (first < 0) return 0;
   for (int i = first + 1; i < legend_end(); i++) {
-    int symbol, meaning;
-    const char *name;
-    if (legend_entry(i, &symbol, &meaning, &name) && symbol == c) return meaning;
+    int symbol;
+    if (legend_entry(i, &symbol, meaning, name) && symbol == c) return 1;
   }
-  return SYMBOL_UNKNOWN;
+  return 0;
+}
+
+int symbol_meaning(int c) {
+  int meaning;
+  const char *name;
+  if (c == 0 || !find_legend_entry(c, &meaning, &name)) return SYMBOL_UNKNOWN;
+  return meaning;
 }
 
 void symbol_name(int c, char *out, int size) {
-  snprintf(out, size, "%s", "");
-  int first = legend_line();
-  if (first < 0) return;
-  for (int i = first + 1; i < legend_end(); i++) {
-    int symbol, meaning;
-    const char *name;
-    if (legend_entry(i, &symbol, &meaning, &name) && symbol == c) {
-      snprintf(out, size, "%s", name);
-      return;
-    }
-  }
+  int meaning;
+  const char *name;
+  snprintf(out, size, "%s", find_legend_entry(c, &meaning, &name) ? name : "");
 }
 
 int legend_symbols(char *symbols, int size) {
@@ -183,7 +170,7 @@ void set_document_title(const char *title) {
     if (doc.head_count >= MAX_KEPT_LINES) return;
     // Before the first directive, after any opening comments.
     at = 0;
-    while (at < doc.head_count && is_blank_or_comment(doc.head[at].text)) at++;
+    while (at < doc.head_count && is_comment_or_blank(doc.head[at].text)) at++;
     memmove(&doc.head[at + 1], &doc.head[at], sizeof(KeptLine) * (doc.head_count - at));
     doc.head_count++;
   }

@@ -119,9 +119,22 @@ static void strip_line_end(char *text) {
     text[--n] = '\0';
 }
 
-static int is_comment_or_blank(const char *text) {
+int is_comment_or_blank(const char *text) {
   while (*text == ' ' || *text == '\t') text++;
   return *text == '\0' || *text == ';';
+}
+
+int split_legend_entry(const char *text, int *symbol, char kind[LEGEND_KIND_SIZE], const char **name) {
+  static_assert(LEGEND_KIND_SIZE == 32, "the width in the format below");
+  while (*text == ' ' || *text == '\t') text++;
+  int used = 0;
+  kind[0] = '\0';
+  if (!*text || (text[1] != ' ' && text[1] != '\t') || sscanf(text + 1, "%31s%n", kind, &used) != 1) return 0;
+  *symbol = (unsigned char)text[0];
+  const char *rest = text + 1 + used;
+  while (*rest == ' ' || *rest == '\t') rest++;
+  *name = rest;
+  return 1;
 }
 
 // Divisors of the map side: the grid must cover the map exactly.
@@ -155,10 +168,10 @@ static int legend_code_allowed(int line, long code) {
 
 // One legend line: a character, then "road" or a cell code, then any name.
 static void read_legend_entry(int line, const char *text) {
-  while (*text == ' ' || *text == '\t') text++;
-  unsigned char symbol = (unsigned char)*text;
-  char kind[32] = "";
-  if (!symbol || (text[1] != ' ' && text[1] != '\t') || sscanf(text + 1, "%31s", kind) != 1) {
+  int symbol;
+  char kind[LEGEND_KIND_SIZE];
+  const char *name;
+  if (!split_legend_entry(text, &symbol, kind, &name)) {
     report_line(line, "a legend entry is a character, then 'road' or a cell code, then an optional name");
     return;
   }

@@ -44,6 +44,14 @@ int read_track_source(const char *path);
 // The same from a source held in memory, named `name` in the messages.
 int read_track_source_text(const char *name, const char *text);
 
+// 1 for a line that says nothing: blank, or a comment starting with ';'.
+int is_comment_or_blank(const char *text);
+
+// A legend line's parts, "C KIND [NAME]": 1 with the symbol, the kind ("road" or a cell code, as
+// written) and where the name starts; 0 when the line has not that shape.
+constexpr int LEGEND_KIND_SIZE = 32;
+int split_legend_entry(const char *text, int *symbol, char kind[LEGEND_KIND_SIZE], const char **name);
+
 // Every rule broken since the draft was last filled, kept for programs that show them in a list
 // rather than print them: the rule in words and the place it names.
 constexpr int MAX_TRACK_PROBLEMS = 64;
