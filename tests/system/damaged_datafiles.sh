@@ -83,9 +83,9 @@ damage() {
     folder) mkdir "$out" ;;
     # entry-INDEX-KIND-PAYLOAD: one entry replaced by the payload.
     entry-*)
-      local spec=${2#entry-} index kind name
-      index=${spec%%-*} spec=${spec#*-}
-      kind=${spec%%-*} name=${spec#*-}
+      local what=${2#entry-} index kind name
+      index=${what%%-*} what=${what#*-}
+      kind=${what%%-*} name=${what#*-}
       payload "$name" >"$work/payload"
       $replace_entry "$work/source" "$out" "$index" "$kind" "$work/payload"
       ;;
