@@ -52,7 +52,7 @@ shot() {
 xmessage_on_display() {
   local pid
   for pid in $(pgrep -x xmessage); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY"; then
+    if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "DISPLAY=$DISPLAY"; then
       echo "$pid"
       return 0
     fi

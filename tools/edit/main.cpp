@@ -35,8 +35,7 @@ static void on_close_button() { close_clicked = 1; }
 END_OF_STATIC_FUNCTION(on_close_button)
 
 static void fail_start_up(const char *message) {
-  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-  allegro_message("%s", message);
+  show_start_up_message(message);
   exit(1);
 }
 

@@ -16,7 +16,7 @@
 // where P is the finishing position (0 if the car did not finish), L the laps completed, M S H the
 // best lap in minutes, seconds and hundredths, and T the tick the car finished on (-1 if it did
 // not). Exit status: 0 when every car finished, 1 when --max-ticks came first, 2 for bad arguments
-// or a track that cannot be raced.
+// or a track that cannot be raced, 3 when standard output could not be written (whatever the race).
 //
 // --prove runs the check with computer cars instead (its own cars, laps, difficulties and seed)
 // and prints its report; exit status 0 when every car of every race finished, 1 when one did not.
@@ -36,6 +36,8 @@
 static const int EXIT_FINISHED = 0;
 static const int EXIT_OUT_OF_TICKS = 1;
 static const int EXIT_BAD_ARGUMENTS = 2;
+// The summary, the trace or the report could not be written.
+static const int EXIT_OUTPUT_LOST = 3;
 
 // A human car is driven through the arrow-key layout; the script holds its keys.
 static const int HUMAN_KEYS[][2] = {
@@ -131,7 +133,7 @@ static void print_summary(long ticks) {
   printf("ticks %ld race_over %d\n", ticks, race_over);
 }
 
-int main(int argc, char **argv) {
+static int run(int argc, char **argv) {
   SimOptions options;
   std::string error;
   if (!parse_options(argc, argv, &options, &error)) return fail(error);
@@ -154,4 +156,9 @@ int main(int argc, char **argv) {
   end_race();
   print_summary(ticks);
   return ended != 0 ? EXIT_FINISHED : EXIT_OUT_OF_TICKS;
+}
+
+int main(int argc, char **argv) {
+  int status = run(argc, argv);
+  return output_written(stdout, "racesim") ? status : EXIT_OUTPUT_LOST;
 }
