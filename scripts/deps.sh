@@ -17,8 +17,9 @@ PACKAGES=(
   # end-to-end journeys: screenshots are judged by a script in Python's standard library
   python3
   # the installed game: validators of the desktop entry, the AppStream metadata and the manual
-  # page; the Debian package's dependencies (dpkg-shlibdeps)
-  desktop-file-utils appstream man-db groff-base dpkg-dev
+  # page; the Debian package's dependencies (dpkg-shlibdeps, which CPack runs only where `file` is)
+  # and Debian's checker of the package
+  desktop-file-utils appstream man-db groff-base dpkg-dev file lintian
 )
 
 missing=()
