@@ -35,7 +35,10 @@ sanitizer_spoke() { grep -q -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "
 
 build_part() {
   mkdir -p "$asan"
-  cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDRUSH_SANITIZE=ON \
+  # -O1 with line tables only: a third of the compile time of -O2 -g, which on two processors
+  # took most of the pass; the sanitizers' reports still name every function, file and line.
+  cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DGRIDRUSH_SANITIZE=ON \
     -DGRIDRUSH_ASSETS=OFF >"$asan/configure.log" 2>&1 || { tail -n 40 "$asan/configure.log" >&2; exit 1; }
   # Only what runs here: the unit tests, the tools they and this script start.
   targets=(gridrush trackc racesim soak)

@@ -14,9 +14,12 @@
 
 int game_state = STATE_TITLE;
 
-// Fatal start-up failures end the program here with exit status -1.
+// Fatal start-up failures end the program here with exit status -1. The library is shut down
+// first, in its own order, as the shut-down state does: left to exit(), its threads would still run
+// while the C library tears the process down around them.
 static void fail_start_up(const char *message) {
   show_start_up_message(message);
+  allegro_exit();
   exit(-1);
 }
 

@@ -36,6 +36,8 @@ END_OF_STATIC_FUNCTION(on_close_button)
 
 static void fail_start_up(const char *message) {
   show_start_up_message(message);
+  // The library ends in its own order before the C library ends the process, as the game's does.
+  allegro_exit();
   exit(1);
 }
 
