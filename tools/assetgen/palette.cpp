@@ -59,7 +59,7 @@ static const RoleColour ROLE_COLOURS[] = {
     {minimap_colour(CELL_SLOW_FIRST), {132, 150, 96}, "minimap slow ground 10-13: light olive"},
     {minimap_colour(CELL_VERY_SLOW_FIRST), {108, 100, 84}, "minimap very slow ground 14-17: umber"},
     {minimap_colour(CELL_SLOW_EXTRA), ground_rgb(CELL_SLOW_EXTRA), "minimap slow ground 18, as its picture"},
-    {minimap_colour(CELL_VERY_SLOW_EXTRA), ground_rgb(CELL_VERY_SLOW_EXTRA), "minimap very slow 19, as its picture"},
+    {minimap_colour(CELL_VERY_SLOW_EXTRA), {70, 108, 160}, "minimap very slow 19: the shallows' blue, lighter to show on the black"},
     {minimap_colour(CELL_START), {236, 50, 50}, "minimap start line: red on the black road"},
     {minimap_colour(CELL_SPIN), {176, 90, 240}, "minimap oil: violet"},
     {minimap_colour(CELL_BOOST_FIRST), {60, 214, 255}, "minimap boosts and ice: cyan, apart from amber ramps"},
