@@ -26,7 +26,7 @@ constexpr Ground GROUNDS[2 * SETTING_COUNT] = {
     {11, "packed sand", "desert", 15, {174, 138, 83}},
     {15, "dunes", "desert", 11, {147, 111, 63}},
     {12, "snow", "snowfield", 16, {136, 145, 168}},
-    {16, "snowdrifts", "snowfield", 12, {111, 125, 153}},
+    {16, "snowdrifts", "snowfield", 12, {108, 121, 149}},
     {13, "forest floor", "forest", 17, {106, 79, 39}},
     {17, "undergrowth", "forest", 13, {44, 53, 20}},
     {CELL_SLOW_EXTRA, "quay concrete", "docks", CELL_VERY_SLOW_EXTRA, {145, 139, 131}},

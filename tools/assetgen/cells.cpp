@@ -417,18 +417,20 @@ static void paint_snow(BITMAP *b) {
     }
 }
 
-// Snowdrifts: the snow blown into deep wavering banks, each rising to a sharp white crest with a
-// blue shadow in its lee, two to a cell.
+// Snowdrifts: the snow blown into deep soft banks, one across each cell, wavering as they run on;
+// each rises slowly to a sharp white crest and drops into a long grey shadow in its lee.
 static void paint_snowdrifts(BITMAP *b) {
   for (int y = 0; y < C; y++)
     for (int x = 0; x < C; x++) {
-      float warp = 7.0f * tile_noise(x, y, 8, C, 63) + 2.0f * tile_noise(x, y, 4, C, 64);
-      float wave = 2 * (x - y + warp) / (float)C;
+      float warp = 9.0f * tile_noise(x, y, 16, C, 63) + 3.0f * tile_noise(x, y, 8, C, 64);
+      float wave = (x - y + warp) / (float)C;
       float phase = wave - floorf(wave); // 0 at the foot of a bank, rising to its crest
       int colour;
-      if (phase < 0.6f) colour = ramp_dither(PAL_SNOW, 4, phase / 0.6f, x, y); // the bank
-      else if (phase < 0.68f) colour = phase < 0.64f ? PAL_SNOW + 5 : PAL_SNOW + 4; // the crest
-      else colour = phase < 0.82f ? PAL_ICE + 1 : PAL_SNOW;                 // its shadow
+      if (phase < 0.5f) colour = ramp_pick(PAL_SNOW, 4, phase / 0.5f); // the bank
+      else if (phase < 0.56f) colour = PAL_SNOW + 5;                      // the crest
+      else if (phase < 0.6f) colour = PAL_SNOW + 4;
+      else colour = phase < 0.9f ? PAL_SNOW : PAL_ICE + 1; // its shadow, deepest at the next foot
+      if (hash3(x, y, 65) < 900) colour = PAL_SNOW + 4;
       putpixel(b, x, y, colour);
     }
 }
