@@ -27,7 +27,7 @@ constexpr Ground GROUNDS[2 * SETTING_COUNT] = {
     {15, "dunes", "desert", 11, {147, 111, 63}},
     {12, "snow", "snowfield", 16, {136, 145, 168}},
     {16, "snowdrifts", "snowfield", 12, {108, 121, 149}},
-    {13, "forest floor", "forest", 17, {106, 79, 39}},
+    {13, "forest floor", "forest", 17, {106, 80, 43}},
     {17, "undergrowth", "forest", 13, {44, 53, 20}},
     {CELL_SLOW_EXTRA, "quay concrete", "docks", CELL_VERY_SLOW_EXTRA, {145, 139, 131}},
     {CELL_VERY_SLOW_EXTRA, "shallows", "docks", CELL_SLOW_EXTRA, {52, 79, 125}},

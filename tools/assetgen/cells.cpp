@@ -440,13 +440,13 @@ static void paint_forest_floor(BITMAP *b) {
   for (int y = 0; y < C; y++)
     for (int x = 0; x < C; x++) {
       int colour = ramp_pick(PAL_MUD + 2, 3, ground_noise(x, y, 70));
-      if (tile_noise(x, y, 8, C, 72) > 0.74f) colour = PAL_GRASS + 2; // moss
+      if (tile_noise(x, y, 8, C, 72) > 0.8f) colour = PAL_GRASS + 2; // moss
       putpixel(b, x, y, colour);
     }
-  for (int i = 0; i < 40; i++) {
+  for (int i = 0; i < 36; i++) {
     int x = spot(i, 1, 73), y = spot(i, 2, 73);
     int dx = hash3(i, 3, 73) % 2 ? 1 : -1;
-    int colour = i % 3 == 0 ? PAL_MUD + 5 : PAL_YELLOW;
+    int colour = i % 3 == 0 ? PAL_MUD + 5 : PAL_MUD + 4;
     for (int k = 0; k < 3; k++) put_wrapped(b, x + dx * k, y + k, colour);
   }
 }
