@@ -206,7 +206,8 @@ static std::vector<std::string> race_data_symbols(int *objects_seen) {
     char type = s[type_at + 1];
     std::string name = s.substr(type_at + 3);
     if (std::string("BbDdGgSs").find(type) == std::string::npos) continue;
-    if (name.rfind("guard variable", 0) == 0) continue;
+    // The compiler's own: guards of local statics, and a sanitizer's markers (__odr_asan.*).
+    if (name.rfind("guard variable", 0) == 0 || name.rfind("__", 0) == 0 || name[0] == '.') continue;
     symbols.push_back(name);
   }
   pclose(nm);
