@@ -13,9 +13,10 @@
 //
 // What the check leaves behind: the TrackMap holds what it held before the call (also when the
 // cells passed in are the TrackMap itself); the cars, control records, results, views, checkpoint
-// table, run-wide values, race state, tick counters, the race's sound and fade hooks and the
-// library's colour map are put back as they were. Only the C library's random sequence moves on:
-// every race starts with srand of the check's seed (PROVE_SEED unless the caller gives another).
+// table, run-wide values, race state, tick counters, the race's sound and fade hooks, the
+// library's colour map and the C library's random sequence (every race starts with srand of the
+// check's seed, PROVE_SEED unless the caller gives another) are put back as they were: the whole
+// race state (race/race_state.h).
 #pragma once
 
 #include <cstdio>
