@@ -3,7 +3,9 @@
 # W, A, S, D; with one or with two, on the first joystick. The menu's navigation hint names player
 # 1's device, and only that device moves the menu. Every start is free of message boxes: the
 # joystick driver comes up, and no stick asks to be calibrated (the library's Linux driver never
-# asks; see joystick_standin.cpp).
+# asks; see joystick_standin.cpp). Player 2's start-up device shows only with no joystick (the
+# arrow keys, journey 06): with one or two, PLAYER 2 CONTROLS left at "Joystick1" puts player 2 on
+# the first stick whatever the default was, and "Joystick2" on the second (journey 32).
 set -u
 . "$(dirname "$0")/journey.sh" "$1" "$2" "30 joystick defaults"
 . "$E2E_DIR/joystick.sh"

@@ -21,6 +21,11 @@ no_message_box
 stick_tap 0 0
 wait_for 15 menu matches "$(menu_reference menu 1)" "$MINIMAP_BOX"
 pass "button 0 left the title for the menu, which names the joystick"
+# Button 1 is read like the others and does nothing anywhere.
+stick_tap 0 1
+sleep 0.3
+expect button-1-does-nothing matches "$(menu_reference menu 1)" "$MINIMAP_BOX"
+pass "button 1 does nothing in the menu"
 
 menu_select 8
 menu_set 8 1 1 2 3
