@@ -93,21 +93,27 @@ ask changed "$SHOT_A" "$SHOT_B" "$TOP" 8192
 ask still "$SHOT_A" "$SHOT_B" "$BOTTOM" "$CARS_SHARE"
 pass "the first stick drives player 1's car alone: the top view scrolls, the bottom one stands"
 # Player 1's car coasts for under two seconds before it stands again.
-drive_and_look 1 bottom-car 2.5
+sleep 2.5
+drive_and_look 1 bottom-car 0.5
+stick_button 1 0 0
 ask changed "$SHOT_A" "$SHOT_B" "$BOTTOM" 8192
 ask still "$SHOT_A" "$SHOT_B" "$TOP" "$CARS_SHARE"
 pass "the second stick drives player 2's car alone: the bottom view scrolls, the top one stands"
 
+# Player 2's car may stand against the top of the world by now: turning on the spot shows the
+# second stick still steering, in its view beside the heads-up texts and the place badge.
 unplug_stick 0
 sleep 1
 snap unplugged
 SHOT_A=$LAST_SHOT
-sleep 1.5
-snap unplugged-on
+stick_axis 1 "$STICK_X" "$AXIS_MAX"
+sleep 0.5
+stick_axis 1 "$STICK_X" 0
+sleep 0.3
+snap unplugged-turned
 game_running || fail "the game ended when the first stick was unplugged"
-ask changed "$SHOT_A" "$LAST_SHOT" "$BOTTOM" 8192
-pass "with the first stick unplugged the game runs on and the second stick still drives"
-stick_button 1 0 0
+ask changed "$SHOT_A" "$LAST_SHOT" 120,240,480,240 200
+pass "with the first stick unplugged the game runs on and the second stick still steers"
 hold_key Escape
 wait_for 15 records-two matches "$(records_reference records-two 2)"
 pass "Esc on the keyboard still ends the race"
