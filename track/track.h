@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "shell/shell.h"
+#include "shell/values.h"
 
 constexpr int CELL_SIZE = 32;
 constexpr int MAP_CELLS = 150;
