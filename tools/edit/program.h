@@ -100,7 +100,7 @@ void draw_editor();
 // The world pixel at window point (x, y) of the map view, and the block and cell there.
 void window_to_world(int x, int y, int *wx, int *wy);
 void world_to_window(int wx, int wy, int *x, int *y);
-void clamp_view();
+void clamp_map_view();
 void centre_view_on_cell(int cx, int cy);
 void set_zoom(int zoom, int keep_x, int keep_y);
 // The panel's buttons: tool t, the grid switch, brush size b.
