@@ -77,9 +77,7 @@ inline void put_checkpoint(int k, int column, int row) { fill_checkpoint(&checkp
 
 // Advances the counters over simulated logic tick n and runs that tick with its end check.
 inline void run_one_tick(long n) {
-  simulate_timer_tick(n);
-  race_tick();
-  logic_ticks--;
+  simulated_race_tick(n);
   race_end_check();
 }
 
