@@ -51,6 +51,12 @@ TEST(EditDocument, ShippedSourcesRoundTripAndExportTheBuildsMaps) {
   }
 }
 
+std::string repeated(const std::string &line, int times) {
+  std::string text;
+  for (int i = 0; i < times; i++) text += line;
+  return text;
+}
+
 // Line ends, a missing last line end, comments anywhere, spaces and odd names all come back as
 // they were written.
 TEST(EditDocument, HandWrittenDetailsRoundTrip) {
@@ -60,6 +66,9 @@ TEST(EditDocument, HandWrittenDetailsRoundTrip) {
       "; comment first\r\ntitle  Two  Spaces \r\nscale 50\r\nlegend\r\n; inside the legend\r\n# road  asphalt here\r\n"
       ". 10\r\ngrid\r\n" + grid + "end\r\n; after the end\r\n",
       "title No last line end\nscale 50\nlegend\n# road\ngrid\n###\n#0#\n#1#\nend",
+      // A run of digits far past any checkpoint number is no mark and stays ground as written.
+      "title Digits\nscale 15\nlegend\n# road\ngrid\n##########\n9999999999\n0#1#######\n" + repeated("##########\n", 7) +
+          "end\n",
   };
   for (const std::string &source : sources) {
     SCOPED_TRACE(source);
@@ -112,6 +121,8 @@ TEST(EditDocument, DamagedAndForeignFilesAreRefusedAndLoseNothing) {
       {"version.map", wrong_version, "version 9, not 1"},
       {"short.txt", short_grid, "wrong number of rows"},
       {"noscale.txt", no_scale, "scale"},
+      // 2^32 + 1 cut to an int would be scale 1.
+      {"hugescale.txt", "title Huge\nscale 4294967297\nlegend\n# road\ngrid\n###\n#S#\n###\nend\n", "usable 'scale'"},
   };
   char why[512] = "";
   ASSERT_EQ(open_track(shipped_source(5).c_str(), why, sizeof why), 1) << why;

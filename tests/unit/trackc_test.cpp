@@ -208,15 +208,17 @@ Changes scale_1_edits(std::vector<Edit> e) {
 }
 
 TEST(TrackCompiler, RefusesBrokenSourcesNamingTheRuleAndThePlace) {
-  Changes no_end, short_grid, long_grid, after_end, bad_scale;
+  Changes no_end, short_grid, long_grid, after_end, bad_scale, huge_scale;
   no_end.end_missing = true;
   short_grid.rows_dropped = 1;
   long_grid.rows_added = 1;
   after_end.after_end = "scale 5\n";
   bad_scale.scale = "7";
+  huge_scale.scale = "4294967297";
   const BrokenCase cases[] = {
       // Reading the source.
       {"a scale that does not divide the map", bad_scale, ":3: scale must divide 150"},
+      {"a scale of 2^32 + 1, which cut to an int reads as 1", huge_scale, ":3: scale must divide 150"},
       {"road tiles are the compiler's to pick", legend("x 5\n"), ":11: codes 1 to 9 are road tiles the compiler picks"},
       {"the start line only comes from S", legend("x 20\n"), ":11: code 20 is the start line: mark it with S"},
       {"markers only come from labels", legend("x 40\n"), ":11: codes above 30 are checkpoint markers"},

@@ -29,7 +29,8 @@ static const char *file_label() {
 
 void show_state_in_title() {
   char title[PROBLEM_TEXT_SIZE + 400];
-  snprintf(title, sizeof title, "gridrush-edit - %s%s - %d problem%s%s%s", file_label(), doc.modified ? " *" : "",
+  // A name longer than any title bar shows is cut here, and only here.
+  snprintf(title, sizeof title, "gridrush-edit - %.200s%s - %d problem%s%s%s", file_label(), doc.modified ? " *" : "",
            ed.problems, ed.problems == 1 ? "" : "s", ed.message[0] ? " - " : "", ed.message);
   set_window_title(title);
 }

@@ -230,9 +230,7 @@ static void take_marks(char *row, int gy, int road) {
       continue;
     }
     if (!isdigit((unsigned char)row[gx])) continue;
-    int digits = 0, number = 0;
-    while (gx + digits < doc.blocks && isdigit((unsigned char)row[gx + digits]))
-      number = number * 10 + (row[gx + digits++] - '0');
+    int number, digits = read_label_digits(row + gx, &number);
     if (digits == (number >= 10 ? 2 : 1) && number < LABEL_COUNT && number == doc.checkpoint_count) {
       doc.checkpoint_gx[number] = gx;
       doc.checkpoint_gy[number] = gy;

@@ -40,9 +40,29 @@ static void fail_start_up(const char *message) {
   exit(1);
 }
 
+static const char USAGE[] = "usage: gridrush-edit [--size WIDTHxHEIGHT] [TRACK.txt | TRACK.map]\n";
+
 static void usage() {
-  fprintf(stderr, "usage: gridrush-edit [--size WIDTHxHEIGHT] [TRACK.txt | TRACK.map]\n");
+  fputs(USAGE, stderr);
   exit(2);
+}
+
+// A window size written WIDTHxHEIGHT in plain digits and nothing else; 1 when it is one.
+static int read_window_size(const char *text, int *width, int *height) {
+  long w = 0, h = 0;
+  const char *p = text;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9' && digits < 6; p++, digits++) w = w * 10 + (*p - '0');
+  if (!digits || *p++ != 'x') return 0;
+  for (digits = 0; *p >= '0' && *p <= '9' && digits < 6; p++, digits++) h = h * 10 + (*p - '0');
+  if (!digits || *p) return 0;
+  *width = (int)w;
+  *height = (int)h;
+  return 1;
+}
+
+static int window_size_fits(int width, int height) {
+  return width >= MIN_WINDOW_W && height >= MIN_WINDOW_H && width <= MAX_WINDOW_W && height <= MAX_WINDOW_H;
 }
 
 static const char *read_arguments(int argc, char **argv) {
@@ -50,10 +70,13 @@ static const char *read_arguments(int argc, char **argv) {
   ed.width = DEFAULT_WINDOW_W;
   ed.height = DEFAULT_WINDOW_H;
   for (int i = 1; i < argc; i++) {
-    if (strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
-      if (sscanf(argv[++i], "%dx%d", &ed.width, &ed.height) != 2 || ed.width < MIN_WINDOW_W ||
-          ed.height < MIN_WINDOW_H) {
-        fprintf(stderr, "gridrush-edit: the window must be at least %dx%d\n", MIN_WINDOW_W, MIN_WINDOW_H);
+    if (strcmp(argv[i], "--help") == 0) {
+      fputs(USAGE, stdout);
+      exit(fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1);
+    } else if (strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+      if (!read_window_size(argv[++i], &ed.width, &ed.height) || !window_size_fits(ed.width, ed.height)) {
+        fprintf(stderr, "gridrush-edit: the window size is WIDTHxHEIGHT, from %dx%d to %dx%d\n", MIN_WINDOW_W,
+                MIN_WINDOW_H, MAX_WINDOW_W, MAX_WINDOW_H);
         usage();
       }
     } else if (argv[i][0] == '-' || file) {
@@ -61,6 +84,10 @@ static const char *read_arguments(int argc, char **argv) {
     } else {
       file = argv[i];
     }
+  }
+  if (file && strlen(file) >= FILE_NAME_SIZE) {
+    fprintf(stderr, "gridrush-edit: the file name is longer than the %d bytes a path may have\n", FILE_NAME_SIZE - 1);
+    exit(2);
   }
   return file;
 }

@@ -11,6 +11,9 @@ constexpr int DEFAULT_WINDOW_H = 768;
 // The panel, the menus and the race's 640 x 480 need at least this much.
 constexpr int MIN_WINDOW_W = 800;
 constexpr int MIN_WINDOW_H = 600;
+// The window's canvas is one byte a pixel: beyond a large desktop a size is a mistake, not a wish.
+constexpr int MAX_WINDOW_W = 7680;
+constexpr int MAX_WINDOW_H = 4320;
 constexpr int MENU_BAR_H = 16;
 constexpr int STATUS_BAR_H = 16;
 constexpr int PANEL_W = 300;

@@ -10,7 +10,8 @@ constexpr int LABEL_COUNT = MAX_TRACK_CHECKPOINTS;
 // Past this many messages about one source the rest only add noise; they are counted.
 constexpr int MAX_MESSAGES = 40;
 constexpr int TITLE_SIZE = 64;
-constexpr int FILE_NAME_SIZE = 256;
+// Room for any path the system takes (PATH_MAX); a longer one is refused, never cut.
+constexpr int FILE_NAME_SIZE = 4096;
 
 // The track as its source describes it, cell by cell; road cells hold ROAD_PLAIN until
 // pick_road_tiles runs. Column-major like the map, so cell (x, y) is element x * MAP_CELLS + y.
@@ -51,6 +52,10 @@ int is_comment_or_blank(const char *text);
 // written) and where the name starts; 0 when the line has not that shape.
 constexpr int LEGEND_KIND_SIZE = 32;
 int split_legend_entry(const char *text, int *symbol, char kind[LEGEND_KIND_SIZE], const char **name);
+
+// The run of digits that starts `row` (a checkpoint label): how many digits it has, with their
+// number in `number`, or LABEL_COUNT for any number beyond the last label.
+int read_label_digits(const char *row, int *number);
 
 // Every rule broken since the draft was last filled, kept for programs that show them in a list
 // rather than print them: the rule in words and the place it names.
