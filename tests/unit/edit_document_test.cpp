@@ -24,6 +24,13 @@ void start_rules() {
   measured = true;
 }
 
+// A name in the test's folder with no file behind it: writing there asks nothing.
+std::string new_temp_path(const std::string &name) {
+  std::string path = write_temp_file(name, "", 0);
+  remove(path.c_str());
+  return path;
+}
+
 std::string shipped_source(int n) { return source_dir() + "/tracks/track" + std::to_string(n) + ".txt"; }
 std::string shipped_map(int n) { return build_dir() + "/game/track" + std::to_string(n) + ".map"; }
 
@@ -38,10 +45,10 @@ TEST(EditDocument, ShippedSourcesRoundTripAndExportTheBuildsMaps) {
     EXPECT_EQ(doc.modified, 0);
     EXPECT_GE(doc.checkpoint_count, 2);
     EXPECT_NE(doc.start_gx, NO_BLOCK);
-    std::string saved = write_temp_file("saved.txt", "", 0);
+    std::string saved = new_temp_path("saved.txt");
     ASSERT_EQ(save_track(saved.c_str(), why, sizeof why), 1) << why;
     EXPECT_EQ(read_file(saved), read_file(shipped_source(n)));
-    std::string exported = saved + ".map";
+    std::string exported = new_temp_path("saved.map");
     ASSERT_EQ(export_track(exported.c_str(), why, sizeof why), 1) << why;
     EXPECT_EQ(read_file(exported), read_file(shipped_map(n)));
     // Opened again, the saved file gives the same document text.
@@ -88,7 +95,7 @@ TEST(EditDocument, AMapOpensAtScaleOneAndExportsToItself) {
     EXPECT_EQ(doc.scale, 1);
     EXPECT_EQ(doc.path[0], '\0') << "a map is saved as a new source";
     EXPECT_EQ(doc.modified, 1);
-    std::string exported = write_temp_file("from-map.map", "", 0);
+    std::string exported = new_temp_path("from-map.map");
     ASSERT_EQ(export_track(exported.c_str(), why, sizeof why), 1) << why;
     EXPECT_EQ(read_file(exported), read_file(shipped_map(n)));
     // Its source text reads back to the same document.
@@ -148,8 +155,7 @@ TEST(EditDocument, DamagedAndForeignFilesAreRefusedAndLoseNothing) {
 TEST(EditDocument, ExportRefusesATrackWithAProblem) {
   start_rules();
   new_document();
-  std::string path = write_temp_file("never.map", "", 0);
-  remove(path.c_str());
+  std::string path = new_temp_path("never.map");
   char why[512] = "";
   EXPECT_EQ(export_track(path.c_str(), why, sizeof why), 0);
   EXPECT_NE(std::string(why).find("has no start cell"), std::string::npos) << why;

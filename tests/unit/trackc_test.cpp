@@ -403,9 +403,9 @@ TEST(TrackCompiler, OutputsNeverDestroyTheSourceOrHalfReplaceTheOld) {
       {"map and preview are one new file", {folder + "/new.map", folder + "/new.map"}, 2,
        "the map and the preview are one file"},
       {"the preview cannot be written", {map, folder + "/no-such-folder/tiny.bmp"}, 1,
-       "cannot write a new file beside"},
+       "cannot write in the folder of"},
       {"the map cannot be written", {folder + "/no-such-folder/tiny.map", folder + "/tiny.bmp"}, 1,
-       "cannot write a new file beside"},
+       "cannot write in the folder of"},
   };
   for (const auto &c : refused) {
     SCOPED_TRACE(c.why);
@@ -419,6 +419,34 @@ TEST(TrackCompiler, OutputsNeverDestroyTheSourceOrHalfReplaceTheOld) {
     EXPECT_EQ(read_file(folder + "/tiny.bmp"), "") << "no preview without its map";
     EXPECT_EQ(read_file(folder + "/new.map"), "");
     EXPECT_EQ(leftovers(folder), 0) << "no new file is left behind";
+  }
+
+  // An output that is no regular file is never written over, nor written into.
+  ASSERT_EQ(mkfifo((folder + "/fifo.map").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("fifo.map", (folder + "/to-fifo.map").c_str()), 0);
+  for (const char *name : {"fifo.map", "to-fifo.map"}) {
+    SCOPED_TRACE(name);
+    CompileRun run = run_trackc({source, folder + "/" + name}, folder + "/errors");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("fifo.map is not a regular file: it is never written over"), std::string::npos)
+        << run.errors;
+    struct stat info;
+    ASSERT_EQ(stat((folder + "/" + name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "still the FIFO";
+    EXPECT_EQ(leftovers(folder), 0);
+  }
+
+  // A symbolic link to the map stays a link; the file it leads to gets the new map.
+  std::string linked = folder + "/linked.map";
+  ASSERT_EQ(symlink("tiny.map", linked.c_str()), 0);
+  {
+    CompileRun run = run_trackc({source, linked}, folder + "/errors");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    struct stat info;
+    ASSERT_EQ(lstat(linked.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_TRUE(read_file(map) == expected_tiny_map());
+    write_file(map, old_map);
   }
 
   std::string kept = folder + "/kept.map";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/shell.h"
 #include "tools/edit/program.h"
 
 const char *const MENU_TITLES[MENU_COUNT] = {"File", "Edit", "Tools", "View", "Track", "Help"};
@@ -105,14 +106,20 @@ void document_replaced() {
   ed.symbol = road ? road : (n ? (unsigned char)symbols[0] : 0);
 }
 
+// The boxes that ask before a file is replaced.
+static int ask_to_replace(const char *question, const char *detail) {
+  return ask(question, detail, "&Replace", "&Cancel", NULL, 'r', 'c', 0) == 1;
+}
+
+// 1 saved; 0 not (a failure in a box, or a question declined, said in the status line).
 static int save_to(const char *path) {
-  char why[PROBLEM_TEXT_SIZE + 64];
-  if (!save_track(path, why, sizeof why)) {
-    complain("Not saved", why);
-    return 0;
-  }
-  say("Saved %s", path);
-  return 1;
+  char why[FILE_NAME_SIZE + PROBLEM_TEXT_SIZE];
+  confirm_replace = ask_to_replace;
+  int saved = save_track(path, why, sizeof why);
+  if (saved < 0) say("Not saved: %s", why);
+  else if (!saved) complain("Not saved", why);
+  else say("Saved %s", path);
+  return saved == 1;
 }
 
 // A source path for the document: its own, or asked for (a map opened is saved as a new source).
@@ -130,7 +137,7 @@ static int save() { return doc.path[0] ? save_to(doc.path) : save_as(); }
 int may_discard_changes() {
   if (!doc.modified) return 1;
   int answer = ask("The track has unsaved changes.", "Save them first?", "&Save", "&Discard", "&Cancel", 's', 'd', 'c');
-  if (answer == 1) return save();
+  if (answer == 1) return save() == 1;
   return answer == 2;
 }
 
@@ -178,22 +185,47 @@ static void open_track_file() {
 static void save_track_file() { save(); }
 static void save_track_as() { save_as(); }
 
+// The folder the export dialog opens in: the track's own, or the working folder unless that is
+// the game's folder of shipped maps (a track from there is exported there), then the home folder.
+static void export_folder(char *folder, int size) {
+  folder[0] = '\0';
+  const char *slash = strrchr(doc.path, '/');
+  if (slash) {
+    snprintf(folder, size, "%.*s", (int)(slash - doc.path) + 1, doc.path);
+    return;
+  }
+  char cwd[FILE_NAME_SIZE - 1];
+  if (!getcwd(cwd, sizeof cwd)) return;
+  int in_game_folder = same_file(cwd, data_folder[0] ? data_folder : ".") && !doc.path[0];
+  const char *home = getenv("HOME");
+  if (in_game_folder && home && *home) snprintf(folder, size, "%s/", home);
+  else snprintf(folder, size, "%s/", cwd);
+}
+
 static void export_map() {
-  char path[FILE_NAME_SIZE];
-  snprintf(path, sizeof path, "%s", doc.path[0] ? doc.path : "track.txt");
-  char *dot = strrchr(path, '.');
-  char *slash = strrchr(path, '/');
-  if (dot && (!slash || dot > slash)) *dot = '\0';
-  strncat(path, ".map", sizeof path - strlen(path) - 1);
-  if (!choose_file("Export the map the game loads", path, "map")) return;
-  char why[PROBLEM_TEXT_SIZE + 64];
-  if (!export_track(path, why, sizeof why)) {
+  char why[FILE_NAME_SIZE + PROBLEM_TEXT_SIZE];
+  // Refused before anything is asked, with the first problem to mend.
+  if (!describe_first_problem(why, sizeof why)) {
     ed.needs_compile = 1;
     complain("Not exported", why);
     return;
   }
+  char path[FILE_NAME_SIZE], name[FILE_NAME_SIZE];
+  const char *slash = strrchr(doc.path, '/');
+  snprintf(name, sizeof name, "%s", doc.path[0] ? (slash ? slash + 1 : doc.path) : "track.txt");
+  char *dot = strrchr(name, '.');
+  if (dot) *dot = '\0';
+  export_folder(path, sizeof path);
+  if (strlen(path) + strlen(name) + 4 >= sizeof path) path[0] = '\0';
+  strncat(path, name, sizeof path - strlen(path) - 1);
+  strncat(path, ".map", sizeof path - strlen(path) - 1);
+  if (!choose_file("Export the map the game loads", path, "map")) return;
+  confirm_replace = ask_to_replace;
+  int exported = export_track(path, why, sizeof why);
   ed.needs_compile = 1;
-  say("Exported %s", path);
+  if (exported < 0) say("Not exported: %s", why);
+  else if (!exported) complain("Not exported", why);
+  else say("Exported %s", path);
 }
 
 static void quit_editor() { request_quit(); }

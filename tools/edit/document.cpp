@@ -186,6 +186,7 @@ void new_document() {
   static const char *const HEAD[] = {"title Untitled", "scale 2", "legend", "# road", ". 10 grass",
                                      "s 14 sand",      "X 29 barrier", "grid"};
   memset(&doc, 0, sizeof doc);
+  forget_opened_file();
   doc.head_count = (int)(sizeof HEAD / sizeof HEAD[0]);
   for (int i = 0; i < doc.head_count; i++) set_line(&doc.head[i], HEAD[i]);
   doc.tail_count = 1;

@@ -132,7 +132,7 @@ static void start_up(int argc, char **argv) {
   if (file) {
     if (access(file, F_OK) == 0) open_file(file);
     else {
-      snprintf(doc.path, sizeof doc.path, "%s", file);
+      set_document_path(file);
       say("New track, to be saved as %s", file);
     }
   }
