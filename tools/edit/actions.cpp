@@ -1,8 +1,10 @@
 // Every action of the editor, with its keys and its menu entry, and the dialogs some of them open.
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "shell/shell.h"
 #include "tools/edit/program.h"
@@ -52,20 +54,30 @@ static void after_dialog() {
   ed.needs_redraw = 1;
 }
 
+// The library's dialogs read the mouse through this hook on every turn of their loop: an end
+// signal closes whatever dialog is open as Esc would, so that the main loop can act on it.
+static int mouse_buttons_or_close() {
+  if (close_requested.load() && !keypressed()) simulate_keypress((KEY_ESC << 8) | 27);
+  return mouse_b;
+}
+
+void end_dialogs_on_close_request() { gui_mouse_b = mouse_buttons_or_close; }
+
 // A file name from the library's file selector; 1 when one was chosen.
 static int choose_file(const char *title, char *path, const char *extensions) {
   before_dialog();
   int chosen = file_select_ex(title, path, extensions, FILE_NAME_SIZE, ed.width * 2 / 3, ed.height * 2 / 3);
   after_dialog();
-  return chosen && path[0];
+  return chosen && path[0] && !close_requested.load();
 }
 
+// The button chosen, from 1; 0 when the dialog was closed by an end signal (the same as Cancel).
 static int ask(const char *line1, const char *line2, const char *b1, const char *b2, const char *b3, int c1, int c2,
                int c3) {
   before_dialog();
   int answer = b3 ? alert3(line1, line2, NULL, b1, b2, b3, c1, c2, c3) : alert(line1, line2, NULL, b1, b2, c1, c2);
   after_dialog();
-  return answer;
+  return close_requested.load() ? 0 : answer;
 }
 
 // Cuts `text` at a space so that the first part fits in `width` characters; the length taken.
@@ -145,8 +157,32 @@ void request_quit() {
   if (may_discard_changes()) ed.quit = 1;
 }
 
+int offer_recovery(const char *path) {
+  char recovery[FILE_NAME_SIZE], why[FILE_NAME_SIZE + PROBLEM_TEXT_SIZE], line[80];
+  if (!recovery_copy_of(path, recovery, sizeof recovery)) return 0;
+  const char *slash = strrchr(recovery, '/');
+  snprintf(line, sizeof line, "%.60s holds them.", slash ? slash + 1 : recovery);
+  int answer = ask("Unsaved changes were kept when the editor was ended.", line, "&Recover", "&Not now",
+                   "&Delete them", 'r', 'n', 'd');
+  if (answer == 3) {
+    if (unlink(recovery) == 0) say("Deleted %s", recovery);
+    else say("Cannot delete %s: %s", recovery, strerror(errno));
+    return 0;
+  }
+  if (answer != 1) return 0;
+  if (!open_recovery_copy(path, why, sizeof why)) {
+    complain("Not recovered", why);
+    return 0;
+  }
+  clear_history();
+  document_replaced();
+  say("Recovered %s: save to keep it", recovery);
+  return 1;
+}
+
 void open_file(const char *path) {
-  char why[PROBLEM_TEXT_SIZE + 64];
+  char why[FILE_NAME_SIZE + PROBLEM_TEXT_SIZE];
+  if (offer_recovery(path)) return;
   if (!open_track(path, why, sizeof why)) {
     complain("Not opened", why);
     return;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/shell.h"
 #include "tools/edit/program.h"
 #include "tools/prove/prove.h"
 
@@ -26,7 +27,7 @@ static int show_progress(long done, long total) {
   int filled = total > 0 ? (int)((w - 40) * done / total) : 0;
   rect(screen, x + 20, y + 30, x + w - 21, y + 45, colours.white);
   if (filled > 2) rectfill(screen, x + 21, y + 31, x + 20 + filled - 1, y + 44, colours.good);
-  return key[KEY_ESC] ? 1 : 0;
+  return key[KEY_ESC] || close_requested.load() ? 1 : 0;
 }
 
 void check_with_computer_cars() {

@@ -98,6 +98,9 @@ static void start_up(int argc, char **argv) {
     fprintf(stderr, "gridrush-edit: cannot start the graphics library\n");
     exit(1);
   }
+  // The library's own handlers for the end signals shut it down inside the handler, which can
+  // abort; ours only set a flag that the main loop acts on.
+  install_end_signal_handlers();
   install_timer();
   install_keyboard();
   install_mouse();
@@ -122,6 +125,8 @@ static void start_up(int argc, char **argv) {
   canvas = create_bitmap(ed.width, ed.height);
   if (!canvas || !prepare_pictures()) fail_start_up("Not enough memory for the editor's pictures.\n");
   set_close_button_callback(on_close_button);
+  install_end_signal_handlers();
+  end_dialogs_on_close_request();
   ed.zoom = 1;
   ed.grid_shown = 0;
   ed.open_menu = -1;
@@ -129,9 +134,10 @@ static void start_up(int argc, char **argv) {
   new_document();
   document_replaced();
   layout_areas();
-  if (file) {
-    if (access(file, F_OK) == 0) open_file(file);
-    else {
+  if (file && access(file, F_OK) == 0) {
+    open_file(file);
+  } else if (!offer_recovery(file)) {
+    if (file) {
       set_document_path(file);
       say("New track, to be saved as %s", file);
     }
@@ -455,9 +461,27 @@ static void recompile() {
   show_state_in_title();
 }
 
+// Ended from outside (a signal): unsaved work goes to its recovery copy and nothing is asked. The
+// exit status: 0 when nothing is lost, 1 when the copy could not be written.
+static int end_from_outside() {
+  if (!doc.modified) return 0;
+  char written[FILE_NAME_SIZE], why[FILE_NAME_SIZE + PROBLEM_TEXT_SIZE];
+  if (!write_recovery_copy(written, sizeof written, why, sizeof why)) {
+    fprintf(stderr, "gridrush-edit: ended with unsaved changes, which are lost: %s\n", why);
+    return 1;
+  }
+  fprintf(stderr, "gridrush-edit: ended with unsaved changes; they are kept in %s\n", written);
+  return 0;
+}
+
 int main(int argc, char **argv) {
   start_up(argc, argv);
+  int status = 0;
   while (!ed.quit) {
+    if (close_requested.load()) {
+      status = end_from_outside();
+      break;
+    }
     InputEvent e;
     while (next_input_event(&e) && !ed.quit) handle_event(e);
     if (close_clicked) {
@@ -472,6 +496,6 @@ int main(int argc, char **argv) {
     }
     rest(10);
   }
-  return 0;
+  return status;
 }
 END_OF_MAIN()

@@ -149,8 +149,14 @@ int may_discard_changes();
 void request_quit();
 // After a new or opened document: nothing selected, the rules to run, road to paint with.
 void document_replaced();
-// Loads a file given on the command line or chosen in the dialog; reports a failure.
+// Loads a file given on the command line or chosen in the dialog, offering its recovery copy
+// first when there is one; reports a failure.
 void open_file(const char *path);
+// Offers the recovery copy of `path` (null or "" for a new track) when there is one: 1 when it was
+// opened, 0 when there is none or it was not wanted (kept, or deleted when asked).
+int offer_recovery(const char *path);
+// From here on an end signal closes any dialog that is open.
+void end_dialogs_on_close_request();
 
 // ---- drive.cpp: a race on the track being edited -------------------------
 
