@@ -520,6 +520,9 @@ static void draw_help() {
       "Select tool: drag a rectangle, Ctrl+C copies it, Ctrl+V pastes it under the pointer.",
       "Legend: click a ground to paint with it; click a picture under it to add that ground.",
       "Problems: every rule the track breaks; click one to see its place.  Export needs none.",
+      "Files: Save As and Export ask before replacing a file.  Ended from outside (a signal),",
+      "  the editor keeps unsaved changes in NAME~recovered beside the file (untitled.txt~recovered",
+      "  for a new track) and offers them the next time that file is opened.",
   };
   for (const char *line : MOUSE_HELP) {
     textout_ex(canvas, font, line, x, y, colours.text, -1);
