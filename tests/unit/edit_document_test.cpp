@@ -2,6 +2,7 @@
 // refused with a reason while the open track stays as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -114,6 +115,9 @@ TEST(EditDocument, DamagedAndForeignFilesAreRefusedAndLoseNothing) {
   std::string source = read_file(shipped_source(2));
   std::string short_grid = source.substr(0, source.find("\nend")) ;
   short_grid = short_grid.substr(0, short_grid.rfind('\n')) + "\nend\n";
+  // The compiler names the line of the short grid's "end", its last line.
+  std::string short_grid_place =
+      "wrong number of rows: line " + std::to_string(std::count(short_grid.begin(), short_grid.end(), '\n')) + ": the grid has";
   std::string no_scale = source;
   no_scale.replace(no_scale.find("scale"), 5, "scarf");
   struct Case {
@@ -126,7 +130,7 @@ TEST(EditDocument, DamagedAndForeignFilesAreRefusedAndLoseNothing) {
       {"notes.txt", "shopping: eggs, milk\n", "no 'grid' line"},
       {"cut.map", map.substr(0, MAP_FILE_SIZE / 2), "of its 22500 cells"},
       {"version.map", wrong_version, "version 9, not 1"},
-      {"short.txt", short_grid, "wrong number of rows"},
+      {"short.txt", short_grid, short_grid_place.c_str()},
       {"noscale.txt", no_scale, "scale"},
       // 2^32 + 1 cut to an int would be scale 1.
       {"hugescale.txt", "title Huge\nscale 4294967297\nlegend\n# road\ngrid\n###\n#S#\n###\nend\n", "usable 'scale'"},

@@ -292,10 +292,12 @@ static void paste() {
     say("Nothing copied yet");
     return;
   }
-  int gx, gy;
+  int gx, gy, wx, wy;
   if (rect_holds(ed.map_area, mouse_x, mouse_y)) {
-    int wx, wy;
-    window_to_world(mouse_x, mouse_y, &wx, &wy);
+    if (!pointer_on_world(&wx, &wy)) {
+      say("Nothing pasted: the pointer is beyond the track's edge");
+      return;
+    }
     gx = wx / CELL_SIZE / doc.scale;
     gy = wy / CELL_SIZE / doc.scale;
   } else {
@@ -303,10 +305,11 @@ static void paste() {
     gy = ed.selection[1] < ed.selection[3] ? ed.selection[1] : ed.selection[3];
   }
   begin_change();
-  paste_clip(gx, gy);
+  int changed = paste_clip(gx, gy);
   end_change();
   ed.needs_compile = 1;
-  say("Pasted at block (%d, %d)", gx, gy);
+  if (changed) say("Pasted %d x %d blocks at block (%d, %d)", clip.width, clip.height, gx, gy);
+  else say("Pasted at block (%d, %d): nothing there changed", gx, gy);
 }
 
 static void edit_title() {
@@ -401,9 +404,24 @@ static void next_ground() {
   say("Painting with '%c' %s", ed.symbol, name);
 }
 
+void say_zoom() { say("Zoom %d pixels a cell", ZOOM_PIXELS[ed.zoom]); }
+
+// The middle of what the view shows of the map stays in the middle: where the view reaches past
+// the map's edge, that is the middle of the map's part, never a point off the map.
 static void zoom_by(int step) {
-  set_zoom(ed.zoom + step, ed.map_area.x + ed.map_area.w / 2, ed.map_area.y + ed.map_area.h / 2);
-  say("Zoom %d pixels a cell", ZOOM_PIXELS[ed.zoom]);
+  int zoom = ed.zoom + step;
+  if (zoom < 0 || zoom >= ZOOM_COUNT) {
+    say_zoom();
+    return;
+  }
+  int x0, y0, x1, y1;
+  window_to_world(ed.map_area.x, ed.map_area.y, &x0, &y0);
+  window_to_world(ed.map_area.x + ed.map_area.w, ed.map_area.y + ed.map_area.h, &x1, &y1);
+  int cx = ((x0 < 0 ? 0 : x0) + (x1 > WORLD_SIZE ? WORLD_SIZE : x1)) / 2;
+  int cy = ((y0 < 0 ? 0 : y0) + (y1 > WORLD_SIZE ? WORLD_SIZE : y1)) / 2;
+  ed.zoom = zoom;
+  centre_view_on_cell(cx / CELL_SIZE, cy / CELL_SIZE);
+  say_zoom();
 }
 
 static void zoom_in() { zoom_by(-1); }

@@ -297,7 +297,10 @@ int document_from_text(const char *source, char *why, int why_size) {
     }
   }
   if (fault) {
-    snprintf(why, why_size, "%s%s%s", fault, track_problem_count ? ": " : "",
+    // The compiler's first message, with its place, says where the source is damaged.
+    char place[48] = "";
+    if (track_problem_count) describe_problem_place(&track_problems[0], place, sizeof place);
+    snprintf(why, why_size, "%s%s%s%s%s", fault, track_problem_count ? ": " : "", place, track_problem_count ? ": " : "",
              track_problem_count ? track_problems[0].rule : "");
     return 0;
   }

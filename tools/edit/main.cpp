@@ -195,8 +195,10 @@ static void press_with_tool(int gx, int gy, int shifts) {
   case TOOL_CHECKPOINT: {
     int k = checkpoint_at(gx, gy);
     if (k >= 0) {
+      // The drag moves it as the pointer goes, and the whole drag is one step to undo.
       ed.selected_checkpoint = k;
       drag.kind = DRAG_CHECKPOINT;
+      begin_change();
       return;
     }
     k = (shifts & KB_SHIFT_FLAG) ? best_insert_position(gx, gy) : doc.checkpoint_count;
@@ -245,13 +247,21 @@ static void release_tool(int gx, int gy) {
   changed();
 }
 
-static void release_checkpoint(int gx, int gy) {
+// Where the pointer has no room for it, the checkpoint waits at the last place that had.
+static void drag_checkpoint(int gx, int gy) {
   int k = ed.selected_checkpoint;
   if (k < 0 || checkpoint_at(gx, gy) == k) return;
-  begin_change();
-  int moved = move_checkpoint(k, gx, gy);
+  if (move_checkpoint(k, gx, gy)) {
+    lay_stroke();
+    ed.needs_redraw = 1;
+  }
+}
+
+static void release_checkpoint(int gx, int gy) {
+  int k = ed.selected_checkpoint;
+  drag_checkpoint(gx, gy);
   end_change();
-  if (!moved) say("No room for checkpoint %d there", k);
+  if (k >= 0 && checkpoint_at(gx, gy) != k) say("No room for checkpoint %d there", k);
   changed();
 }
 
@@ -385,6 +395,8 @@ static void move(const InputEvent &e) {
     overview_to(e.x, e.y);
   } else if (drag.kind == DRAG_TOOL && (gx != drag.last_gx || gy != drag.last_gy)) {
     drag_with_tool(gx, gy);
+  } else if (drag.kind == DRAG_CHECKPOINT && (gx != drag.last_gx || gy != drag.last_gy)) {
+    drag_checkpoint(gx, gy);
   }
   drag.last_x = e.x;
   drag.last_y = e.y;
@@ -409,6 +421,7 @@ static void wheel(const InputEvent &e) {
     if (ed.problem_scroll < 0) ed.problem_scroll = 0;
   } else if (e.shifts & KB_CTRL_FLAG) {
     set_zoom(ed.zoom - e.code, e.x, e.y);
+    say_zoom();
   } else if (e.shifts & KB_SHIFT_FLAG) {
     ed.view_x -= e.code * WHEEL_SCROLL_PX * CELL_SIZE / ZOOM_PIXELS[ed.zoom];
   } else {
@@ -489,7 +502,7 @@ int main(int argc, char **argv) {
       request_quit();
     }
     scroll_with_keys();
-    if (ed.needs_compile && drag.kind != DRAG_TOOL) recompile();
+    if (ed.needs_compile && drag.kind != DRAG_TOOL && drag.kind != DRAG_CHECKPOINT) recompile();
     if (ed.needs_redraw) {
       draw_editor();
       ed.needs_redraw = 0;
