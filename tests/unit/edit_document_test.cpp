@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,37 @@ TEST(EditDocument, ExportRefusesATrackWithAProblem) {
   EXPECT_EQ(export_track(path.c_str(), why, sizeof why), 0);
   EXPECT_NE(std::string(why).find("has no start cell"), std::string::npos) << why;
   EXPECT_EQ(fopen(path.c_str(), "rb"), nullptr);
+}
+
+// A line of road drawn with brush 1 on a diagonal from a road's corner stays one road with it; road
+// that touches the rest only at a corner is named by the rules.
+TEST(EditDocument, ADiagonalLineOfRoadStaysOneRoad) {
+  start_rules();
+  char why[512] = "";
+  ASSERT_EQ(open_track(shipped_source(1).c_str(), why, sizeof why), 1) << why;
+  // A road block whose right and lower neighbours are off the road: the line leaves it down and right.
+  int road = road_symbol(), from_x = -1, from_y = -1;
+  for (int gy = 10; gy < doc.blocks - 20 && from_x < 0; gy++)
+    for (int gx = 10; gx < doc.blocks - 20 && from_x < 0; gx++)
+      if (ground_at(gx, gy) == road && ground_at(gx + 1, gy) != road && ground_at(gx, gy + 1) != road &&
+          ground_at(gx + 1, gy + 1) != road && ground_at(gx + 2, gy + 2) != road)
+        from_x = gx, from_y = gy;
+  ASSERT_GE(from_x, 0) << "no corner of road on track 1";
+  auto falls_apart = [] {
+    compile_document();
+    for (int i = 0; i < track_problem_count; i++)
+      if (strstr(track_problems[i].rule, "road falls apart")) return true;
+    return false;
+  };
+  EXPECT_FALSE(falls_apart()) << "track 1 as shipped";
+  int grass = ground_at(from_x + 1, from_y);
+  begin_change();
+  paint_line(from_x, from_y, from_x + 6, from_y + 6, 1, road);
+  end_change();
+  EXPECT_FALSE(falls_apart()) << "the line is joined to the road along edges";
+  // The same blocks with the steps between them taken away touch only at their corners.
+  for (int k = 0; k < 6; k++) paint_brush(from_x + k + 1, from_y + k, 1, grass);
+  EXPECT_TRUE(falls_apart()) << "blocks touching only at corners";
 }
 
 } // namespace

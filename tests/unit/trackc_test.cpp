@@ -250,6 +250,9 @@ TEST(TrackCompiler, RefusesBrokenSourcesNamingTheRuleAndThePlace) {
        "cell (20, 140): road narrower than two cells"},
       {"a marker on the road's edge", scale_1_edits({{17, 27, '#'}, {10, 27, '0'}}),
        "cell (10, 27): checkpoint 0 must lie inside the road"},
+      // Road in pieces: a block of road off the track's corner, as a diagonal line of blocks leaves it.
+      {"road touching the track only at a corner", edits({{6, 1, '#'}}),
+       "cell (30, 9): road falls apart here: this piece touches the rest only at cell corners"},
       // Driving lines.
       {"a barrier between the grid and checkpoint 1", edits({{4, 14, 'X'}}),
        "cell (24, 70): the driving line from the start grid to checkpoint 1 crosses a barrier"},
