@@ -146,9 +146,7 @@ int open_track(const char *path, char *why, int why_size) {
   if (is_map(bytes, n)) {
     if (!open_map(path, why, why_size)) return 0;
     clear_history();
-    file_known = 0;
-    free(saved_text);
-    saved_text = NULL;
+    forget_opened_file();
     return 1;
   }
   if ((long)strlen(bytes) != n) {
