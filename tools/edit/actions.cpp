@@ -221,20 +221,21 @@ static void open_track_file() {
 static void save_track_file() { save(); }
 static void save_track_as() { save_as(); }
 
-// The folder the export dialog opens in: the track's own, or the working folder unless that is
-// the game's folder of shipped maps (a track from there is exported there), then the home folder.
+// The folder the export dialog opens in: that of the file the track was saved to or read from, so
+// that a track from the game's folder of shipped maps is exported there; for a new track the
+// working folder, unless that is the game's folder, where the home folder is offered instead.
 static void export_folder(char *folder, int size) {
-  folder[0] = '\0';
-  const char *slash = strrchr(doc.path, '/');
+  const char *from = doc.path[0] ? doc.path : document_read_from();
+  const char *slash = strrchr(from, '/');
   if (slash) {
-    snprintf(folder, size, "%.*s", (int)(slash - doc.path) + 1, doc.path);
+    snprintf(folder, size, "%.*s", (int)(slash - from) + 1, from);
     return;
   }
+  folder[0] = '\0';
   char cwd[FILE_NAME_SIZE - 1];
   if (!getcwd(cwd, sizeof cwd)) return;
-  int in_game_folder = same_file(cwd, data_folder[0] ? data_folder : ".") && !doc.path[0];
   const char *home = getenv("HOME");
-  if (in_game_folder && home && *home) snprintf(folder, size, "%s/", home);
+  if (!from[0] && same_file(cwd, data_folder[0] ? data_folder : ".") && home && *home) snprintf(folder, size, "%s/", home);
   else snprintf(folder, size, "%s/", cwd);
 }
 
@@ -247,8 +248,9 @@ static void export_map() {
     return;
   }
   char path[FILE_NAME_SIZE], name[FILE_NAME_SIZE];
-  const char *slash = strrchr(doc.path, '/');
-  snprintf(name, sizeof name, "%s", doc.path[0] ? (slash ? slash + 1 : doc.path) : "track.txt");
+  const char *from = doc.path[0] ? doc.path : document_read_from();
+  const char *slash = strrchr(from, '/');
+  snprintf(name, sizeof name, "%s", from[0] ? (slash ? slash + 1 : from) : "track.txt");
   char *dot = strrchr(name, '.');
   if (dot) *dot = '\0';
   export_folder(path, sizeof path);

@@ -174,6 +174,8 @@ int may_write_over(const char *path, int own, char *why, int why_size);
 int set_document_path(const char *path);
 // The document now belongs to no file read from disk (a new track, a map opened).
 void forget_opened_file();
+// The file the document was read from, a source or a map; "" for a new track.
+const char *document_read_from();
 // 1 when `text` is the document's text as it was opened or last saved.
 int document_is_saved_text(const char *text);
 

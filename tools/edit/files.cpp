@@ -25,6 +25,10 @@ static OutputFacts known_file;
 static int file_known;
 // The document's text as it was opened or last saved, so that undoing back to it is unmodified.
 static char *saved_text;
+// The file the document was last read from, source or map ("" for a new track).
+static char read_from[FILE_NAME_SIZE];
+
+const char *document_read_from() { return read_from; }
 
 static void remember_file(const char *path) {
   char why[PROBLEM_TEXT_SIZE];
@@ -147,6 +151,7 @@ int open_track(const char *path, char *why, int why_size) {
     if (!open_map(path, why, why_size)) return 0;
     clear_history();
     forget_opened_file();
+    snprintf(read_from, sizeof read_from, "%s", path);
     return 1;
   }
   if ((long)strlen(bytes) != n) {
@@ -162,11 +167,13 @@ int open_track(const char *path, char *why, int why_size) {
   clear_history();
   remember_file(path);
   remember_text();
+  snprintf(read_from, sizeof read_from, "%s", path);
   return 1;
 }
 
 void forget_opened_file() {
   file_known = 0;
+  read_from[0] = '\0';
   free(saved_text);
   saved_text = NULL;
 }
