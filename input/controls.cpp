@@ -2,6 +2,7 @@
 #include <allegro.h>
 
 #include "input/input.h"
+#include "shell/shell.h"
 
 ControlRecord controls[MAX_CARS];
 
