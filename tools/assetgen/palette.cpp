@@ -48,8 +48,8 @@ struct RoleColour {
 static const RoleColour ROLE_COLOURS[] = {
     {PAL_TRANSPARENT, {0, 0, 0}, "black: the transparent colour and the empty world"},
     {MENU_BRIGHT_COLOUR, {255, 255, 255}, "white: highlighted menu row, values, race texts"},
-    {MENU_DIM_COLOUR, {255, 220, 40}, "amber: the other menu rows, another hue than the white one"},
-    {DIVIDER_COLOUR, {255, 220, 40}, "the same amber: split-screen divider and countdown digit, bright on every ground"},
+    {MENU_DIM_COLOUR, {255, 232, 48}, "golden yellow: the other menu rows, another hue than the white one"},
+    {DIVIDER_COLOUR, {255, 232, 48}, "the same yellow: split-screen divider and countdown digit, bright on every ground"},
     {RECORD_HEADING_COLOUR, {255, 204, 56}, "gold: record headings"},
     {RECORD_WINS_COLOUR, {120, 250, 130}, "lime: win counts"},
     {RECORD_LINE_COLOUR, {150, 226, 255}, "pale aqua: ranking and best-lap lines"},
