@@ -127,6 +127,10 @@ extern void (*pace_idle_hook)(void);
 // until two before the next tick is due, at least 1, at most 31 (a clock that went back).
 int idle_rest_ms(double since_tick_ms);
 
+// Sends what was drawn to the display and takes the events that came from it, at once rather than
+// at the library's next background cycle (display_link.cpp). Does nothing without an X display.
+void sync_with_display();
+
 // The one loop every screen runs: each pass runs every owed logic step back to back, then draws
 // once (unless nothing changed since the last drawing), then leaves when done() is non-zero, or
 // before anything else once honour_close_request() says a close was asked for. The first frame is

@@ -80,7 +80,11 @@ void run_paced_loop(void (*step)(void), void (*draw)(void), int (*done)(void)) {
     // The close button or a signal ends every screen at once, as EXIT ends the menu.
     if (honour_close_request()) return;
     int stepped = 0;
-    if (logic_ticks.load() > 0) tick_seen = std::chrono::steady_clock::now();
+    if (logic_ticks.load() > 0) {
+      tick_seen = std::chrono::steady_clock::now();
+      // The keys as they are now, not as the library last took them.
+      sync_with_display();
+    }
     while (logic_ticks.load() > 0) {
       step();
       logic_ticks--;
@@ -89,6 +93,7 @@ void run_paced_loop(void (*step)(void), void (*draw)(void), int (*done)(void)) {
     // Redrawing an unchanged state only burns the processor (and speeds up per-frame effects).
     if (stepped || !drawn) {
       draw();
+      sync_with_display(); // the frame goes to the screen now
       drawn = 1;
     } else {
       pace_idle_hook();
