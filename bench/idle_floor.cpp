@@ -9,9 +9,15 @@
 
 #include "shell/shell.h"
 
+// One callback for each of the game's three rates: the library keeps one timer per callback, and
+// installing the same callback again only changes its rate.
 static volatile int counted = 0;
-static void count() { counted = counted + 1; }
-END_OF_FUNCTION(count)
+static void count_hundredths() { counted = counted + 1; }
+END_OF_FUNCTION(count_hundredths)
+static void count_steps() { counted = counted + 1; }
+END_OF_FUNCTION(count_steps)
+static void count_seconds() { counted = counted + 1; }
+END_OF_FUNCTION(count_seconds)
 
 int main() {
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) return 2;
@@ -22,10 +28,12 @@ int main() {
   set_color_depth(8);
   if (set_gfx_mode(GFX_AUTODETECT, SCREEN_W_PIXELS, SCREEN_H_PIXELS, 0, 0) != 0) return 2;
   LOCK_VARIABLE(counted);
-  LOCK_FUNCTION(count);
-  install_int(count, 10);
-  install_int_ex(count, BPS_TO_TIMER(LOGIC_TICKS_PER_SECOND));
-  install_int_ex(count, SECS_TO_TIMER(1));
+  LOCK_FUNCTION(count_hundredths);
+  LOCK_FUNCTION(count_steps);
+  LOCK_FUNCTION(count_seconds);
+  install_int(count_hundredths, 10);
+  install_int_ex(count_steps, BPS_TO_TIMER(LOGIC_TICKS_PER_SECOND));
+  install_int_ex(count_seconds, SECS_TO_TIMER(1));
   for (;;) rest(1000);
 }
 END_OF_MAIN()
