@@ -6,16 +6,17 @@
 #include <cstring>
 
 #include "tools/edit/edit.h"
+#include "tools/grounds.h"
 
 EditDoc doc;
 
-// Names for the ground codes a legend may use, after the table in the track guide.
+// Names for the other codes a legend may use, after the table in the track guide; the grounds
+// 10-19 are named by the grounds table.
 static const char *const CODE_NAMES[CELL_CRAWL + 1] = {
-    "nothing", "", "", "", "", "", "", "", "", "",           // 0, road tiles 1-9
-    "grass", "long grass", "flowers", "tufts",               // 10-13
-    "sand", "dunes", "pebbles", "stones", "shrubs", "gravel", // 14-19
-    "", "ramp up", "ramp right", "oil", "ice",               // 20-24
-    "boost up", "boost right", "boost down", "boost left",   // 25-28
+    "nothing", "", "", "", "", "", "", "", "", "",         // 0, road tiles 1-9
+    "", "", "", "", "", "", "", "", "", "",                 // grounds 10-19
+    "", "ramp up", "ramp right", "oil", "ice",             // 20-24
+    "boost up", "boost right", "boost down", "boost left", // 25-28
     "barrier", "mud"};
 
 // Symbols a new legend entry takes, the first free one for its code; never a digit or S (marks),
@@ -27,7 +28,8 @@ static const char SPARE_SYMBOLS[] = "abcefjknqtwxyzABCDEFGHIJKLMNPQRTUVWYZ!$%&+-
 
 const char *cell_code_name(int code) {
   if (code < 0 || code > CELL_CRAWL) return "";
-  return CODE_NAMES[code];
+  const Ground *ground = ground_of(code);
+  return ground ? ground->name : CODE_NAMES[code];
 }
 
 int ground_at(int gx, int gy) {
@@ -183,8 +185,9 @@ void set_document_title(const char *title) {
 static void set_line(KeptLine *line, const char *text) { snprintf(line->text, sizeof line->text, "%s", text); }
 
 void new_document() {
-  static const char *const HEAD[] = {"title Untitled", "scale 2", "legend", "# road", ". 10 grass",
-                                     "s 14 sand",      "X 29 barrier", "grid"};
+  // The meadow's two grounds, by the names the grounds table gives them.
+  static const char *const HEAD[] = {"title Untitled", "scale 2", "legend", "# road", ". 10 meadow grass",
+                                     "s 14 marsh",     "X 29 barrier", "grid"};
   memset(&doc, 0, sizeof doc);
   doc.head_count = (int)(sizeof HEAD / sizeof HEAD[0]);
   for (int i = 0; i < doc.head_count; i++) set_line(&doc.head[i], HEAD[i]);
