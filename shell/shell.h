@@ -106,6 +106,9 @@ extern std::atomic<int> seconds_counter;
 // While above 0 the timer callbacks count nothing: a race simulated inside a running program
 // keeps its clocks to the ticks it simulates itself.
 extern std::atomic<int> tick_counters_held;
+// While above 0 only logic_ticks counts: a race paced by the timer that advances its own clocks
+// tick by tick (the online race, which two machines must clock alike).
+extern std::atomic<int> race_clocks_held;
 
 void race_clock_handler();
 void logic_tick_handler();
