@@ -316,7 +316,7 @@ static void layout_online_views(int local_car) {
 
 // The results of the race at its end, on standard output in the simulator's words.
 static void print_online_results() {
-  printf("online race: ticks %ld checksum %08x\n", rollback.end_tick, race_state_checksum());
+  printf("online race over: ticks %ld checksum %08x\n", rollback.end_tick, race_state_checksum());
   for (int i = 0; i < racer_count && i < MAX_CARS; i++) {
     const Car *c = &cars[i];
     int laps = c->finished ? c->lap - 1 : c->lap;
@@ -358,6 +358,8 @@ static int run_online_race(int local_car, const RaceChoice *choice, unsigned see
   load_track_number(choice->track);
   layout_online_views(local_car);
   fade_in_game_palette();
+  printf("online: race on track %d, %d laps, %d cars, seed %u\n", choice->track, choice->laps, choice->racers, seed);
+  fflush(stdout);
   race_clocks_held++;
   setup_online_race(choice, seed);
   rollback_start(local_car);

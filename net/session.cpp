@@ -14,6 +14,9 @@ static const char *const HASHED_DATAFILE_NAMES[HASHED_DATAFILES] = {"race.dat", 
                                                                     "music.dat"};
 // Everything goes through one channel, so every message arrives once and in order.
 static const int NET_CHANNELS = 1;
+// One guest races, but the slots take a guest's attempts that a host busy elsewhere (the title)
+// left in its socket: they time out on their own, and the attempt after them gets in.
+static const int NET_PEER_SLOTS = 4;
 // ENet gives up on a peer whose reliable messages go unanswered this long.
 static const int NET_RETRY_LIMIT = 32;
 
@@ -103,6 +106,14 @@ static void forget_peer_news() {
   session.quit_seen = 0;
 }
 
+// Keeps why the connection ended for the screens, and says it on standard output once.
+static void note_end(const char *why) {
+  if (session.ended[0] || !why) return;
+  snprintf(session.ended, sizeof session.ended, "%s", why);
+  printf("online: %s\n", session.ended);
+  fflush(stdout);
+}
+
 void net_drop(const char *why) {
   if (net_peer) {
     enet_peer_disconnect_now(net_peer, 0);
@@ -110,7 +121,7 @@ void net_drop(const char *why) {
   }
   net_peer = nullptr;
   session.link = LINK_NONE;
-  if (why && !session.ended[0]) snprintf(session.ended, sizeof session.ended, "%s", why);
+  note_end(why);
 }
 
 int net_open() {
@@ -127,7 +138,7 @@ int net_open() {
     ENetAddress address;
     address.host = ENET_HOST_ANY;
     address.port = (enet_uint16)online_options.port;
-    net_host = enet_host_create(&address, 1, NET_CHANNELS, 0, 0);
+    net_host = enet_host_create(&address, NET_PEER_SLOTS, NET_CHANNELS, 0, 0);
     if (!net_host) {
       snprintf(session.ended, sizeof session.ended, "Cannot listen on UDP port %d", online_options.port);
       return 0;
@@ -169,7 +180,6 @@ static void watch_peer(ENetPeer *peer) {
 void net_connect() {
   if (!net_host || online_options.role != ONLINE_GUEST || net_peer) return;
   forget_peer_news();
-  session.ended[0] = '\0';
   net_peer = enet_host_connect(net_host, &join_address, NET_CHANNELS, 0);
   if (!net_peer) return;
   watch_peer(net_peer);
@@ -202,6 +212,8 @@ static void take_hello(const NetMessage *m) {
   }
   session.link = LINK_READY;
   session.ended[0] = '\0';
+  printf("online: %s\n", online_options.role == ONLINE_HOST ? "a guest joined" : "joined the host");
+  fflush(stdout);
 }
 
 // 0 when the message is one the online race refuses (a tick out of place).
@@ -264,7 +276,6 @@ static void connected(ENetEvent *ev) {
   net_peer = ev->peer;
   watch_peer(net_peer);
   forget_peer_news();
-  session.ended[0] = '\0';
   session.link = LINK_HANDSHAKE;
   send_hello();
 }
@@ -274,13 +285,14 @@ static void disconnected(ENetEvent *ev) {
   int was = session.link;
   net_peer = nullptr;
   session.link = LINK_NONE;
-  if (session.ended[0]) return;
-  if (was == LINK_CONNECTING)
-    snprintf(session.ended, sizeof session.ended, "No answer from %s", online_options.host);
-  else if (session.quit_seen)
-    snprintf(session.ended, sizeof session.ended, "The other player left");
-  else
-    snprintf(session.ended, sizeof session.ended, "The connection to the other game was lost");
+  if (was == LINK_CONNECTING) {
+    // A guest asks again and again while the host is busy: only the first silence is news.
+    if (!session.ended[0]) snprintf(session.ended, sizeof session.ended, "No answer from %s", online_options.host);
+  } else if (session.quit_seen) {
+    note_end("The other player left");
+  } else {
+    note_end("The connection to the other game was lost");
+  }
 }
 
 void net_service() {
