@@ -9,7 +9,7 @@ static int message_size(int kind) {
   case NET_HELLO: return 1 + NET_VERSION_SIZE + 4 * HASHED_FILES;
   case NET_LOBBY: return 1 + 4;
   case NET_START: return 1 + 4 + 4;
-  case NET_INPUT: return 1 + 4 + 1 + 4 + 4;
+  case NET_INPUT: return 1 + 4 + NET_INPUT_TICKS + 4 + 4;
   case NET_RECORDS_DONE: return 1;
   case NET_QUIT: return 1 + 1 + 4;
   case NET_ALIVE: return 1;
@@ -60,7 +60,7 @@ int write_net_message(const NetMessage *m, unsigned char *out) {
     break;
   case NET_INPUT:
     p = put_u32(p, (unsigned)m->tick);
-    *p++ = (unsigned char)(m->keys & NET_KEY_MASK);
+    for (int i = 0; i < NET_INPUT_TICKS; i++) *p++ = (unsigned char)(m->keys[i] & NET_KEY_MASK);
     p = put_u32(p, (unsigned)m->sum_tick);
     p = put_u32(p, m->sum);
     break;
@@ -84,11 +84,16 @@ static int read_hello(const unsigned char *p, NetMessage *m) {
 
 static int read_input(const unsigned char *p, NetMessage *m) {
   m->tick = get_u32(p);
-  m->keys = p[4];
-  m->sum_tick = get_u32(p + 5);
-  m->sum = get_u32(p + 9);
+  const unsigned char *keys = p + 4;
+  m->sum_tick = get_u32(p + 4 + NET_INPUT_TICKS);
+  m->sum = get_u32(p + 8 + NET_INPUT_TICKS);
   if (m->tick < 1 || m->tick > NET_MAX_TICK) return 0;
-  if (m->keys & ~NET_KEY_MASK) return 0;
+  for (int i = 0; i < NET_INPUT_TICKS; i++) {
+    m->keys[i] = keys[i];
+    if (m->keys[i] & ~NET_KEY_MASK) return 0;
+    // Nothing drives the ticks before the first.
+    if (m->tick - (NET_INPUT_TICKS - 1) + i < 1 && m->keys[i]) return 0;
+  }
   // A tick is confirmed only once its keys have been sent.
   return m->sum_tick >= 0 && m->sum_tick < m->tick;
 }

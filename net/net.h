@@ -41,7 +41,7 @@ enum NetMessageKind {
   NET_HELLO = 1,   // both sides, first: version and content hashes
   NET_LOBBY,       // host to guest: the race the menu shows now
   NET_START,       // host to guest: the race begins, with its seed
-  NET_INPUT,       // both, every race tick: one tick's controls and the newest confirmed checksum
+  NET_INPUT,       // both, every race tick: the newest ticks' controls and the newest confirmed checksum
   NET_RECORDS_DONE,// host to guest: player 1 left the records screen
   NET_QUIT,        // both: leaving the online race (or the game), and why
   NET_ALIVE,       // both, outside races: still here
@@ -57,6 +57,10 @@ constexpr int NET_VERSION_SIZE = 16;
 // Bits of a control record's six input fields, in this order: up, down, left, right, buttons.
 constexpr int NET_KEY_BITS = 6;
 constexpr int NET_KEY_MASK = (1 << NET_KEY_BITS) - 1;
+// Each INPUT repeats the controls of this many ticks, the newest last: it goes once reliably and
+// once more without waiting for the ones before it, so a lost packet costs the race no waiting
+// for ENet to send it again; the next one carries the same controls.
+constexpr int NET_INPUT_TICKS = 8;
 // No race lasts anywhere near this many ticks (a day); a larger tick is a damaged message.
 constexpr long NET_MAX_TICK = 24L * 3600 * LOGIC_TICKS_PER_SECOND;
 constexpr int NET_MESSAGE_MAX = 1 + NET_VERSION_SIZE + 4 * HASHED_FILES;
@@ -75,8 +79,8 @@ struct NetMessage {
   unsigned hashes[HASHED_FILES];  // HELLO
   RaceChoice choice;              // LOBBY, START
   unsigned seed;                  // START
-  long tick;                      // INPUT: the tick the keys drive; QUIT: the tick of a desync
-  int keys;                       // INPUT: NET_KEY_BITS bits
+  long tick;                      // INPUT: the newest tick the keys drive; QUIT: the tick of a desync
+  int keys[NET_INPUT_TICKS];      // INPUT: NET_KEY_BITS bits for ticks tick - 7 .. tick (0 before tick 1)
   long sum_tick;                  // INPUT: newest tick the sender has confirmed (0: none yet)
   unsigned sum;                   // INPUT: race_state_checksum after that tick
   int reason;                     // QUIT: QuitReason
@@ -131,9 +135,12 @@ void rollback_start(int local_car);
 
 // This machine's keys for tick rollback.local_known + 1 (the caller sends them on).
 void rollback_set_local(int keys);
+// This machine's keys of a tick still in the ring; 0 for ticks before the first.
+int rollback_local_keys(long tick);
 
-// The other machine's keys for `tick`, in any order: 1 when taken (or already known the same),
-// 0 when the tick lies outside the window still open or contradicts keys already received.
+// The other machine's keys for `tick`, in any order: 1 when taken, already known the same, or
+// confirmed so long ago that it is out of the ring; 0 when the tick lies beyond the window still
+// open or contradicts keys already received.
 int rollback_add_remote(long tick, int keys);
 
 // 1 when the next tick may run: its local keys are set and the remote ones are at most

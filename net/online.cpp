@@ -199,6 +199,10 @@ static int outcome = RACE_RUNNING;
 static long desync_tick = 0;
 static int local_device = WasdKeys;
 static int paused = 0;
+// Steps of the race, and those on which this machine's car could not move because the other
+// machine's controls were too late: the share of frames on which the local player moved on time.
+static long race_steps = 0;
+static long waited_steps = 0;
 static FILE *record_file = nullptr;
 static int recorded_keys = -1;
 
@@ -210,7 +214,10 @@ struct PeerSum {
 static PeerSum peer_sums[ROLLBACK_RING];
 
 static int take_input(const NetMessage *m) {
-  if (!rollback_add_remote(m->tick, m->keys)) return 0;
+  for (int i = 0; i < NET_INPUT_TICKS; i++) {
+    long tick = m->tick - (NET_INPUT_TICKS - 1) + i;
+    if (tick >= 1 && !rollback_add_remote(tick, m->keys[i])) return 0;
+  }
   if (m->sum_tick > 0) peer_sums[m->sum_tick & (ROLLBACK_RING - 1)] = PeerSum{m->sum_tick, m->sum};
   return 1;
 }
@@ -259,7 +266,7 @@ static void advance_race() {
   NetMessage m = {};
   m.kind = NET_INPUT;
   m.tick = rollback.local_known;
-  m.keys = keys;
+  for (int i = 0; i < NET_INPUT_TICKS; i++) m.keys[i] = rollback_local_keys(m.tick - (NET_INPUT_TICKS - 1) + i);
   int known = 0;
   m.sum_tick = rollback.confirmed;
   m.sum = confirmed_sum(rollback.confirmed, &known);
@@ -293,7 +300,9 @@ static void online_step() {
     return;
   }
   paused = !rollback_can_advance();
-  if (!paused) advance_race();
+  race_steps++;
+  if (paused) waited_steps++;
+  else advance_race();
 }
 
 static void online_draw() {
@@ -323,6 +332,7 @@ static void print_online_results() {
     printf("car %d position %d laps %d best %d %d %d\n", i, results[i].finish_position, laps,
            c->best_lap[LAP_MINUTES], c->best_lap[LAP_SECONDS], c->best_lap[LAP_HUNDREDTHS]);
   }
+  printf("online timing: steps %ld waited %ld replayed %ld\n", race_steps, waited_steps, rollback.replayed);
   fflush(stdout);
 }
 
@@ -348,6 +358,22 @@ static void close_record() {
   record_file = nullptr;
 }
 
+// The countdown fades the screen in over its first half second, as the local race does, but a
+// step at each tick instead of a whole blocking fade at each: a fade holds the main thread, and
+// with it the exchange of controls, for a sixth of a second.
+static const int FADE_IN_HUNDREDTHS = 49;
+static void fade_in_by_the_tick(int call) {
+  if (call == RACE_FADE_OUT) {
+    fade_race_screen(call);
+    return;
+  }
+  PALETTE step;
+  int c = race_clocks[0].load();
+  if (c > FADE_IN_HUNDREDTHS) c = FADE_IN_HUNDREDTHS;
+  fade_interpolate(black_palette, game_palette(), step, c * 64 / FADE_IN_HUNDREDTHS, 0, PAL_SIZE - 1);
+  set_palette(step);
+}
+
 // One online race from set-up to teardown; 1 when it ran to its end on both machines.
 static int run_online_race(int local_car, const RaceChoice *choice, unsigned seed) {
   int wins[MAX_CARS];
@@ -357,7 +383,8 @@ static int run_online_race(int local_car, const RaceChoice *choice, unsigned see
   reset_race_state();
   load_track_number(choice->track);
   layout_online_views(local_car);
-  fade_in_game_palette();
+  set_palette(black_palette);
+  race_fade = fade_in_by_the_tick;
   printf("online: race on track %d, %d laps, %d cars, seed %u\n", choice->track, choice->laps, choice->racers, seed);
   fflush(stdout);
   race_clocks_held++;
@@ -366,6 +393,8 @@ static int run_online_race(int local_car, const RaceChoice *choice, unsigned see
   for (PeerSum &p : peer_sums) p.tick = -1;
   outcome = RACE_RUNNING;
   paused = 0;
+  race_steps = 0;
+  waited_steps = 0;
   open_record();
   net_input_taker = take_input;
   run_paced_loop(online_step, online_draw, online_done);
@@ -377,6 +406,7 @@ static int run_online_race(int local_car, const RaceChoice *choice, unsigned see
   if (outcome == RACE_LEFT || (outcome == RACE_RUNNING && close_requested.load())) send_quit(QUIT_LEFT, 0);
   race_clocks_held--;
   end_race();
+  race_fade = fade_race_screen;
   for (int i = 0; i < MAX_CARS; i++) results[i].wins += wins[i];
   controls[0].type = local_device;
   controls[1].type = controls[1].default_type;

@@ -81,9 +81,17 @@ void rollback_set_local(int keys) {
   set_keys(rollback.local_car, rollback.local_known, keys & NET_KEY_MASK);
 }
 
+int rollback_local_keys(long tick) {
+  int car = rollback.local_car;
+  return rollback.keys_tick[car][slot(tick)] == tick ? rollback.keys[car][slot(tick)] : 0;
+}
+
 int rollback_add_remote(long tick, int keys) {
   int car = remote_car();
-  if (tick <= rollback.remote_known) return keys_for(car, tick) == keys ? 1 : 0;
+  if (tick <= rollback.remote_known) {
+    if (rollback.keys_tick[car][slot(tick)] != tick) return 1;
+    return rollback.keys[car][slot(tick)] == keys ? 1 : 0;
+  }
   // Keys for a tick beyond the ring would overwrite ones still needed.
   if (tick > rollback.confirmed + ROLLBACK_RING - 1 || tick > rollback.now + ROLLBACK_RING / 2) return 0;
   if (rollback.keys_tick[car][slot(tick)] == tick) return rollback.keys[car][slot(tick)] == keys ? 1 : 0;

@@ -12,8 +12,11 @@ NetSession session;
 
 static const char *const HASHED_DATAFILE_NAMES[HASHED_DATAFILES] = {"race.dat", "track.dat", "bigpics.dat",
                                                                     "music.dat"};
-// Everything goes through one channel, so every message arrives once and in order.
-static const int NET_CHANNELS = 1;
+// Everything goes through channel 0, so every message arrives once and in order; the second copy
+// of each INPUT goes through channel 1, unsequenced, and may overtake a lost one on channel 0.
+static const int NET_CHANNELS = 2;
+static const int RELIABLE_CHANNEL = 0;
+static const int EARLY_CHANNEL = 1;
 // One guest races, but the slots take a guest's attempts that a host busy elsewhere (the title)
 // left in its socket: they time out on their own, and the attempt after them gets in.
 static const int NET_PEER_SLOTS = 4;
@@ -92,7 +95,11 @@ void net_send(const NetMessage *m) {
   unsigned char bytes[NET_MESSAGE_MAX];
   int size = write_net_message(m, bytes);
   ENetPacket *packet = enet_packet_create(bytes, size, ENET_PACKET_FLAG_RELIABLE);
-  if (packet && enet_peer_send(net_peer, 0, packet) != 0) enet_packet_destroy(packet);
+  if (packet && enet_peer_send(net_peer, RELIABLE_CHANNEL, packet) != 0) enet_packet_destroy(packet);
+  if (m->kind == NET_INPUT) {
+    ENetPacket *early = enet_packet_create(bytes, size, ENET_PACKET_FLAG_UNSEQUENCED);
+    if (early && enet_peer_send(net_peer, EARLY_CHANNEL, early) != 0) enet_packet_destroy(early);
+  }
   enet_host_flush(net_host);
   session.last_sent = net_clock_ms();
 }

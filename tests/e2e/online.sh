@@ -262,3 +262,38 @@ expect_same_race() {
 
 # journey.sh's helpers report through fail: here with both games' output.
 fail() { online_fail "$@"; }
+
+# A whole online race of one lap over the link made, with both players' controls recorded, checked
+# against racesim; the games then end on SIGTERM with status 0: race_over_link GUEST_DELAY
+race_over_link() {
+  start_side host --host --record "$WORK/host.keys"
+  start_side guest --join "$HOST_IP" --record "$WORK/guest.keys"
+  race_one_lap "$1"
+  expect_same_race
+  release_keys
+  local side pid
+  for side in host guest; do
+    [ "$side" = host ] && pid=$HOST_PID || pid=$GUEST_PID
+    kill -TERM "$pid"
+    await_exit "$pid" 20
+    [ "$EXIT_STATUS" = 0 ] || online_fail "SIGTERM ended the $side with status $EXIT_STATUS"
+    [ "$side" = host ] && HOST_PID="" || GUEST_PID=""
+  done
+}
+
+# timing_of host|guest steps|waited|replayed: the figure the game printed after its race.
+timing_of() {
+  local file
+  [ "$1" = host ] && file=$HOST_OUT || file=$GUEST_OUT
+  grep -m1 '^online timing:' "$file" | grep -oE "$2 [0-9]+" | cut -d' ' -f2
+}
+
+# "host moved on time on S of the frames, guest on S": the share of race steps that did not wait.
+on_time_figures() {
+  local side out=""
+  for side in host guest; do
+    out+="$side moved on time on $(awk -v s="$(timing_of "$side" steps)" -v w="$(timing_of "$side" waited)" \
+      'BEGIN { printf "%.3f", (s > 0 ? (s - w) / s : 0) }') of its frames ($(timing_of "$side" replayed) ticks run again), "
+  done
+  echo "${out%, }"
+}

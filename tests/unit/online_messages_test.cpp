@@ -30,6 +30,16 @@ std::vector<unsigned char> hello(int last_version_byte) {
   return v;
 }
 
+// An INPUT: the newest tick, the keys of the eight ticks up to it (oldest first), the newest
+// confirmed tick and its checksum.
+std::vector<unsigned char> input(unsigned tick, std::vector<int> keys, unsigned sum_tick, unsigned sum) {
+  std::vector<unsigned char> v = {NET_INPUT};
+  for (unsigned value : {tick}) for (int b = 0; b < 4; b++) v.push_back((unsigned char)(value >> (8 * b)));
+  for (int k : keys) v.push_back((unsigned char)k);
+  for (unsigned value : {sum_tick, sum}) for (int b = 0; b < 4; b++) v.push_back((unsigned char)(value >> (8 * b)));
+  return v;
+}
+
 struct ReadCase {
   const char *why;
   std::vector<unsigned char> data;
@@ -39,6 +49,8 @@ struct ReadCase {
 TEST(OnlineMessagesTest, ReaderTakesWholeWellFormedMessagesOnly) {
   std::vector<unsigned char> long_hello = hello(0);
   long_hello.push_back(0);
+  std::vector<unsigned char> short_input = input(10, {0, 0, 0, 0, 0, 0, 0, 0}, 0, 0);
+  short_input.pop_back();
   const ReadCase cases[] = {
       // kind, then the fields; numbers little-endian
       {"hello", hello(0), 1},
@@ -55,12 +67,15 @@ TEST(OnlineMessagesTest, ReaderTakesWholeWellFormedMessagesOnly) {
       {"lobby cut short", bytes({NET_LOBBY, 1, 3, 0}), 0},
       {"start: seed and a race", bytes({NET_START, 1, 2, 3, 4, 1, 1, 0, 2}), 1},
       {"start with a bad race", bytes({NET_START, 1, 2, 3, 4, 1, 1, 0, 9}), 0},
-      {"input: tick 3, keys UR1, nothing confirmed", bytes({NET_INPUT, 3, 0, 0, 0, 25, 0, 0, 0, 0, 0, 0, 0, 0}), 1},
-      {"input: tick 0 drives nothing", bytes({NET_INPUT, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}), 0},
-      {"input: a tick beyond any race", bytes({NET_INPUT, 0xff, 0xff, 0xff, 0x7f, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 0},
-      {"input: a seventh key bit", bytes({NET_INPUT, 3, 0, 0, 0, 64, 0, 0, 0, 0, 0, 0, 0, 0}), 0},
-      {"input: checksum of a tick not yet driven", bytes({NET_INPUT, 3, 0, 0, 0, 0, 3, 0, 0, 0, 9, 9, 9, 9}), 0},
-      {"input: checksum of tick 2", bytes({NET_INPUT, 3, 0, 0, 0, 0, 2, 0, 0, 0, 9, 9, 9, 9}), 1},
+      {"input: ticks 3 to 10, UR1 last, nothing confirmed", input(10, {0, 0, 16, 16, 16, 16, 16, 25}, 0, 0), 1},
+      {"input: ticks 1 to 3 held, the five before the first empty", input(3, {0, 0, 0, 0, 0, 16, 16, 16}, 0, 0), 1},
+      {"input: keys for a tick before the first", input(3, {0, 0, 0, 0, 16, 16, 16, 16}, 0, 0), 0},
+      {"input: tick 0 drives nothing", input(0, {0, 0, 0, 0, 0, 0, 0, 0}, 0, 0), 0},
+      {"input: a tick beyond any race", input(0x7fffffff, {0, 0, 0, 0, 0, 0, 0, 0}, 0, 0), 0},
+      {"input: a seventh key bit", input(10, {0, 0, 0, 64, 0, 0, 0, 0}, 0, 0), 0},
+      {"input: checksum of a tick not yet driven", input(10, {0, 0, 0, 0, 0, 0, 0, 0}, 10, 99), 0},
+      {"input: checksum of tick 9", input(10, {0, 0, 0, 0, 0, 0, 0, 0}, 9, 99), 1},
+      {"input cut short", short_input, 0},
       {"records done", bytes({NET_RECORDS_DONE}), 1},
       {"records done with a tail", bytes({NET_RECORDS_DONE, 0}), 0},
       {"quit: desync at tick 7", bytes({NET_QUIT, QUIT_DESYNC, 7, 0, 0, 0}), 1},
@@ -87,7 +102,8 @@ TEST(OnlineMessagesTest, WrittenMessagesReadBackTheSame) {
   sent[1].choice = RaceChoice{7, 5, 1, 3};
   sent[2].kind = NET_INPUT;
   sent[2].tick = 123456;
-  sent[2].keys = NET_KEY_MASK;
+  for (int i = 0; i < NET_INPUT_TICKS; i++) sent[2].keys[i] = i * 9 & NET_KEY_MASK;
+  sent[2].keys[NET_INPUT_TICKS - 1] = NET_KEY_MASK;
   sent[2].sum_tick = 123450;
   sent[2].sum = 0x80000001u;
   sent[3].kind = NET_QUIT;
@@ -106,7 +122,7 @@ TEST(OnlineMessagesTest, WrittenMessagesReadBackTheSame) {
     EXPECT_EQ(memcmp(&got.choice, &m.choice, sizeof m.choice), 0);
     EXPECT_EQ(got.seed, m.seed);
     EXPECT_EQ(got.tick, m.tick);
-    EXPECT_EQ(got.keys, m.keys);
+    EXPECT_EQ(memcmp(got.keys, m.keys, sizeof m.keys), 0);
     EXPECT_EQ(got.sum_tick, m.sum_tick);
     EXPECT_EQ(got.sum, m.sum);
     EXPECT_EQ(got.reason, m.reason);
