@@ -7,8 +7,7 @@ set -u
 . "$E2E_DIR/online.sh"
 begin_online_journey link 75 15 2
 race_over_link 8
-for side in host guest; do
-  [ "$(timing_of "$side" replayed)" -gt 0 ] || online_fail "the $side never rolled back over 150 ms"
-done
+# The guest's keys change in the race (the host's from its first tick): the host guesses wrong then.
+[ "$(timing_of host replayed)" -gt 0 ] || online_fail "the host never rolled back over 150 ms"
 pass "over 150 ms with jitter and 2 % loss: the same race on both and in racesim ($RACE_TICKS ticks);" \
   "$(on_time_figures)"
