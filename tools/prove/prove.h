@@ -12,9 +12,9 @@
 //
 // What the check leaves behind: the TrackMap holds what it held before the call (also when the
 // cells passed in are the TrackMap itself); the cars, control records, results, views, checkpoint
-// table, run-wide values, race state, tick counters, the race's sound and fade hooks and the
-// library's colour map are put back as they were. Only the C library's random sequence moves on:
-// every race starts with srand(PROVE_SEED).
+// table, run-wide values, race state, tick counters, the race's sound and fade hooks, the
+// library's colour map and the C library's random sequence (every race starts with
+// srand(PROVE_SEED)) are put back as they were: the whole race state (race/race_state.h).
 #pragma once
 
 #include <cstdio>
