@@ -154,6 +154,10 @@ void rollback_advance();
 // the tick before it and runs again, without sound or fades, up to the newest tick.
 void rollback_reconcile();
 
+// Makes the state after `tick` (still in the ring) the live one, keeping the live sound and fade
+// hooks and the pacing count.
+void rollback_restore(long tick);
+
 // The checksum after a confirmed tick still in the ring; 0 with *known 0 when there is none.
 unsigned confirmed_sum(long tick, int *known);
 
@@ -165,6 +169,10 @@ void online_race_tick(long n, int host_keys, int guest_keys);
 // network, the others computer cars; then the random generator is seeded and the race set up.
 // The caller has loaded the track. racesim sets its replays up with it.
 void setup_online_race(const RaceChoice *choice, unsigned seed);
+
+// The checksum the two machines compare: race_state_checksum of the live state, leaving out what
+// is each machine's own (its sound, its frames' zoom of the countdown digit).
+unsigned online_state_checksum();
 
 // ---- session.cpp --------------------------------------------------------
 

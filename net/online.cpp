@@ -325,7 +325,7 @@ static void layout_online_views(int local_car) {
 
 // The results of the race at its end, on standard output in the simulator's words.
 static void print_online_results() {
-  printf("online race over: ticks %ld checksum %08x\n", rollback.end_tick, race_state_checksum());
+  printf("online race over: ticks %ld checksum %08x\n", rollback.end_tick, online_state_checksum());
   for (int i = 0; i < racer_count && i < MAX_CARS; i++) {
     const Car *c = &cars[i];
     int laps = c->finished ? c->lap - 1 : c->lap;
@@ -378,9 +378,14 @@ static void fade_in_by_the_tick(int call) {
 static int run_online_race(int local_car, const RaceChoice *choice, unsigned seed) {
   int wins[MAX_CARS];
   for (int i = 0; i < MAX_CARS; i++) wins[i] = results[i].wins;
+  ControlRecord players[2] = {controls[0], controls[1]};
+  int own_sound = sound_on;
   local_device = controls[0].type;
-  // Both machines start from the state before any race, whatever each raced before.
+  // Both machines start from the state before any race, whatever each raced before; the state
+  // lets go of the views' pictures, which are this machine's to release.
+  for (int v = 0; v < MAX_VIEWS; v++) release_view(&views[v]);
   reset_race_state();
+  sound_on = own_sound;
   load_track_number(choice->track);
   layout_online_views(local_car);
   set_palette(black_palette);
@@ -401,15 +406,18 @@ static int run_online_race(int local_car, const RaceChoice *choice, unsigned see
   net_input_taker = nullptr;
   close_record();
   if (outcome == RACE_FINISHED && rollback.end_tick != rollback.now)
-    restore_race_state(&rollback.states[rollback.end_tick & (ROLLBACK_RING - 1)]);
+    rollback_restore(rollback.end_tick);
   if (outcome == RACE_FINISHED) print_online_results();
   if (outcome == RACE_LEFT || (outcome == RACE_RUNNING && close_requested.load())) send_quit(QUIT_LEFT, 0);
   race_clocks_held--;
   end_race();
   race_fade = fade_race_screen;
   for (int i = 0; i < MAX_CARS; i++) results[i].wins += wins[i];
-  controls[0].type = local_device;
-  controls[1].type = controls[1].default_type;
+  // The players' devices as the menu and start-up chose them, for the races that follow.
+  for (int p = 0; p < 2; p++) {
+    controls[p].type = players[p].type;
+    controls[p].default_type = players[p].default_type;
+  }
   if (outcome == RACE_FINISHED || outcome == RACE_RUNNING) return outcome == RACE_FINISHED;
   char text[NET_MESSAGE_TEXT + 64];
   outcome_text(text, sizeof text);

@@ -18,19 +18,25 @@ void online_race_tick(long n, int host_keys, int guest_keys) {
 }
 
 void setup_online_race(const RaceChoice *choice, unsigned seed) {
-  sound_on = sound_on == -1 ? -1 : 0;
-  demo_mode = 0;
-  quit_requested = 0;
+  configure_race_values(choice->racers, choice->laps, choice->difficulty);
   human_players = 2;
-  racer_count = choice->racers;
-  race_laps = choice->laps;
-  ai_tolerance = tolerance_for_difficulty(choice->difficulty);
-  for (int i = 0; i < MAX_CARS; i++) {
-    controls[i] = ControlRecord{};
-    controls[i].type = i == HOST_CAR || i == GUEST_CAR ? Network : Computer;
-  }
+  controls[HOST_CAR].type = Network;
+  controls[GUEST_CAR].type = Network;
   srand(seed);
   setup_race();
+}
+
+unsigned online_state_checksum() {
+  // Whether a machine has sound, and how far its frames have zoomed the countdown digit, are its
+  // own: neither changes anything a tick does.
+  int own_sound = sound_on;
+  float own_zoom = countdown_scale;
+  sound_on = 0;
+  countdown_scale = 1.0f;
+  unsigned sum = race_state_checksum();
+  sound_on = own_sound;
+  countdown_scale = own_zoom;
+  return sum;
 }
 
 // Keys of `car` for `tick`: known ones, or for the remote car the last ones received.
@@ -54,7 +60,7 @@ static void run_tick(long n) {
   online_race_tick(n, host, guest);
   int s = slot(n);
   rollback.used_remote[s] = remote;
-  rollback.sums[s] = race_state_checksum();
+  rollback.sums[s] = online_state_checksum();
   rollback.ended[s] = race_over == -1 ? -1 : 0;
   // Esc and a quit request end a race only on the machine they happen on.
   if (race_over == 1) rollback.left = -1;
@@ -73,7 +79,7 @@ void rollback_start(int local_car) {
   rollback.remote_known = INPUT_DELAY;
   rollback.local_known = INPUT_DELAY;
   save_race_state(&rollback.states[0]);
-  rollback.sums[0] = race_state_checksum();
+  rollback.sums[0] = online_state_checksum();
 }
 
 void rollback_set_local(int keys) {
@@ -111,16 +117,27 @@ void rollback_advance() {
   run_tick(rollback.now);
 }
 
+void rollback_restore(long tick) {
+  // A state keeps the hooks and the pacing count of its moment: the live ones stay.
+  void (*sound)(int, int, int) = race_sound;
+  void (*fade)(int) = race_fade;
+  int owed = logic_ticks.load();
+  restore_race_state(&rollback.states[slot(tick)]);
+  race_sound = sound;
+  race_fade = fade;
+  logic_ticks = owed;
+}
+
 static void silent_sound(int, int, int) {}
 static void no_fade(int) {}
 
 // Runs ticks `from` .. now again from the state after tick from - 1, heard and seen by nobody.
 static void replay_from(long from) {
+  rollback_restore(from - 1);
   void (*sound)(int, int, int) = race_sound;
   void (*fade)(int) = race_fade;
   race_sound = silent_sound;
   race_fade = no_fade;
-  restore_race_state(&rollback.states[slot(from - 1)]);
   for (long t = from; t <= rollback.now; t++) {
     run_tick(t);
     rollback.replayed++;

@@ -30,7 +30,7 @@ struct Snapshot {
 };
 
 void snapshot(Snapshot *s) {
-  s->sum = race_state_checksum();
+  s->sum = online_state_checksum();
   memcpy(s->cars, cars, sizeof cars);
   for (Car &c : s->cars) c.bitmap = nullptr;
 }
@@ -46,6 +46,7 @@ protected:
   // As each machine starts an online race: from the state before any race.
   void start_race() {
     reset_race_state();
+    race_sound = record_race_sound;
     memcpy(track_map, map, sizeof map);
     setup_online_race(&CHOICE, SEED);
   }
@@ -114,15 +115,22 @@ TEST_F(OnlineRollbackTest, LateAndShuffledControlsConfirmTheInOrderRace) {
       }
     }
     ASSERT_EQ(rollback.now, RACE_TICKS);
+    EXPECT_EQ(online_state_checksum(), reference[RACE_TICKS].sum);
     for (int i = 0; i < MAX_CARS; i++) {
       SCOPED_TRACE(i);
-      Car live = cars[i];
-      live.bitmap = nullptr;
-      EXPECT_EQ(memcmp(&live, &reference[RACE_TICKS].cars[i], sizeof live), 0);
+      const Car &want = reference[RACE_TICKS].cars[i];
+      EXPECT_EQ(cars[i].x, want.x);
+      EXPECT_EQ(cars[i].y, want.y);
+      EXPECT_EQ(cars[i].angle, want.angle);
+      EXPECT_EQ(cars[i].speed, want.speed);
+      EXPECT_EQ(cars[i].lap, want.lap);
+      EXPECT_EQ(cars[i].check_point_counter, want.check_point_counter);
+      EXPECT_EQ(cars[i].place, want.place);
     }
     if (c.expect_replays) EXPECT_GT(rollback.replayed, 0);
     else EXPECT_EQ(rollback.replayed, 0);
     // Every tick pitched both engines once, replays never.
+    EXPECT_EQ(reference_pitches, 2 * RACE_TICKS);
     EXPECT_EQ(times_heard(ENGINE_PITCH, ENGINE_SOUND_0) + times_heard(ENGINE_PITCH, ENGINE_SOUND_1),
               reference_pitches);
     end_race();
