@@ -434,28 +434,18 @@ static void online_records_step() {
   if (online_options.role == ONLINE_HOST) read_controls(&controls[0]);
 }
 
+// The host's button 1 leaves the screen on both machines: the guest is told at once.
 static int online_records_done() {
   if (!net_ready()) return -1;
   if (online_options.role == ONLINE_GUEST) return session.records_done;
-  return controls[0].button1 ? -1 : 0;
+  if (!controls[0].button1) return 0;
+  NetMessage m = {};
+  m.kind = NET_RECORDS_DONE;
+  net_send(&m);
+  return -1;
 }
 
-static void run_online_records() {
-  ensure_frontend_buffer();
-  clear_bitmap(screen);
-  clear_bitmap(frontend_buffer);
-  controls[0].button1 = 0;
-  fade_in_game_palette();
-  run_paced_loop(online_records_step, draw_records, online_records_done);
-  if (online_options.role == ONLINE_HOST && controls[0].button1) {
-    NetMessage m = {};
-    m.kind = NET_RECORDS_DONE;
-    net_send(&m);
-  }
-  fade_out_screen();
-  clear_bitmap(frontend_buffer);
-  clear_bitmap(screen);
-}
+static void run_online_records() { run_records_screen(online_records_step, online_records_done); }
 
 // ---- the play state -------------------------------------------------------
 
