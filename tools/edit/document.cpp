@@ -6,16 +6,17 @@
 #include <cstring>
 
 #include "tools/edit/edit.h"
+#include "tools/grounds.h"
 
 EditDoc doc;
 
-// Names for the ground codes a legend may use, after the table in the track guide.
+// Names for the other codes a legend may use, after the table in the track guide; the grounds
+// 10-19 are named by the grounds table.
 static const char *const CODE_NAMES[CELL_CRAWL + 1] = {
-    "nothing", "", "", "", "", "", "", "", "", "",           // 0, road tiles 1-9
-    "grass", "long grass", "flowers", "tufts",               // 10-13
-    "sand", "dunes", "pebbles", "stones", "shrubs", "gravel", // 14-19
-    "", "ramp up", "ramp right", "oil", "ice",               // 20-24
-    "boost up", "boost right", "boost down", "boost left",   // 25-28
+    "nothing", "", "", "", "", "", "", "", "", "",         // 0, road tiles 1-9
+    "", "", "", "", "", "", "", "", "", "",                 // grounds 10-19
+    "", "ramp up", "ramp right", "oil", "ice",             // 20-24
+    "boost up", "boost right", "boost down", "boost left", // 25-28
     "barrier", "mud"};
 
 // Symbols a new legend entry takes, the first free one for its code; never a digit or S (marks),
@@ -27,7 +28,8 @@ static const char SPARE_SYMBOLS[] = "abcefjknqtwxyzABCDEFGHIJKLMNPQRTUVWYZ!$%&+-
 
 const char *cell_code_name(int code) {
   if (code < 0 || code > CELL_CRAWL) return "";
-  return CODE_NAMES[code];
+  const Ground *ground = ground_of(code);
+  return ground ? ground->name : CODE_NAMES[code];
 }
 
 int ground_at(int gx, int gy) {
@@ -183,9 +185,11 @@ void set_document_title(const char *title) {
 static void set_line(KeptLine *line, const char *text) { snprintf(line->text, sizeof line->text, "%s", text); }
 
 void new_document() {
-  static const char *const HEAD[] = {"title Untitled", "scale 2", "legend", "# road", ". 10 grass",
-                                     "s 14 sand",      "X 29 barrier", "grid"};
+  // The meadow's two grounds, by the names the grounds table gives them.
+  static const char *const HEAD[] = {"title Untitled", "scale 2", "legend", "# road", ". 10 meadow grass",
+                                     "s 14 marsh",     "X 29 barrier", "grid"};
   memset(&doc, 0, sizeof doc);
+  forget_opened_file();
   doc.head_count = (int)(sizeof HEAD / sizeof HEAD[0]);
   for (int i = 0; i < doc.head_count; i++) set_line(&doc.head[i], HEAD[i]);
   doc.tail_count = 1;
@@ -230,9 +234,7 @@ static void take_marks(char *row, int gy, int road) {
       continue;
     }
     if (!isdigit((unsigned char)row[gx])) continue;
-    int digits = 0, number = 0;
-    while (gx + digits < doc.blocks && isdigit((unsigned char)row[gx + digits]))
-      number = number * 10 + (row[gx + digits++] - '0');
+    int number, digits = read_label_digits(row + gx, &number);
     if (digits == (number >= 10 ? 2 : 1) && number < LABEL_COUNT && number == doc.checkpoint_count) {
       doc.checkpoint_gx[number] = gx;
       doc.checkpoint_gy[number] = gy;
@@ -298,7 +300,10 @@ int document_from_text(const char *source, char *why, int why_size) {
     }
   }
   if (fault) {
-    snprintf(why, why_size, "%s%s%s", fault, track_problem_count ? ": " : "",
+    // The compiler's first message, with its place, says where the source is damaged.
+    char place[48] = "";
+    if (track_problem_count) describe_problem_place(&track_problems[0], place, sizeof place);
+    snprintf(why, why_size, "%s%s%s%s%s", fault, track_problem_count ? ": " : "", place, track_problem_count ? ": " : "",
              track_problem_count ? track_problems[0].rule : "");
     return 0;
   }

@@ -39,11 +39,12 @@ static void find_colours() {
   colours.black = makecol(0, 0, 0);
   colours.white = makecol(255, 255, 255);
   colours.selection = makecol(0, 200, 255);
-  colours.path[0] = makecol(255, 80, 80);
-  colours.path[1] = makecol(80, 160, 255);
-  colours.path[2] = makecol(255, 160, 0);
-  colours.path[3] = makecol(200, 90, 255);
+  for (int i = 0; i < PATH_COLOUR_COUNT; i++)
+    colours.path[i] = makecol(PATH_COLOURS[i].r, PATH_COLOURS[i].g, PATH_COLOURS[i].b);
 }
+
+const PathColour PATH_COLOURS[PATH_COLOUR_COUNT] = {
+    {255, 80, 80, "red"}, {80, 160, 255, "blue"}, {255, 160, 0, "orange"}, {200, 90, 255, "purple"}};
 
 int prepare_pictures() {
   find_colours();
@@ -495,14 +496,24 @@ static void draw_status() {
   int y = ed.height - STATUS_BAR_H;
   rectfill(canvas, 0, y, ed.width - 1, ed.height - 1, colours.panel_light);
   char where[64] = "";
-  if (rect_holds(ed.map_area, mouse_x, mouse_y)) {
-    int wx, wy;
-    window_to_world(mouse_x, mouse_y, &wx, &wy);
+  int wx, wy;
+  if (rect_holds(ed.map_area, mouse_x, mouse_y) && pointer_on_world(&wx, &wy))
     snprintf(where, sizeof where, "cell (%d, %d) block (%d, %d)", wx / CELL_SIZE, wy / CELL_SIZE,
              wx / CELL_SIZE / doc.scale, wy / CELL_SIZE / doc.scale);
-  }
-  textprintf_ex(canvas, font, 4, y + 4, colours.text, -1, "%s%s  %s  %s", doc.path[0] ? doc.path : "(new track)",
-                doc.modified ? " *" : "", where, ed.message);
+  // The file by its name alone, and the whole line cut to the window with "..." where it is cut.
+  const char *slash = strrchr(doc.path, '/');
+  char line[512];
+  int n = snprintf(line, sizeof line, "%s%s  %s  %s", doc.path[0] ? (slash ? slash + 1 : doc.path) : "(new track)",
+                   doc.modified ? " *" : "", where, ed.message);
+  int fits = (ed.width - 8) / TEXT_W;
+  if (fits > (int)sizeof line - 1) fits = (int)sizeof line - 1;
+  if (n > fits && fits > 3) snprintf(line + fits - 3, 4, "...");
+  textout_ex(canvas, font, line, 4, y + 4, colours.text, -1);
+}
+
+int pointer_on_world(int *wx, int *wy) {
+  window_to_world(mouse_x, mouse_y, wx, wy);
+  return *wx >= 0 && *wy >= 0 && *wx < WORLD_SIZE && *wy < WORLD_SIZE;
 }
 
 // Every action with its keys, and what the mouse does, over the whole window.
@@ -520,13 +531,20 @@ static void draw_help() {
       "Select tool: drag a rectangle, Ctrl+C copies it, Ctrl+V pastes it under the pointer.",
       "Legend: click a ground to paint with it; click a picture under it to add that ground.",
       "Problems: every rule the track breaks; click one to see its place.  Export needs none.",
+      "Drive (F5): Left and Right steer, Enter accelerates (let go to slow down), Esc ends it.",
+      "Files: Save As and Export ask before replacing a file.  Ended from outside (a signal),",
+      "  the editor keeps unsaved changes in NAME~recovered beside the file (untitled.txt~recovered",
+      "  for a new track) and offers them the next time that file is opened.",
   };
   for (const char *line : MOUSE_HELP) {
     textout_ex(canvas, font, line, x, y, colours.text, -1);
     y += 11;
   }
   y += 8;
-  int column_y = y, column = 0;
+  int column_y = y, column = 0, label_width = 0;
+  // The key column starts after the longest label, so that no label runs into it.
+  for (int i = 0; i < ACTION_COUNT; i++)
+    if ((int)strlen(ACTIONS[i].label) > label_width) label_width = (int)strlen(ACTIONS[i].label);
   for (int m = 0; m < MENU_COUNT; m++) {
     if (y > ed.height - 80) {
       column++;
@@ -544,7 +562,7 @@ static void draw_help() {
         snprintf(keys + used, sizeof keys - used, ", ");
         key_text(ACTIONS[i].key2, ACTIONS[i].shifts2, keys + used + 2, (int)(sizeof keys - used - 2));
       }
-      textprintf_ex(canvas, font, cx + 8, y, colours.text, -1, "%-28s %s", ACTIONS[i].label, keys);
+      textprintf_ex(canvas, font, cx + 8, y, colours.text, -1, "%-*s %s", label_width, ACTIONS[i].label, keys);
       y += 10;
     }
     y += 6;

@@ -26,7 +26,7 @@ struct CarWatch {
   int in_spell;
 };
 
-static CarWatch watches[PROVE_CARS];
+static CarWatch watches[PROVE_MAX_CARS];
 
 static void silent_sound(int, int, int) {}
 static void no_fade(int) {}
@@ -133,14 +133,14 @@ static void begin_race(ProvedRace *race, int difficulty) {
   reset_race_state();
   race_sound = silent_sound;
   race_fade = no_fade;
-  configure_computer_race(PROVE_CARS, PROVE_LAPS, difficulty);
+  configure_computer_race(prove_report.car_count, PROVE_LAPS, difficulty);
   memcpy(track_map, check_cells, MAP_BYTES);
-  srand(PROVE_SEED);
+  srand(prove_report.seed);
   setup_race();
   memset(race, 0, sizeof *race);
   race->difficulty = difficulty;
   race->slowest_lap_car = -1;
-  for (int i = 0; i < PROVE_CARS; i++) {
+  for (int i = 0; i < prove_report.car_count; i++) {
     race->cars[i].finish_tick = -1;
     add_path_point(&race->cars[i], &cars[i]);
     start_watching(i);
@@ -150,7 +150,7 @@ static void begin_race(ProvedRace *race, int difficulty) {
 static void end_check_race(ProvedRace *race, long ticks) {
   race->ticks = ticks;
   race->all_finished = -1;
-  for (int i = 0; i < PROVE_CARS; i++) {
+  for (int i = 0; i < prove_report.car_count; i++) {
     ProvedCar *proved = &race->cars[i];
     if (!proved->finished) race->all_finished = 0;
     if (proved->laps > 0 && (race->slowest_lap_car < 0 || proved->slowest_lap > race->slowest_lap)) {
@@ -172,10 +172,10 @@ static int run_check_race(int r, ProveProgress progress) {
   int go_on = 1;
   while (go_on && n < PROVE_MAX_TICKS && !every_car_finished()) {
     n++;
-    for (int i = 0; i < PROVE_CARS; i++) watches[i].lap_before = hundredths_of(cars[i].lap_time);
+    for (int i = 0; i < prove_report.car_count; i++) watches[i].lap_before = hundredths_of(cars[i].lap_time);
     // The ticks run whatever race_over says: Esc held in the calling program abandons nothing.
     simulated_race_tick(n);
-    for (int i = 0; i < PROVE_CARS; i++) watch_car(race, i, n);
+    for (int i = 0; i < prove_report.car_count; i++) watch_car(race, i, n);
     if (progress && n % PROVE_PROGRESS_TICKS == 0) go_on = progress(r * PROVE_MAX_TICKS + n, total) == 0;
   }
   end_check_race(race, n);
@@ -188,17 +188,23 @@ static void sum_up(ProveReport *report) {
   for (int r = 0; r < report->races_run; r++) {
     const ProvedRace *race = &report->races[r];
     if (!race->all_finished) report->all_finished = 0;
-    for (const ProvedCar &car : race->cars) report->stuck_spells += car.stuck_spells;
+    for (int i = 0; i < report->car_count; i++) report->stuck_spells += race->cars[i].stuck_spells;
   }
 }
 
 int prove_track(const unsigned char *cells, ProveProgress progress) {
+  return prove_track_field(cells, PROVE_CARS, PROVE_SEED, progress);
+}
+
+int prove_track_field(const unsigned char *cells, int car_count, unsigned seed, ProveProgress progress) {
   const long total = PROVE_RACES * PROVE_MAX_TICKS;
   memcpy(check_cells, cells, MAP_BYTES);
   // Held before the counters are saved, so that no tick of the timer falls between the two.
   tick_counters_held++;
   save_race_state(&saved);
   prove_report = ProveReport{};
+  prove_report.car_count = car_count < 1 ? 1 : car_count > PROVE_MAX_CARS ? PROVE_MAX_CARS : car_count;
+  prove_report.seed = seed;
   int go_on = !progress || progress(0, total) == 0;
   while (go_on && prove_report.races_run < PROVE_RACES) {
     int r = prove_report.races_run;
@@ -232,7 +238,7 @@ void print_prove_report(FILE *out, const ProveReport *report) {
     fprintf(out, "race %d difficulty %d finished %d ticks %ld slowest_lap %d car %d\n", r + 1,
             race->difficulty, race->all_finished ? 1 : 0, race->ticks, race->slowest_lap,
             race->slowest_lap_car);
-    for (int i = 0; i < PROVE_CARS; i++) print_car(out, r, i, &race->cars[i]);
+    for (int i = 0; i < report->car_count; i++) print_car(out, r, i, &race->cars[i]);
   }
   fprintf(out, "check %s races %d finished %d stuck %d\n",
           report->outcome == PROVE_DONE ? "done" : "cancelled", report->races_run,
