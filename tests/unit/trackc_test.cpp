@@ -11,8 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "track/track.h"
 #include "test_support.h"
+#include "tools/trackc/trackc.h"
+#include "track/track.h"
 
 namespace {
 
@@ -134,16 +135,24 @@ CompileRun compile(const std::string &name, const std::string &source) {
   return run;
 }
 
-int kerb_tile(bool n, bool e, bool s, bool w) {
-  if (n && e) return ROAD_KERB_NE;
-  if (s && e) return ROAD_KERB_SE;
-  if (s && w) return ROAD_KERB_SW;
-  if (n && w) return ROAD_KERB_NW;
-  if (n) return ROAD_KERB_N;
-  if (e) return ROAD_KERB_E;
-  if (s) return ROAD_KERB_S;
-  if (w) return ROAD_KERB_W;
-  return ROAD_PLAIN;
+// The kerb rule, every set of sides: a kerb on one side, an outer corner on two that meet, and no
+// picture for two opposite sides (or three or four), which the compiler refuses as too narrow.
+TEST(TrackCompiler, EachSetOfKerbsTakesItsPictureAndOppositeKerbsNone) {
+  struct KerbCase {
+    int n, e, s, w;
+    int tile;
+  };
+  const KerbCase CASES[] = {
+      {0, 0, 0, 0, ROAD_PLAIN},   {1, 0, 0, 0, ROAD_KERB_N},  {0, 1, 0, 0, ROAD_KERB_E},
+      {0, 0, 1, 0, ROAD_KERB_S},  {0, 0, 0, 1, ROAD_KERB_W},  {1, 1, 0, 0, ROAD_KERB_NE},
+      {0, 1, 1, 0, ROAD_KERB_SE}, {0, 0, 1, 1, ROAD_KERB_SW}, {1, 0, 0, 1, ROAD_KERB_NW},
+      {1, 0, 1, 0, 0},            {0, 1, 0, 1, 0},            {1, 1, 1, 0, 0},
+      {1, 1, 0, 1, 0},            {1, 0, 1, 1, 0},            {0, 1, 1, 1, 0},
+      {1, 1, 1, 1, 0},
+  };
+  for (const KerbCase &c : CASES)
+    EXPECT_EQ(road_tile_for_kerbs(c.n, c.e, c.s, c.w), c.tile)
+        << "kerbs n " << c.n << " e " << c.e << " s " << c.s << " w " << c.w;
 }
 
 // The tiny track's map file, worked out from the picture above rather than from the compiler.
@@ -152,7 +161,7 @@ std::string expected_tiny_map() {
   for (int x = 0; x < MAP_CELLS; x++)
     for (int y = 0; y < MAP_CELLS; y++) {
       int code = 10;
-      if (x >= 10 && x <= 29 && y >= 10 && y <= 139) code = kerb_tile(y == 10, x == 29, y == 139, x == 10);
+      if (x >= 10 && x <= 29 && y >= 10 && y <= 139) code = road_tile_for_kerbs(y == 10, x == 29, y == 139, x == 10);
       if (x == 27 && y == 67) code = CELL_START;
       if (x == 17 && y == 27) code = 31;
       if (x == 27 && y == 72) code = 32;

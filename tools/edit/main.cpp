@@ -390,7 +390,7 @@ static void move(const InputEvent &e) {
   if (drag.kind == DRAG_PAN) {
     ed.view_x -= (e.x - drag.last_x) * CELL_SIZE / ZOOM_PIXELS[ed.zoom];
     ed.view_y -= (e.y - drag.last_y) * CELL_SIZE / ZOOM_PIXELS[ed.zoom];
-    clamp_view();
+    clamp_map_view();
   } else if (drag.kind == DRAG_OVERVIEW) {
     overview_to(e.x, e.y);
   } else if (drag.kind == DRAG_TOOL && (gx != drag.last_gx || gy != drag.last_gy)) {
@@ -427,7 +427,7 @@ static void wheel(const InputEvent &e) {
   } else {
     ed.view_y -= e.code * WHEEL_SCROLL_PX * CELL_SIZE / ZOOM_PIXELS[ed.zoom];
   }
-  clamp_view();
+  clamp_map_view();
   ed.needs_redraw = 1;
 }
 
@@ -460,7 +460,7 @@ static void scroll_with_keys() {
   if (!dx && !dy) return;
   ed.view_x += dx;
   ed.view_y += dy;
-  clamp_view();
+  clamp_map_view();
   ed.needs_redraw = 1;
 }
 

@@ -111,7 +111,7 @@ void draw_editor();
 // The world pixel at window point (x, y) of the map view, and the block and cell there.
 void window_to_world(int x, int y, int *wx, int *wy);
 void world_to_window(int wx, int wy, int *x, int *y);
-void clamp_view();
+void clamp_map_view();
 // 1 when the pointer is over the track's world, whose pixel it is at in (wx, wy).
 int pointer_on_world(int *wx, int *wy);
 void centre_view_on_cell(int cx, int cy);

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/display.h"
 #include "shell/assets.h"
 #include "tools/edit/program.h"
 
@@ -89,7 +88,7 @@ void world_to_window(int wx, int wy, int *x, int *y) {
   *y = ed.map_area.y + (wy - ed.view_y) * zoom_px() / CELL_SIZE;
 }
 
-void clamp_view() {
+void clamp_map_view() {
   int seen_w = ed.map_area.w * CELL_SIZE / zoom_px(), seen_h = ed.map_area.h * CELL_SIZE / zoom_px();
   int max_x = WORLD_SIZE - seen_w, max_y = WORLD_SIZE - seen_h;
   if (ed.view_x > max_x) ed.view_x = max_x;
@@ -101,7 +100,7 @@ void clamp_view() {
 void centre_view_on_cell(int cx, int cy) {
   ed.view_x = cx * CELL_SIZE + CELL_SIZE / 2 - ed.map_area.w * CELL_SIZE / zoom_px() / 2;
   ed.view_y = cy * CELL_SIZE + CELL_SIZE / 2 - ed.map_area.h * CELL_SIZE / zoom_px() / 2;
-  clamp_view();
+  clamp_map_view();
 }
 
 // The world point under window point (keep_x, keep_y) stays under it.
@@ -112,7 +111,7 @@ void set_zoom(int zoom, int keep_x, int keep_y) {
   ed.zoom = zoom;
   ed.view_x = wx - (keep_x - ed.map_area.x) * CELL_SIZE / zoom_px();
   ed.view_y = wy - (keep_y - ed.map_area.y) * CELL_SIZE / zoom_px();
-  clamp_view();
+  clamp_map_view();
 }
 
 static void draw_cells() {

@@ -88,6 +88,11 @@ void report_messages_left_out();
 // Ground a car drives on as road: the road itself and every patch laid on it.
 int is_road_surface(int code);
 
+// The one kerb rule: the road picture of a road cell with a kerb on each side that is non-zero
+// (each side that borders ground off the road): ROAD_PLAIN, a kerb or an outer corner; 0 for kerbs
+// on opposite sides, which no picture draws.
+int road_tile_for_kerbs(int north, int east, int south, int west);
+
 // Gives every road cell its tile from the kerbs it needs; 1 done, 0 after reporting road
 // narrower than two cells, which no tile fits.
 int pick_road_tiles();
