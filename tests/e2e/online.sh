@@ -1,8 +1,16 @@
 # What the online journeys share: two games, a host and a guest, each in a network namespace of
-# its own on one bridge, each on an X server of its own, driven by real key presses on each. Without
-# the right to make namespaces (not root, no password-less sudo) both games use this machine's
-# loopback instead, which races the same race.
+# its own on one bridge, each on an X server of its own, driven by real key presses on each. A
+# journey not run as root runs itself again in a user namespace of its own, where it may make
+# network namespaces; where the system allows no user namespaces, the bridge journeys race over
+# this machine's loopback instead (the same race) and the emulated links are skipped.
 # Source it after journey.sh, then call begin_online_journey.
+
+if [ "$(id -u)" -ne 0 ] && [ -z "${GRIDRUSH_OWN_NAMESPACE:-}" ] && unshare -Urnm true 2>/dev/null; then
+  rm -rf "$WORK"
+  # /run is root's: the namespace's own, empty one holds the network namespaces' names.
+  exec env GRIDRUSH_OWN_NAMESPACE=1 unshare -Urnm --propagation private \
+    bash -c 'mount -t tmpfs none /run && exec bash "$0" "$@"' "$0" "$@"
+fi
 
 ONLINE_ID=$(($$ % 100000))
 NS_HOST=grh$ONLINE_ID
@@ -21,15 +29,10 @@ GUEST_DISPLAY=""
 HOST_XVFB=""
 GUEST_XVFB=""
 IN_NAMESPACES=0
-SUDO=()
 VDE_PIDS=()
 VDE_DIR=$WORK/vde
 
-online_root() {
-  if [ "$(id -u)" -eq 0 ]; then SUDO=(); return 0; fi
-  sudo -n true 2>/dev/null && { SUDO=(sudo -n); return 0; }
-  return 1
-}
+online_root() { [ "$(id -u)" -eq 0 ]; }
 
 # run_in SIDE COMMAND...: COMMAND in that side's namespace (as the journey's user).
 run_in() {
@@ -37,7 +40,7 @@ run_in() {
   shift
   [ "$side" = host ] && ns=$NS_HOST || ns=$NS_GUEST
   if [ "$IN_NAMESPACES" = 1 ]; then
-    "${SUDO[@]}" ip netns exec "$ns" "$@"
+    ip netns exec "$ns" "$@"
   else
     "$@"
   fi
@@ -46,17 +49,17 @@ run_in() {
 # Two namespaces, each with one end of a veth pair; the other ends on the bridge.
 make_bridge() {
   local side ns ip dev
-  "${SUDO[@]}" ip link add "$BRIDGE" type bridge || return 1
-  "${SUDO[@]}" ip link set "$BRIDGE" up
+  ip link add "$BRIDGE" type bridge || return 1
+  ip link set "$BRIDGE" up
   for side in host guest; do
     [ "$side" = host ] && { ns=$NS_HOST; ip=$HOST_IP; dev=gh$ONLINE_ID; } || { ns=$NS_GUEST; ip=$GUEST_IP; dev=gg$ONLINE_ID; }
-    "${SUDO[@]}" ip netns add "$ns" || return 1
-    "${SUDO[@]}" ip link add "$dev" type veth peer name "${dev}b" || return 1
-    "${SUDO[@]}" ip link set "$dev" netns "$ns"
-    "${SUDO[@]}" ip link set "${dev}b" master "$BRIDGE" up
-    "${SUDO[@]}" ip -n "$ns" addr add "$ip/24" dev "$dev"
-    "${SUDO[@]}" ip -n "$ns" link set "$dev" up
-    "${SUDO[@]}" ip -n "$ns" link set lo up
+    ip netns add "$ns" || return 1
+    ip link add "$dev" type veth peer name "${dev}b" || return 1
+    ip link set "$dev" netns "$ns"
+    ip link set "${dev}b" master "$BRIDGE" up
+    ip -n "$ns" addr add "$ip/24" dev "$dev"
+    ip -n "$ns" link set "$dev" up
+    ip -n "$ns" link set lo up
   done
 }
 
@@ -68,15 +71,15 @@ make_emulated_link() {
   mkdir -p "$VDE_DIR"
   for side in host guest; do
     [ "$side" = host ] && { ns=$NS_HOST; ip=$HOST_IP; } || { ns=$NS_GUEST; ip=$GUEST_IP; }
-    "${SUDO[@]}" ip netns add "$ns" || return 1
-    "${SUDO[@]}" ip netns exec "$ns" vde_switch -t "vt$side" -s "$VDE_DIR/$side.ctl" -d || return 1
+    ip netns add "$ns" || return 1
+    ip netns exec "$ns" vde_switch -t "vt$side" -s "$VDE_DIR/$side.ctl" -d || return 1
     local i
-    for i in $(seq 1 50); do "${SUDO[@]}" ip -n "$ns" link show "vt$side" >/dev/null 2>&1 && break; sleep 0.1; done
-    "${SUDO[@]}" ip -n "$ns" addr add "$ip/24" dev "vt$side"
-    "${SUDO[@]}" ip -n "$ns" link set "vt$side" up
-    "${SUDO[@]}" ip -n "$ns" link set lo up
+    for i in $(seq 1 50); do ip -n "$ns" link show "vt$side" >/dev/null 2>&1 && break; sleep 0.1; done
+    ip -n "$ns" addr add "$ip/24" dev "vt$side"
+    ip -n "$ns" link set "vt$side" up
+    ip -n "$ns" link set lo up
   done
-  "${SUDO[@]}" dpipe vde_plug "$VDE_DIR/host.ctl" = wirefilter -d "$delay+$jitter" -l "$loss" = \
+  dpipe vde_plug "$VDE_DIR/host.ctl" = wirefilter -d "$delay+$jitter" -l "$loss" = \
     vde_plug "$VDE_DIR/guest.ctl" &
   VDE_PIDS+=($!)
 }
@@ -84,12 +87,12 @@ make_emulated_link() {
 remove_network() {
   [ "$IN_NAMESPACES" = 1 ] || return 0
   local p
-  for p in "${VDE_PIDS[@]}"; do "${SUDO[@]}" kill "$p" 2>/dev/null; done
+  for p in "${VDE_PIDS[@]}"; do kill "$p" 2>/dev/null; done
   # The switches run as daemons: their control folders name them.
-  for p in $(pgrep -f "vde_switch -t vt(host|guest) -s $VDE_DIR/" 2>/dev/null); do "${SUDO[@]}" kill "$p" 2>/dev/null; done
-  "${SUDO[@]}" ip netns del "$NS_HOST" 2>/dev/null
-  "${SUDO[@]}" ip netns del "$NS_GUEST" 2>/dev/null
-  "${SUDO[@]}" ip link del "$BRIDGE" 2>/dev/null
+  for p in $(pgrep -f "vde_switch -t vt(host|guest) -s $VDE_DIR/" 2>/dev/null); do kill "$p" 2>/dev/null; done
+  ip netns del "$NS_HOST" 2>/dev/null
+  ip netns del "$NS_GUEST" 2>/dev/null
+  ip link del "$BRIDGE" 2>/dev/null
   return 0
 }
 
@@ -190,7 +193,7 @@ run_in_prefix() {
   [ "$IN_NAMESPACES" = 1 ] || return 0
   local ns
   [ "$1" = host ] && ns=$NS_HOST || ns=$NS_GUEST
-  echo "${SUDO[*]} ip netns exec $ns"
+  echo "ip netns exec $ns"
 }
 
 # on_side host|guest: the journey's screenshots and keys go to that side's screen.
