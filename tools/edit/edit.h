@@ -109,6 +109,18 @@ int renumber_checkpoint(int k, int to);
 // Where a checkpoint on block (gx, gy) lengthens the route least: the number it would take.
 int best_insert_position(int gx, int gy);
 
+// ---- along.cpp: checkpoints along the road ------------------------------
+
+// The track guide's spacing of checkpoints along the middle of the road, and the longest gap
+// between neighbours it recommends, in cells.
+constexpr int CHECKPOINT_SPACING_CELLS = 10;
+constexpr int CHECKPOINT_GAP_MAX_CELLS = 12;
+
+// Replaces every checkpoint by new ones along the middle of the road, from the start up its straight
+// and round the lap, mended where the rules refuse a stretch. The number placed, or 0 with the
+// reason in `why` (no start, no road round the lap). The rules have run on the result.
+int place_checkpoints_along_road(char *why, int why_size);
+
 // ---- tools.cpp: painting ------------------------------------------------
 
 constexpr int BRUSH_SIZE_COUNT = 4;
