@@ -82,11 +82,16 @@ TEST(EditAlong, RefusedWithoutAStartOrARoadRound) {
   char why[256] = "";
   EXPECT_EQ(place_checkpoints_along_road(why, sizeof why), 0);
   EXPECT_NE(std::string(why).find("start"), std::string::npos) << why;
-  // A wall of barrier across the whole world: no way round the lap.
+  // A wall of barrier across the whole world: no way round the lap. The checkpoints there were
+  // stay as they were.
   draw_ring();
+  ASSERT_EQ(add_checkpoint(11, 30), 1);
+  ASSERT_EQ(add_checkpoint(11, 20), 1);
   paint_rectangle(30, 0, 31, 74, 'X');
   EXPECT_EQ(place_checkpoints_along_road(why, sizeof why), 0);
   EXPECT_NE(std::string(why).find("round"), std::string::npos) << why;
+  ASSERT_EQ(doc.checkpoint_count, 2);
+  EXPECT_EQ(doc.checkpoint_gy[1], 20);
 }
 
 } // namespace

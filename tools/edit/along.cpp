@@ -272,24 +272,34 @@ static int mend(int *last_choice, const int *last_choices, int last_choice_count
   return changed;
 }
 
+// The checkpoints as they were, put back when none can be placed.
+static int kept_count, kept_modified;
+static int kept_gx[LABEL_COUNT], kept_gy[LABEL_COUNT];
+
+static int refuse(char *why, int why_size, const char *reason) {
+  snprintf(why, why_size, "%s", reason);
+  doc.checkpoint_count = kept_count;
+  memcpy(doc.checkpoint_gx, kept_gx, sizeof kept_gx);
+  memcpy(doc.checkpoint_gy, kept_gy, sizeof kept_gy);
+  doc.modified = kept_modified;
+  compile_document();
+  return 0;
+}
+
 int place_checkpoints_along_road(char *why, int why_size) {
-  if (doc.start_gx == NO_BLOCK) {
-    snprintf(why, why_size, "place the start first: the checkpoints run from it");
-    return 0;
-  }
+  kept_count = doc.checkpoint_count;
+  kept_modified = doc.modified;
+  memcpy(kept_gx, doc.checkpoint_gx, sizeof kept_gx);
+  memcpy(kept_gy, doc.checkpoint_gy, sizeof kept_gy);
+  if (doc.start_gx == NO_BLOCK) return refuse(why, why_size, "place the start first: the checkpoints run from it");
   doc.checkpoint_count = 0;
   doc.modified = 1;
   compile_document();
-  if (draft.start_count != 1) {
-    snprintf(why, why_size, "the track needs exactly one start");
-    return 0;
-  }
+  if (draft.start_count != 1) return refuse(why, why_size, "the track needs exactly one start");
   measure_road();
   int sx = draft.start_x, sy = draft.start_y;
-  if (!find_lap_path(sx, sy)) {
-    snprintf(why, why_size, "no road leads from the start, up and round, back to the start from below");
-    return 0;
-  }
+  if (!find_lap_path(sx, sy))
+    return refuse(why, why_size, "no road leads from the start, up and round, back to the start from below");
   int total = path_length[path_count - 1];
   int spacing = CHECKPOINT_SPACING_CELLS * STRAIGHT_STEP;
   // Long laps get wider spacing, so that the checkpoints, and some room for mending, fit in the
@@ -310,18 +320,13 @@ int place_checkpoints_along_road(char *why, int why_size) {
     int i = path_count - rows;
     if (i > wanted[wanted_count - 1]) last_choices[last_choice_count++] = i;
   }
-  if (!last_choice_count) {
-    snprintf(why, why_size, "the lap is too short for checkpoints");
-    return 0;
-  }
+  if (!last_choice_count) return refuse(why, why_size, "the lap is too short for checkpoints");
   int last_choice = 0;
   wanted[wanted_count++] = last_choices[0];
   for (int round = 0;; round++) {
     lay_checkpoints();
-    if (doc.checkpoint_count < 2) {
-      snprintf(why, why_size, "no checkpoint fits on the road: it must be three cells wide where one stands");
-      return 0;
-    }
+    if (doc.checkpoint_count < 2)
+      return refuse(why, why_size, "no checkpoint fits on the road: it must be three cells wide where one stands");
     if (compile_document() == 0 || round == MEND_ROUNDS) break;
     if (!mend(&last_choice, last_choices, last_choice_count)) break;
   }

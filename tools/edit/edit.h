@@ -49,6 +49,9 @@ extern EditDoc doc;
 
 // A new track at scale 2: grass everywhere, a legend of road, grass, sand and barrier.
 void new_document();
+// The same at another scale and with a title ("" keeps "Untitled"); 0 when the scale does not
+// divide the map's side (the document is then left as it was).
+int new_document_at(int scale, const char *title);
 
 // Fills the document from a source's text; 1 done, 0 when the text is not a track source the
 // editor can hold (the document is then left as it was and `why` says what is wrong).
@@ -71,6 +74,12 @@ int road_symbol();
 // The symbol for cell code `code`, added to the legend with the code's name when it has none;
 // 0 when no symbol is free or the code cannot be written in a legend.
 int symbol_for_code(int code);
+// 1 when some block of the grid is painted with symbol c.
+int symbol_in_use(int c);
+// Symbol c's legend entry given another name, or taken out of the legend; 1 done, 0 when c is not
+// in the legend or (for removing) the grid still uses it.
+int rename_symbol(int c, const char *name);
+int remove_symbol(int c);
 // The track's title ("" when it has none), and a new one.
 void document_title(char *title, int size);
 void set_document_title(const char *title);
