@@ -226,9 +226,7 @@ static void insert_wanted(int at, int index) {
   wanted_count++;
 }
 
-// Where a rule names a driving line, the checkpoint it leaves from and the one it aims at; the grid
-// and the start box leave from -1, the start box is aimed at as -1. 0 when the rule names no line.
-static int stretch_named(const char *rule, int *from, int *to) {
+int problem_stretch(const char *rule, int *from, int *to) {
   const char *p = strstr(rule, "the driving line from ");
   if (!p) return 0;
   p += strlen("the driving line from ");
@@ -251,7 +249,7 @@ static int mend(int *last_choice, const int *last_choices, int last_choice_count
     const char *rule = track_problems[p].rule;
     int from, to;
     if (strstr(rule, "after the last checkpoint")) move_last = 1;
-    else if (stretch_named(rule, &from, &to)) {
+    else if (problem_stretch(rule, &from, &to)) {
       if (to == -1) move_last = 1;
       else if (to >= 1 && to < n) shorten[to] = 1;
     }

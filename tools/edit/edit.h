@@ -129,6 +129,9 @@ constexpr int CHECKPOINT_GAP_MAX_CELLS = 12;
 // and round the lap, mended where the rules refuse a stretch. The number placed, or 0 with the
 // reason in `why` (no start, no road round the lap). The rules have run on the result.
 int place_checkpoints_along_road(char *why, int why_size);
+// The stretch a rule's text names: 1 with the checkpoint the driving line leaves from (-1 for the
+// grid or the start box) and the one it aims at (-1 for the start box); 0 when it names none.
+int problem_stretch(const char *rule, int *from, int *to);
 
 // ---- tools.cpp: painting ------------------------------------------------
 
