@@ -202,7 +202,7 @@ static void new_track() {
   if (!may_discard_changes()) return;
   static char title[TITLE_SIZE - 7];
   int scale;
-  snprintf(title, sizeof title, "Untitled");
+  title[0] = '\0'; // left empty, the track is "Untitled"
   if (!ask_new_track(title, sizeof title, &scale)) return;
   new_document_at(scale, title);
   clear_history();
@@ -386,7 +386,7 @@ static void next_ground() {
     if ((unsigned char)symbols[i] == ed.symbol) at = (i + 1) % n;
   ed.symbol = (unsigned char)symbols[at];
   char name[64];
-  symbol_name(ed.symbol, name, sizeof name);
+  ground_name(ed.symbol, name, sizeof name);
   say("Painting with '%c' %s", ed.symbol, name);
 }
 
@@ -446,7 +446,7 @@ void pick_ground_at(int x, int y) {
   }
   ed.symbol = c;
   char name[64];
-  symbol_name(c, name, sizeof name);
+  ground_name(c, name, sizeof name);
   say("Painting with '%c' %s, picked from block (%d, %d)", c, name, gx, gy);
 }
 
@@ -472,7 +472,7 @@ static void rename_ground() {
 static void remove_ground() {
   int c = ed.symbol;
   char name[64];
-  symbol_name(c, name, sizeof name);
+  ground_name(c, name, sizeof name);
   if (symbol_in_use(c)) {
     say("'%c' %s is still on the map: paint over it before taking it out of the legend", c, name);
     return;

@@ -86,6 +86,13 @@ void symbol_name(int c, char *out, int size) {
   snprintf(out, size, "%s", find_legend_entry(c, &meaning, &name) ? name : "");
 }
 
+void ground_name(int c, char *out, int size) {
+  symbol_name(c, out, size);
+  if (out[0]) return;
+  int meaning = symbol_meaning(c);
+  snprintf(out, size, "%s", meaning == SYMBOL_ROAD ? "road" : cell_code_name(meaning));
+}
+
 int legend_symbols(char *symbols, int size) {
   int n = 0, first = legend_line();
   if (first < 0) return 0;

@@ -67,6 +67,8 @@ constexpr int MAX_DOCUMENT_TEXT = (MAP_CELLS + 2) * MAP_CELLS + 2 * MAX_KEPT_LIN
 int symbol_meaning(int c);
 // The name a legend line gives symbol c ("" when none), into `name`.
 void symbol_name(int c, char *name, int size);
+// The same, or the usual name of what c stands for when its line gives none ("road", "sand").
+void ground_name(int c, char *name, int size);
 // The legend's symbols in the order of its lines; how many.
 int legend_symbols(char *symbols, int size);
 // The symbol for road, adding "# road" (or another free symbol) to the legend when it has none.

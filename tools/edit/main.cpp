@@ -248,7 +248,7 @@ static void press_palette(int x, int y) {
   if (y < a.y + 12 || i < 0 || i >= n) return;
   ed.symbol = (unsigned char)symbols[i];
   char name[64];
-  symbol_name(ed.symbol, name, sizeof name);
+  ground_name(ed.symbol, name, sizeof name);
   say("Painting with '%c' %s", ed.symbol, name);
 }
 

@@ -456,8 +456,7 @@ static void draw_palette() {
     if (p) draw_sprite(canvas, p, x + 1, y);
     else rectfill(canvas, x + 1, y, x + 16, y + 15, colours.warning);
     char name[40], label[48];
-    symbol_name(c, name, sizeof name);
-    if (!name[0]) snprintf(name, sizeof name, "%s", symbol_meaning(c) == SYMBOL_ROAD ? "road" : cell_code_name(symbol_meaning(c)));
+    ground_name(c, name, sizeof name);
     snprintf(label, sizeof label, "%c %.14s", c, name);
     textout_ex(canvas, font, label, x + 20, y + 4, c == ed.symbol ? colours.black : colours.text, -1);
   }
@@ -626,7 +625,7 @@ static void describe_pointer(char *text, int size) {
   int cx = wx / CELL_SIZE, cy = wy / CELL_SIZE, gx = cx / doc.scale, gy = cy / doc.scale;
   int code = draft_cell(cx, cy), c = ground_at(gx, gy);
   char name[48] = "", what[48];
-  if (c) symbol_name(c, name, sizeof name);
+  if (c) ground_name(c, name, sizeof name);
   if (code >= CELL_MARKER_FIRST) snprintf(what, sizeof what, "checkpoint %d", code - CELL_MARKER_FIRST);
   else if (code == CELL_START) snprintf(what, sizeof what, "start line");
   else if (code >= CELL_ROAD_FIRST && code <= CELL_ROAD_LAST) snprintf(what, sizeof what, "road");
@@ -703,7 +702,7 @@ static int hover_text(char *text, int size) {
   int c = legend_entry_under(x, y);
   if (c >= 0) {
     char name[KEPT_LINE_SIZE];
-    symbol_name(c, name, sizeof name);
+    ground_name(c, name, sizeof name);
     int meaning = symbol_meaning(c);
     if (meaning == SYMBOL_ROAD) snprintf(text, size, "'%c' %.200s: road, kerbs laid where it meets other ground", c, name);
     else if (meaning == SYMBOL_UNKNOWN) snprintf(text, size, "'%c' %.200s: not a ground the compiler knows", c, name);
