@@ -1,5 +1,9 @@
 // Race: the car record, motion, terrain, collisions, the computer driver, laps and places, and
 // the race from set-up to teardown.
+//
+// Every global a race reads or changes, here and in track/, input/, display/ and shell/, is named
+// in the one list of the race's state, RACE_STATE_LIST in race/race_state.h: a global added to the
+// race goes there too, or save, restore and reset leave it out (race_state_test fails on it).
 #pragma once
 
 #include <allegro.h>

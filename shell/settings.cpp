@@ -34,20 +34,24 @@ int demo_mode;
 int quit_requested;
 int blink_counter;
 
-void restore_default_settings() {
-  for (int i = 0; i < MENU_ITEM_COUNT; i++) settings[i] = SETTINGS_DEFAULTS[i];
+void restore_default_race_values() {
   sound_on = -1;
-  sound_volume = SETTINGS_DEFAULTS[ITEM_SOUND_VOLUME];
-  music_volume = SETTINGS_DEFAULTS[ITEM_MUSIC_VOLUME];
   human_players = 2;
   racer_count = 0;
   race_laps = 0;
   ai_tolerance = 0;
   track_count = TRACK_COUNT;
-  fade_speed = 9;
   demo_mode = 0;
   quit_requested = 0;
   blink_counter = 0;
+}
+
+void restore_default_settings() {
+  for (int i = 0; i < MENU_ITEM_COUNT; i++) settings[i] = SETTINGS_DEFAULTS[i];
+  sound_volume = SETTINGS_DEFAULTS[ITEM_SOUND_VOLUME];
+  music_volume = SETTINGS_DEFAULTS[ITEM_MUSIC_VOLUME];
+  fade_speed = 9;
+  restore_default_race_values();
 }
 
 // The settings hold their defaults before game_main starts.

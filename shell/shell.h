@@ -188,6 +188,8 @@ extern int blink_counter;
 
 // Puts the settings block and every run-wide value back to its start value (program start).
 void restore_default_settings();
+// Only the run-wide values a race reads and changes back to their start values (race_state.h).
+void restore_default_race_values();
 
 // Keeps the settings in range and derives ai_tolerance and racer_count; after every menu step.
 void clamp_settings();

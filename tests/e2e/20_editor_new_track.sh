@@ -34,7 +34,7 @@ drag_blocks 8 8 66 66
 wait_for_title 5 'new track \*'
 snap road_square
 click_at 890 395 # the legend's second entry
-wait_for_title 5 "Painting with '\.' grass"
+wait_for_title 5 "Painting with '\.' meadow grass"
 press_keys r
 drag_blocks 14 14 60 60
 sleep 0.3
@@ -148,9 +148,9 @@ press_keys Escape
 sleep 0.3
 
 # A change, then Quit asks: Cancel stays, Discard leaves without writing the change. Tab moves the
-# paint from grass to the legend's next ground, sand.
+# paint from grass to the legend's next ground, marsh.
 press_keys b Tab
-wait_for_title 5 "Painting with 's' sand"
+wait_for_title 5 "Painting with 's' marsh"
 click_block 40 40
 wait_for_title 5 'ring.txt \*'
 press_keys ctrl+q

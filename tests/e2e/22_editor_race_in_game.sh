@@ -36,7 +36,7 @@ wait_for_title 5 'Zoom 4 pixels'
 press_keys r; input
 drag_blocks 8 8 66 66; input
 press_keys Tab; input
-wait_for_title 5 "Painting with '\.' grass"
+wait_for_title 5 "Painting with '\.' meadow grass"
 drag_blocks 14 14 60 60; input
 press_keys s; input
 click_block 12 44; input

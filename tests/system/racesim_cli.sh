@@ -178,7 +178,9 @@ a170=$(awk '$1 == 170 && $2 == 0 { print $5 }' "$work/trace")
 [ "$a170" = "8" ] || fail "released right: angle $a170 at 170"
 
 # ---- the check with computer cars -----------------------------------------------------------
-expect_status 2 "--prove sets its own cars" --track "$ok" --prove --cars 2
+expect_status 2 "--prove sets its own laps" --track "$ok" --prove --laps 2
+expect_status 2 "--prove sets its own difficulties" --track "$ok" --prove --difficulty 1
+expect_status 2 "--prove with too big a field" --track "$ok" --prove --cars 6
 expect_status 2 "--prove with a trace" --track "$ok" --prove --trace
 expect_status 2 "--prove with a human car" --human "$work/keys.txt" --track "$ok" --prove
 expect_status 2 "--prove without a track" --prove
@@ -196,6 +198,13 @@ for r in 1 2 3; do
   done
 done
 [ "$(tail -1 "$work/out")" = "check done races 3 finished 1 stuck 0" ] || fail "prove one marker: $(tail -1 "$work/out")"
+# A full field with another seed: five cars in every race, all finishing on tick 3 in slot order.
+"$sim" --track "$ok" --prove --cars 5 --seed 7 >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 0 ] || fail "prove five cars: status $status"
+[ "$(grep -c '^car [1-3] [0-4] finished 1 ' "$work/out")" -eq 15 ] && ! grep -q '^car [1-3] [5-9] ' "$work/out" ||
+  fail "prove five cars: $(grep '^car ' "$work/out" | tr '\n' ';')"
+grep -q '^car 3 4 finished 1 position 5 finish_tick 3 ' "$work/out" || fail "prove five cars: $(grep '^car 3 4 ' "$work/out")"
 # No marker: the driver never runs, so each car keeps heading up at its start speed to the top edge
 # of the world above its grid place and stays there. Nobody finishes; every car is stuck once a
 # race, at its grid x and the top edge, until the five minutes are up.

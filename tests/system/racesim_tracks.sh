@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole races on every shipped track through racesim: the check with computer cars (four of them at
-# every difficulty) sees every car finish three laps within five minutes and no car held for long;
-# a full field at every difficulty and with several seeds finishes too, every lap of every car
+# every difficulty, and a full field of five with each of ten seeds) sees every car finish three laps
+# within five minutes, no car ever two seconds without progress, and the last car home soon after the
+# first; a full field at every difficulty and with several seeds finishes too, every lap of every car
 # between 25 and 90 seconds; with a human car that holds only the throttle, that car drives straight
 # ahead and the others still finish.
 set -uo pipefail
@@ -14,9 +15,12 @@ trap 'rm -rf "$work"' EXIT
 # The check with computer cars gives each race five minutes of race time for its three laps.
 # Racing starts on tick 166, when race clock 0 first passes 550 hundredths.
 RACING_FROM=166
-# A car held for 20 seconds without progress is stuck; shorter spells (a pair of cars shoving each
-# other off the line for a while) cost time but not the race.
-STUCK_LIMIT=600
+# The check marks every spell of two seconds without progress; a shipped track has none, whoever
+# drives it and whatever the seed: a hazard may cost a car time, never hold it.
+PROVE_SEEDS="1 2 3 4 5 6 7 8 9 10"
+# The last car of a race of the check finishes within this many ticks of the first (ten seconds):
+# further back, it was held somewhere the others were not.
+SPREAD_LIMIT=300
 # The throttle-only car must hold its heading for the first two seconds of racing.
 STRAIGHT_TICKS=60
 # Three laps in five minutes of race time, as the check with computer cars allows them.
@@ -74,6 +78,27 @@ check_all_finished() {
     END { exit bad }'
 }
 
+# Checks the report of the check in $work/report, for a field of $2 cars: three races done with
+# every car finished, not one spell without progress, and the field home within SPREAD_LIMIT.
+check_report() {
+  local what=$1 field=$2
+  grep -q '^check done races 3 finished 1 stuck 0$' "$work/report" || fail "$what: $(tail -1 "$work/report")"
+  awk '$1 == "stuck" {
+      printf "race %d car %d held near cell (%d, %d) for %d ticks from tick %d (lap %d, checkpoint %d); ", $2, $3, $5 / 32, $7 / 32, $11, $9, $13, $15
+      bad = 1
+    }
+    END { exit bad }' "$work/report" >"$work/why" || fail "$what: $(cat "$work/why")"
+  awk -v field="$field" -v limit="$SPREAD_LIMIT" '
+    $1 == "car" { cars[$2]++; t = $9; if (!($2 in lo) || t < lo[$2]) lo[$2] = t; if (t > hi[$2]) hi[$2] = t }
+    END {
+      for (r = 1; r <= 3; r++) {
+        if (cars[r] != field) { printf "race %d has %d cars; ", r, cars[r]; bad = 1 }
+        else if (hi[r] - lo[r] > limit) { printf "race %d: last car home %d ticks after the first; ", r, hi[r] - lo[r]; bad = 1 }
+      }
+      exit bad
+    }' "$work/report" >"$work/why" || fail "$what: $(cat "$work/why")"
+}
+
 for track in "${tracks[@]}"; do
   name=$(basename "$track")
   # Four computer cars at every difficulty, as the editor's check runs them.
@@ -82,12 +107,15 @@ for track in "${tracks[@]}"; do
   if [ "$status" -ne 0 ]; then
     fail "$name: not every car finished (status $status) $(cat "$work/err") $(grep -E '^(race|car) ' "$work/report" | grep ' finished 0 ' | tr '\n' ';')"
   fi
-  grep -q '^check done races 3 finished 1 ' "$work/report" || fail "$name: $(tail -1 "$work/report")"
-  awk -v limit="$STUCK_LIMIT" '$1 == "stuck" && $11 >= limit {
-      printf "race %d car %d stuck near (%d, %d) for %d ticks from tick %d (lap %d, checkpoint %d); ", $2, $3, $5, $7, $11, $9, $13, $15
-      bad = 1
-    }
-    END { exit bad }' "$work/report" >"$work/why" || fail "$name: $(cat "$work/why")"
+  check_report "$name" 4
+
+  # The same check with a full field, seed by seed.
+  for seed in $PROVE_SEEDS; do
+    "$sim" --track "$track" --prove --cars "$FIELD" --seed "$seed" >"$work/report" 2>"$work/err"
+    status=$?
+    [ "$status" -eq 0 ] || fail "$name, $FIELD cars, seed $seed: not every car finished (status $status) $(cat "$work/err")"
+    check_report "$name, $FIELD cars, seed $seed" "$FIELD"
+  done
 
   # A full field, at every difficulty and with each seed.
   for difficulty in 0 1 2; do

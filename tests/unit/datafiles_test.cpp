@@ -12,6 +12,7 @@
 #include "frontend/frontend.h"
 #include "shell/assets.h"
 #include "test_support.h"
+#include "tools/grounds.h"
 #include "track/track.h"
 
 namespace {
@@ -366,6 +367,100 @@ TEST_F(DatafilesTest, TheCountdownDigitStandsOutOfItsShadowAndTheRoad) {
   double digit = relative_luminance(pal[COUNTDOWN_COLOUR]);
   EXPECT_GE(contrast_ratio(digit, relative_luminance(pal[COUNTDOWN_SHADOW_COLOUR])), LARGE_TEXT_CONTRAST);
   EXPECT_GE(contrast_ratio(digit, mean_luminance(cell_picture(ROAD_PLAIN), pal)), LARGE_TEXT_CONTRAST);
+}
+
+// ---- the off-road grounds ---------------------------------------------------------
+//
+// Each ground is judged by its mean colour: the average of its 1024 pixels' red, green and blue
+// (0..255), the colour a field of it shows from a distance. Two grounds look apart when their mean
+// colours lie at least GROUND_COLOUR_DISTANCE apart (straight-line distance in that RGB cube).
+
+constexpr double GROUND_COLOUR_DISTANCE = 30;
+// The very slow ground of a setting is the worse-looking one: darker than its slow partner by at
+// least this fraction of the partner's mean relative luminance.
+constexpr double WORSE_DARKER_BY = 0.1;
+// How near the grounds table's colour (which previews and the minimap take) lies to the picture.
+constexpr double TABLE_COLOUR_SLACK = 12;
+
+struct MeanColour {
+  double r, g, b;
+};
+
+MeanColour mean_colour(BITMAP *b, const RGB *pal) {
+  MeanColour m = {0, 0, 0};
+  for (int y = 0; y < b->h; y++)
+    for (int x = 0; x < b->w; x++) {
+      // Allegro keeps 6 bits a channel.
+      const RGB &c = pal[getpixel(b, x, y)];
+      m.r += c.r * 255.0 / 63, m.g += c.g * 255.0 / 63, m.b += c.b * 255.0 / 63;
+    }
+  double n = (double)b->w * b->h;
+  return {m.r / n, m.g / n, m.b / n};
+}
+
+double colour_distance(MeanColour a, MeanColour b) {
+  return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+}
+
+TEST_F(DatafilesTest, EveryGroundShowsItsOwnColour) {
+  const RGB *pal = game_palette();
+  for (int i = 0; i < GROUND_COUNT; i++)
+    for (int j = i + 1; j < GROUND_COUNT; j++) {
+      SCOPED_TRACE(std::string(GROUNDS[i].name) + " against " + GROUNDS[j].name);
+      EXPECT_GE(colour_distance(mean_colour(cell_picture(GROUNDS[i].code), pal),
+                                mean_colour(cell_picture(GROUNDS[j].code), pal)),
+                GROUND_COLOUR_DISTANCE);
+    }
+}
+
+TEST_F(DatafilesTest, EachSettingPairsASlowGroundWithADarkerVerySlowOne) {
+  const RGB *pal = game_palette();
+  for (int s = 0; s < SETTING_COUNT; s++) {
+    const Ground &slow = GROUNDS[2 * s], &worse = GROUNDS[2 * s + 1];
+    SCOPED_TRACE(slow.setting);
+    EXPECT_EQ(cell_class(slow.code), CLASS_SLOW);
+    EXPECT_EQ(cell_class(worse.code), CLASS_VERY_SLOW);
+    EXPECT_EQ(slow.partner, worse.code);
+    EXPECT_EQ(worse.partner, slow.code);
+    EXPECT_STREQ(slow.setting, worse.setting);
+    double light = mean_luminance(cell_picture(slow.code), pal);
+    EXPECT_LE(mean_luminance(cell_picture(worse.code), pal), light * (1 - WORSE_DARKER_BY));
+  }
+}
+
+TEST_F(DatafilesTest, TheGroundsTableColoursEachGroundAsItsPictureShows) {
+  const RGB *pal = game_palette();
+  for (const Ground &g : GROUNDS) {
+    SCOPED_TRACE(g.name);
+    MeanColour table = {(double)g.colour.r, (double)g.colour.g, (double)g.colour.b};
+    EXPECT_LE(colour_distance(table, mean_colour(cell_picture(g.code), pal)), TABLE_COLOUR_SLACK);
+  }
+}
+
+// A field of one ground must not show its cells: the step in brightness from a cell's last column
+// (row) to the next cell's first is, on average, no bigger than the steps between neighbouring
+// pixels inside the cell, give or take SEAM_SLACK.
+constexpr double SEAM_SLACK = 1.5;
+
+TEST_F(DatafilesTest, GroundsTileWithoutSeams) {
+  const RGB *pal = game_palette();
+  for (const Ground &g : GROUNDS) {
+    SCOPED_TRACE(g.name);
+    BITMAP *b = cell_picture(g.code);
+    double inside = 0, across = 0;
+    int inside_steps = 0, across_steps = 0;
+    for (int y = 0; y < b->h; y++)
+      for (int x = 0; x < b->w; x++) {
+        int here = luminance(pal[getpixel(b, x, y)]);
+        int right = luminance(pal[getpixel(b, (x + 1) % b->w, y)]);
+        int below = luminance(pal[getpixel(b, x, (y + 1) % b->h)]);
+        if (x == b->w - 1) across += std::abs(here - right), across_steps++;
+        else inside += std::abs(here - right), inside_steps++;
+        if (y == b->h - 1) across += std::abs(here - below), across_steps++;
+        else inside += std::abs(here - below), inside_steps++;
+      }
+    EXPECT_LE(across / across_steps, inside / inside_steps * SEAM_SLACK + 1);
+  }
 }
 
 } // namespace

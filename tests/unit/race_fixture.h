@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "input/input.h"
 #include "race/race.h"
+#include "race/race_state.h"
 #include "shell/shell.h"
 #include "test_support.h"
 #include "track/track.h"
@@ -47,26 +48,9 @@ inline void release_race_bitmaps() {
 inline void reset_race_world() {
   start_headless_allegro();
   release_race_bitmaps();
-  for (Car &car : cars) car = Car{};
-  for (ControlRecord &c : controls) c = ControlRecord{};
-  for (RaceResult &r : results) r = RaceResult{};
-  for (View &v : views) {
-    release_view(&v);
-    v = View{};
-  }
-  clear_track_map();
-  clear_checkpoints();
-  checkpoint_count = 0;
+  for (View &v : views) release_view(&v);
+  reset_race_state();
   restore_default_settings();
-  race_over = 0;
-  countdown_active = -1;
-  countdown_digit = 4;
-  countdown_scale = 1.0f;
-  next_finish_position = 1;
-  start_box = StartBox{};
-  for (auto &clock : race_clocks) clock = 0;
-  seconds_counter = 0;
-  logic_ticks = 0;
   for (int k = 0; k < KEY_MAX; k++) key[k] = 0;
   heard_sounds().clear();
   race_sound = record_race_sound;

@@ -14,6 +14,7 @@
 #include "shell/shell.h"
 #include "track/track.h"
 #include "test_support.h"
+#include "tools/grounds.h"
 
 namespace {
 
@@ -149,16 +150,16 @@ TEST_F(ShippedTracks, EachTracksHazardsLieOnItsRacingLine) {
     const char *what;
   } tracks[] = {
       {1, {CLASS_BOOST}, "boost pads on the inside of two straights"},
-      {2, {CLASS_RAMP, CLASS_BOOST}, "the ramp over the sand trap, the boost out of the chicane"},
-      {3, {CLASS_SPIN, CLASS_BOOST}, "oil on the apex at the point of the delta, boosts on two straights"},
-      {4, {CLASS_SPIN, CLASS_BOOST}, "oil on the apex of the left-hand hairpins, a boost on the south straight"},
+      {2, {CLASS_RAMP, CLASS_BOOST}, "the ramp over the flooded strip, the boost out of the chicane"},
+      {3, {CLASS_SPIN, CLASS_BOOST}, "oil on the north straight, boosts on two straights"},
+      {4, {CLASS_SPIN, CLASS_BOOST}, "oil on the straights out of the left-hand hairpins, a boost on the south straight"},
       {5, {CLASS_BOOST, CLASS_SPIN, CLASS_SWERVE}, "the boost down the northern leaf, oil between two leaves, ice on a tip"},
-      {6, {CLASS_SWERVE, CLASS_SPIN, CLASS_BOOST}, "ice at the turn, oil in the chicane, a boost"},
-      {7, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST}, "the jump over the sand trap, oil in the chicane, the boost lane"},
+      {6, {CLASS_SWERVE, CLASS_SPIN, CLASS_BOOST}, "ice at the turn, oil down the west side, a boost"},
+      {7, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST}, "the jump over the marsh, oil on the west straight, the boost lane"},
       {8, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST, CLASS_CRAWL}, "the dune jump, oil on an apex, the boost strip, mud"},
-      {9, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST}, "the jump over the sand trap, oil on an apex, the diagonals' boosts"},
-      {10, {CLASS_RAMP, CLASS_SWERVE, CLASS_BOOST}, "the jump over the gravel trap, ice on the apexes, the boost lane"},
-      {11, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST}, "the jump over the stone trap, oil on an apex, the boost lane"},
+      {9, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST}, "the jump over the dunes, oil on an apex, the diagonals' boosts"},
+      {10, {CLASS_RAMP, CLASS_SWERVE, CLASS_BOOST}, "the jump over the drift, ice on the apexes, the boost lane"},
+      {11, {CLASS_RAMP, CLASS_SPIN, CLASS_BOOST}, "the jump over the flooded strip, oil on an apex, the boost lane"},
       {12, {CLASS_RAMP, CLASS_SPIN, CLASS_SWERVE, CLASS_BOOST, CLASS_CRAWL}, "every hazard the country has"},
   };
   for (const auto &t : tracks) {
@@ -166,6 +167,24 @@ TEST_F(ShippedTracks, EachTracksHazardsLieOnItsRacingLine) {
     clear_checkpoints();
     ASSERT_EQ(load_track_number(t.track), 1);
     for (int cls : t.hazards) EXPECT_GT(cells_on_racing_line(cls), 0) << "cell class " << cls;
+  }
+}
+
+// Off the road a track shows one setting: the slow ground and the very slow ground of one pair
+// of the grounds table, both of them, and no other ground.
+TEST_F(ShippedTracks, EachTrackLiesInOneSetting) {
+  for (int n = 1; n <= SHIPPED_TRACKS; n++) {
+    SCOPED_TRACE("track " + std::to_string(n));
+    ASSERT_EQ(load_track_number(n), 1);
+    std::set<int> grounds;
+    for (int x = 0; x < MAP_CELLS; x++)
+      for (int y = 0; y < MAP_CELLS; y++)
+        if (ground_of(map_cell(x, y))) grounds.insert(map_cell(x, y));
+    ASSERT_EQ(grounds.size(), 2u);
+    int slow = *grounds.begin(), worse = *grounds.rbegin();
+    if (cell_class(slow) != CLASS_SLOW) std::swap(slow, worse);
+    EXPECT_EQ(cell_class(slow), CLASS_SLOW);
+    EXPECT_EQ(ground_of(slow)->partner, worse);
   }
 }
 

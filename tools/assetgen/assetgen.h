@@ -55,8 +55,10 @@ enum PaletteIndex {
   PAL_ACCENT = 170,
   PAL_CAR_LAST = 174,
   PAL_CAR_GROUP = 5,
-  PAL_SPARE = 175,        // 175-187: not painted with yet
-  PAL_SPARE_COUNT = 13,
+  PAL_SNOW = 175,         // 175-180: snow in the shade to sunlit crests, darkest first
+  PAL_SNOW_COUNT = 6,
+  PAL_SPARE = 181,        // 181-187: not painted with yet
+  PAL_SPARE_COUNT = 7,
   PAL_CHROME_RAMP = 188,  // 188-207: title chrome, top to bottom
   PAL_CHROME_RAMP_COUNT = 20,
   PAL_SKY = 208,          // 208-223: night sky to sunset

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "tools/grounds.h"
 #include "track/track.h"
 
 constexpr int C = CELL_SIZE;
@@ -90,12 +91,14 @@ static const KerbCut *kerb_cut(int sides) {
   return nullptr;
 }
 
-// Outside the cut: worn earth with a few blades, between grass and sand whichever lies beyond.
+// Outside the cut: a verge of loose grey grit, which sits as well beside grass as beside snow,
+// sand, needles or a quay, whichever lies beyond.
 static int run_off_colour(int x, int y) {
   float n = tile_noise(x, y, 4, C, 14);
   unsigned h = hash3(x, y, 15);
-  if (h < 4000) return PAL_GRASS + 3; // a few blades coming through
-  return ramp_pick(PAL_MUD + 3, 3, n);
+  if (h < 5000) return PAL_GRAVEL;
+  if (h > 61000) return PAL_GRAVEL + 4;
+  return ramp_pick(PAL_GRAVEL + 1, 3, n);
 }
 
 static void paint_kerb_cut(BITMAP *b, const KerbCut *t) {
@@ -133,109 +136,6 @@ static void paint_road(BITMAP *b, int code) {
       if (colour >= 0) putpixel(b, x, y, colour);
       // A dark seam where the kerb meets the ground beside the road.
       if (d == 0) putpixel(b, x, y, PAL_RED);
-    }
-}
-
-// Grass: blotchy greens with light blades; `variant` adds mown stripes, flowers, tufts or shrubs.
-static int grass_colour(int x, int y, int seed, int base) {
-  float n = 0.55f * tile_noise(x, y, 8, C, seed) + 0.45f * tile_noise(x, y, 4, C, seed + 1);
-  int colour = ramp_pick(base, 4, n);
-  unsigned h = hash3(x, y, seed + 2);
-  if (h < 5000) colour = base + 5;
-  else if (h < 9000) colour = base - 1;
-  return colour < PAL_GRASS + PAL_GRASS_COUNT ? colour : PAL_GRASS + PAL_GRASS_COUNT - 1;
-}
-
-static void paint_grass(BITMAP *b, int variant) {
-  for (int y = 0; y < C; y++)
-    for (int x = 0; x < C; x++) {
-      int base = PAL_GRASS + 3;
-      if (variant == 1) base += (x + y) % C < C / 2 ? 2 : -1; // mown stripes run diagonally across cells
-      if (variant == 4) base = PAL_GRASS + 1;            // rough, darker ground
-      putpixel(b, x, y, grass_colour(x, y, 20 + variant * 3, base));
-    }
-}
-
-static void add_flowers(BITMAP *b) {
-  for (int i = 0; i < 7; i++) {
-    int x = hash3(i, 1, 40) % C, y = hash3(i, 2, 40) % C;
-    int petal = i % 3 == 0 ? PAL_LIGHT_GREY + 5 : PAL_YELLOW + 5;
-    putpixel(b, x, y, petal);
-    putpixel(b, (x + 1) % C, y, petal);
-    putpixel(b, x, (y + 1) % C, PAL_GRASS + 1);
-  }
-}
-
-static void add_tufts(BITMAP *b) {
-  for (int i = 0; i < 6; i++) {
-    int x = hash3(i, 1, 41) % C, y = hash3(i, 2, 41) % C;
-    for (int k = -2; k <= 2; k++) {
-      int h = 3 - (k < 0 ? -k : k);
-      for (int j = 0; j < h; j++) putpixel(b, (x + k + C) % C, (y - j + C) % C, j == h - 1 ? PAL_GRASS + 8 : PAL_GRASS + 1);
-    }
-  }
-}
-
-static void add_shrubs(BITMAP *b) {
-  static const int SPOTS[3][3] = {{9, 9, 7}, {24, 20, 6}, {8, 26, 4}};
-  for (const int *s : SPOTS) {
-    fill_disc(b, s[0] + 1.5f, s[1] + 2.0f, s[2], PAL_GRASS);
-    fill_disc(b, s[0], s[1], s[2], PAL_GRASS + 2);
-    fill_disc(b, s[0] - 1.5f, s[1] - 1.5f, s[2] * 0.6f, PAL_GRASS + 4);
-    fill_disc(b, s[0] - 2.5f, s[1] - 2.5f, s[2] * 0.25f, PAL_GRASS + 7);
-  }
-}
-
-// Sand: fine grain; `variant` 1 ripples, 2 pebbles, 3 darker damp sand.
-static void paint_sand(BITMAP *b, int variant) {
-  for (int y = 0; y < C; y++)
-    for (int x = 0; x < C; x++) {
-      float n = 0.5f * tile_noise(x, y, 8, C, 50 + variant) + 0.2f * (hash3(x, y, 51) / 65535.0f);
-      if (variant == 1) n += 0.3f * (0.5f + 0.5f * sinf(2 * (float)M_PI * (y + 2.5f * sinf(2 * (float)M_PI * x / C)) / 8));
-      else n += 0.15f;
-      int colour = ramp_pick(variant == 3 ? PAL_SAND : PAL_SAND + 1, 4, n);
-      putpixel(b, x, y, colour);
-    }
-}
-
-static void add_pebbles(BITMAP *b, int count, int seed) {
-  for (int i = 0; i < count; i++) {
-    int x = hash3(i, 1, seed) % C, y = hash3(i, 2, seed) % C;
-    int tone = PAL_GRAVEL + 1 + hash3(i, 3, seed) % 4;
-    putpixel(b, x, y, tone);
-    putpixel(b, (x + 1) % C, y, tone);
-    putpixel(b, x, (y + 1) % C, PAL_GRAVEL);
-    putpixel(b, (x + 1) % C, (y + 1) % C, PAL_GRAVEL);
-    putpixel(b, x, y, tone + 1);
-  }
-}
-
-// Gravel: loose stones around jittered points, each lit from the top left, dark in the gaps.
-constexpr int STONE = 4; // one stone per 4 x 4 pixels, so the pattern repeats with the cell
-
-static void nearest_stones(int x, int y, int *first, float *d1, float *d2) {
-  *d1 = *d2 = 1e9f;
-  for (int gy = y / STONE - 1; gy <= y / STONE + 1; gy++)
-    for (int gx = x / STONE - 1; gx <= x / STONE + 1; gx++) {
-      int wx = (gx + C / STONE) % (C / STONE), wy = (gy + C / STONE) % (C / STONE);
-      float px = gx * STONE + (hash3(wx, wy, 60) % 100) / 100.0f * STONE;
-      float py = gy * STONE + (hash3(wx, wy, 61) % 100) / 100.0f * STONE;
-      float d = (x + 0.5f - px) * (x + 0.5f - px) + (y + 0.5f - py) * (y + 0.5f - py);
-      if (d < *d1) { *d2 = *d1; *d1 = d; *first = wy * 64 + wx; }
-      else if (d < *d2) *d2 = d;
-    }
-}
-
-static void paint_gravel(BITMAP *b) {
-  for (int y = 0; y < C; y++)
-    for (int x = 0; x < C; x++) {
-      int stone = 0;
-      float d1, d2;
-      nearest_stones(x, y, &stone, &d1, &d2);
-      int colour = PAL_GRAVEL + 2 + hash3(stone, 0, 62) % 3;
-      if (sqrtf(d2) - sqrtf(d1) < 0.9f) colour = PAL_GRAVEL;
-      else if (d1 < 1.2f) colour = PAL_GRAVEL + 5;
-      putpixel(b, x, y, colour);
     }
 }
 
@@ -407,19 +307,215 @@ static BITMAP *turned(BITMAP *b, int quarters) {
   return b;
 }
 
-static void paint_ground(BITMAP *b, int code) {
-  switch (code) {
-  case 10: paint_grass(b, 0); break;
-  case 11: paint_grass(b, 1); break;
-  case 12: paint_grass(b, 2); add_flowers(b); break;
-  case 13: paint_grass(b, 3); add_tufts(b); break;
-  case CELL_SLOW_EXTRA: paint_grass(b, 4); add_shrubs(b); break;
-  case 14: paint_sand(b, 0); break;
-  case 15: paint_sand(b, 1); break;
-  case 16: paint_sand(b, 2); add_pebbles(b, 9, 90); break;
-  case 17: paint_sand(b, 3); add_pebbles(b, 3, 91); break;
-  case CELL_VERY_SLOW_EXTRA: paint_gravel(b); break;
+// ---- the off-road grounds ----------------------------------------------------
+//
+// Five settings, a slow ground and a very slow one each. Everything here repeats with the cell:
+// the noise wraps, and every mark drawn near an edge comes back in at the opposite one, so a field
+// of one ground shows no seam. The very slow ground of a setting is the same place gone worse:
+// wetter, deeper, denser, and darker or rougher to the eye.
+
+static void put_wrapped(BITMAP *b, int x, int y, int colour) {
+  putpixel(b, ((x % C) + C) % C, ((y % C) + C) % C, colour);
+}
+
+static void disc_wrapped(BITMAP *b, float cx, float cy, float r, int colour) {
+  for (int y = (int)floorf(cy - r); y <= (int)ceilf(cy + r); y++)
+    for (int x = (int)floorf(cx - r); x <= (int)ceilf(cx + r); x++) {
+      float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+      if (dx * dx + dy * dy <= r * r) put_wrapped(b, x, y, colour);
+    }
+}
+
+// Two octaves of wrapping noise, 0..1.
+static float ground_noise(int x, int y, int seed) {
+  return 0.6f * tile_noise(x, y, 8, C, seed) + 0.4f * tile_noise(x, y, 4, C, seed + 1);
+}
+
+// A spot of the cell picked by `i`, the same on every run.
+static int spot(int i, int axis, int seed) { return hash3(i, axis, seed) % C; }
+
+// Meadow grass: lush blotchy greens, light blades, a scatter of white and yellow flowers.
+static void paint_meadow_grass(BITMAP *b) {
+  for (int y = 0; y < C; y++)
+    for (int x = 0; x < C; x++) {
+      int colour = ramp_pick(PAL_GRASS + 3, 4, ground_noise(x, y, 20));
+      unsigned h = hash3(x, y, 22);
+      if (h < 5000) colour = PAL_GRASS + 8;
+      else if (h < 8000) colour = PAL_GRASS + 2;
+      putpixel(b, x, y, colour);
+    }
+  for (int i = 0; i < 5; i++) {
+    int x = spot(i, 1, 40), y = spot(i, 2, 40);
+    int petal = i % 2 == 0 ? PAL_LIGHT_GREY + 5 : PAL_YELLOW + 5;
+    put_wrapped(b, x, y, petal);
+    put_wrapped(b, x + 1, y, petal);
+    put_wrapped(b, x, y + 1, PAL_GRASS + 1);
   }
+}
+
+// Marsh: dark sodden grass around pools of black water, reeds standing up out of it.
+static void paint_marsh(BITMAP *b) {
+  for (int y = 0; y < C; y++)
+    for (int x = 0; x < C; x++) {
+      float wet = tile_noise(x, y, 8, C, 24) * 0.7f + tile_noise(x, y, 4, C, 25) * 0.3f;
+      int colour;
+      if (wet > 0.58f) colour = wet > 0.68f ? PAL_ICE : PAL_ICE + 1;       // open water
+      else if (wet > 0.52f) colour = PAL_MUD + 1;                         // its muddy rim
+      else colour = ramp_pick(PAL_GRASS, 3, ground_noise(x, y, 26));
+      if (colour == PAL_ICE && hash3(x, y, 27) < 2500) colour = PAL_ICE + 2; // a glint on the water
+      putpixel(b, x, y, colour);
+    }
+  // Reeds: thin stalks with a dark head, in clumps.
+  for (int i = 0; i < 9; i++) {
+    int x = spot(i, 1, 28), y = spot(i, 2, 28);
+    for (int k = 0; k < 5; k++) put_wrapped(b, x + (k == 4 ? 1 : 0), y - k, k < 3 ? PAL_GRASS + 5 : PAL_GRASS + 7);
+    put_wrapped(b, x + 2, y - 1, PAL_GRASS + 4);
+    put_wrapped(b, x + 2, y - 2, PAL_GRASS + 6);
+    put_wrapped(b, x + 1, y - 5, PAL_MUD + 2);
+  }
+}
+
+// Packed sand: fine even grain, flat and firm, a few small stones.
+static void paint_packed_sand(BITMAP *b) {
+  for (int y = 0; y < C; y++)
+    for (int x = 0; x < C; x++) {
+      float n = 0.5f * tile_noise(x, y, 8, C, 50) + 0.3f * (hash3(x, y, 51) / 65535.0f) + 0.1f;
+      putpixel(b, x, y, ramp_pick(PAL_SAND + 1, 4, n));
+    }
+  for (int i = 0; i < 4; i++) {
+    int x = spot(i, 1, 52), y = spot(i, 2, 52);
+    put_wrapped(b, x, y, PAL_GRAVEL + 3);
+    put_wrapped(b, x + 1, y + 1, PAL_SAND);
+  }
+}
+
+// Dunes: soft sand heaped in ridges, a bright windward face, a sharp crest and a deep shadow in
+// the lee; the ridges waver, two to a cell.
+static void paint_dunes(BITMAP *b) {
+  for (int y = 0; y < C; y++)
+    for (int x = 0; x < C; x++) {
+      float wave = 2 * (x + y + 3.0f * sinf(2 * (float)M_PI * (x - y) / C)) / (float)C;
+      float phase = wave - floorf(wave); // 0 at the foot of the windward face, 1 at the crest
+      int colour;
+      if (phase < 0.55f) colour = ramp_dither(PAL_SAND, 4, phase / 0.55f, x, y);
+      else if (phase < 0.63f) colour = PAL_SAND + 5;
+      else colour = phase < 0.85f ? PAL_MUD + 4 : PAL_SAND;
+      if (hash3(x, y, 55) < 3000) colour = colour > PAL_SAND ? colour - 1 : colour;
+      putpixel(b, x, y, colour);
+    }
+}
+
+// Snow: a smooth cold field in the blue-grey of an overcast day, soft hollows, a few sparkles.
+static void paint_snow(BITMAP *b) {
+  for (int y = 0; y < C; y++)
+    for (int x = 0; x < C; x++) {
+      int colour = ramp_pick(PAL_SNOW + 1, 3, 0.8f * tile_noise(x, y, 16, C, 60) + 0.35f * tile_noise(x, y, 8, C, 61));
+      unsigned h = hash3(x, y, 62);
+      if (h < 900) colour = PAL_SNOW + 5;
+      else if (h < 2200) colour = PAL_SNOW + 4;
+      putpixel(b, x, y, colour);
+    }
+}
+
+// Snowdrifts: the snow blown into deep soft banks, one across each cell, wavering as they run on;
+// each rises slowly to a sharp white crest and drops into a long grey shadow in its lee.
+static void paint_snowdrifts(BITMAP *b) {
+  for (int y = 0; y < C; y++)
+    for (int x = 0; x < C; x++) {
+      float warp = 9.0f * tile_noise(x, y, 16, C, 63) + 3.0f * tile_noise(x, y, 8, C, 64);
+      float wave = (x - y + warp) / (float)C;
+      float phase = wave - floorf(wave); // 0 at the foot of a bank, rising to its crest
+      int colour;
+      if (phase < 0.5f) colour = ramp_pick(PAL_SNOW, 4, phase / 0.5f); // the bank
+      else if (phase < 0.56f) colour = PAL_SNOW + 5;                      // the crest
+      else if (phase < 0.6f) colour = PAL_SNOW + 4;
+      else colour = phase < 0.9f ? PAL_SNOW : PAL_ICE + 1; // its shadow, deepest at the next foot
+      if (hash3(x, y, 65) < 900) colour = PAL_SNOW + 4;
+      putpixel(b, x, y, colour);
+    }
+}
+
+// Forest floor: a carpet of rust-brown pine needles, short strokes every way, moss and a cone.
+static void paint_forest_floor(BITMAP *b) {
+  for (int y = 0; y < C; y++)
+    for (int x = 0; x < C; x++) {
+      int colour = ramp_pick(PAL_MUD + 2, 3, ground_noise(x, y, 70));
+      if (tile_noise(x, y, 8, C, 72) > 0.8f) colour = PAL_GRASS + 2; // moss
+      putpixel(b, x, y, colour);
+    }
+  for (int i = 0; i < 36; i++) {
+    int x = spot(i, 1, 73), y = spot(i, 2, 73);
+    int dx = hash3(i, 3, 73) % 2 ? 1 : -1;
+    int colour = i % 3 == 0 ? PAL_MUD + 5 : PAL_MUD + 4;
+    for (int k = 0; k < 3; k++) put_wrapped(b, x + dx * k, y + k, colour);
+  }
+}
+
+// Undergrowth: bracken and brambles grown over the floor, fronds crowding each other in the dark.
+static void paint_undergrowth(BITMAP *b) {
+  for (int y = 0; y < C; y++)
+    for (int x = 0; x < C; x++) putpixel(b, x, y, ramp_pick(PAL_MUD, 2, ground_noise(x, y, 75)));
+  for (int i = 0; i < 11; i++) {
+    float cx = (float)spot(i, 1, 76), cy = (float)spot(i, 2, 76);
+    int light = i % 3 == 0 ? PAL_GRASS + 5 : PAL_GRASS + 3;
+    // A frond: a stem with leaflets on both sides, shorter toward its tip.
+    for (int k = 0; k < 8; k++) {
+      int sx = (int)(cx + k * 0.6f), sy = (int)(cy - k);
+      put_wrapped(b, sx, sy, PAL_GRASS + 1);
+      int reach = (8 - k) / 2;
+      for (int j = 1; j <= reach; j++) {
+        put_wrapped(b, sx - j, sy + j / 2, j == reach ? light : PAL_GRASS + 2);
+        put_wrapped(b, sx + j, sy + j / 2, j == reach ? light : PAL_GRASS + 2);
+      }
+    }
+  }
+  for (int i = 0; i < 6; i++) put_wrapped(b, spot(i, 1, 77), spot(i, 2, 77), PAL_RED + 1); // berries
+}
+
+// Quay concrete: pale slabs, two by two in a cell, dark joints between them, worn and stained.
+static void paint_quay_concrete(BITMAP *b) {
+  constexpr int SLAB = C / 2;
+  for (int y = 0; y < C; y++)
+    for (int x = 0; x < C; x++) {
+      float n = 0.7f * tile_noise(x, y, 8, C, 80) + 0.3f * (hash3(x, y, 81) / 65535.0f);
+      int colour = ramp_pick(PAL_GRAVEL + 2, 3, n);
+      if (tile_noise(x, y, 8, C, 82) > 0.78f) colour = PAL_GRAVEL + 1; // an old stain
+      // The joints run through the middle of the cell's halves, clear of its edges, so that a
+      // field of slabs shows no sign of the cells beneath.
+      int jx = (x + SLAB / 2) % SLAB, jy = (y + SLAB / 2) % SLAB;
+      if (jx == 0 || jy == 0) colour = PAL_GRAVEL;         // the joints
+      else if (jx == 1 || jy == 1) colour = PAL_GRAVEL + 4; // their worn edge
+      putpixel(b, x, y, colour);
+    }
+  put_wrapped(b, 12, 4, PAL_MUD + 2); // a rusted bolt
+}
+
+// Shallows: deep water lapping over broken stones, ripples and a little foam.
+static void paint_shallows(BITMAP *b) {
+  for (int y = 0; y < C; y++)
+    for (int x = 0; x < C; x++) {
+      float ripple = sinf(2 * (float)M_PI * (2 * y + 3.0f * tile_noise(x, y, 8, C, 90)) / (C / 2.0f));
+      int colour = ripple > 0.85f ? PAL_ICE + 2 : ramp_pick(PAL_ICE, 2, ground_noise(x, y, 91));
+      putpixel(b, x, y, colour);
+    }
+  // Stones breaking the surface, lit from the top left, foam on their far side.
+  static const float STONES[][3] = {{7, 8, 3.0f}, {24, 5, 2.2f}, {18, 20, 3.4f}, {4, 27, 2.0f}, {28, 26, 1.8f}};
+  for (const float *s : STONES) {
+    disc_wrapped(b, s[0] + 1.2f, s[1] + 1.2f, s[2], PAL_LIGHT_GREY + 2);
+    disc_wrapped(b, s[0], s[1], s[2], PAL_GRAVEL + 1);
+    disc_wrapped(b, s[0] - 0.6f, s[1] - 0.6f, s[2] * 0.55f, PAL_GRAVEL + 3);
+  }
+}
+
+// Each ground's painter, by its place in the grounds table.
+static void (*const GROUND_PAINTERS[GROUND_COUNT])(BITMAP *) = {
+    paint_meadow_grass, paint_marsh,      paint_packed_sand, paint_dunes,        paint_snow,
+    paint_snowdrifts,   paint_forest_floor, paint_undergrowth, paint_quay_concrete, paint_shallows,
+};
+
+static void paint_ground(BITMAP *b, int code) {
+  for (int i = 0; i < GROUND_COUNT; i++)
+    if (GROUNDS[i].code == code) GROUND_PAINTERS[i](b);
 }
 
 BITMAP *paint_cell(int code) {

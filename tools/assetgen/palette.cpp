@@ -7,6 +7,7 @@
 
 #include "display/display.h"
 #include "frontend/frontend.h"
+#include "tools/grounds.h"
 #include "track/track.h"
 
 struct Rgb {
@@ -33,6 +34,11 @@ struct CarGroup {
   const char *reason;
 };
 
+// The colour the grounds table gives a ground.
+static constexpr Rgb ground_rgb(int code) {
+  return {ground_of(code)->colour.r, ground_of(code)->colour.g, ground_of(code)->colour.b};
+}
+
 // Colours at indices the game's own code draws with.
 struct RoleColour {
   int index;
@@ -48,10 +54,12 @@ static const RoleColour ROLE_COLOURS[] = {
     {RECORD_HEADING_COLOUR, {255, 204, 56}, "gold: record headings"},
     {RECORD_WINS_COLOUR, {120, 250, 130}, "lime: win counts"},
     {RECORD_LINE_COLOUR, {150, 226, 255}, "pale aqua: ranking and best-lap lines"},
-    {minimap_colour(CELL_SLOW_FIRST), {84, 176, 62}, "minimap grass, slow ground 10-13"},
-    {minimap_colour(CELL_SLOW_EXTRA), {44, 120, 44}, "minimap dark grass, slow ground 18"},
-    {minimap_colour(CELL_VERY_SLOW_FIRST), {228, 192, 120}, "minimap sand, very slow 14-17"},
-    {minimap_colour(CELL_VERY_SLOW_EXTRA), {156, 148, 136}, "minimap gravel, very slow 19"},
+    // The minimap gives one colour to the four slow grounds 10-13 and one to the four very slow
+    // ones 14-17, whatever their settings: a light and a dark earth that sit with each of them.
+    {minimap_colour(CELL_SLOW_FIRST), {132, 150, 96}, "minimap slow ground 10-13: light olive"},
+    {minimap_colour(CELL_VERY_SLOW_FIRST), {108, 100, 84}, "minimap very slow ground 14-17: umber"},
+    {minimap_colour(CELL_SLOW_EXTRA), ground_rgb(CELL_SLOW_EXTRA), "minimap slow ground 18, as its picture"},
+    {minimap_colour(CELL_VERY_SLOW_EXTRA), {70, 108, 160}, "minimap very slow 19: the shallows' blue, lighter to show on the black"},
     {minimap_colour(CELL_START), {236, 50, 50}, "minimap start line: red on the black road"},
     {minimap_colour(CELL_SPIN), {176, 90, 240}, "minimap oil: violet"},
     {minimap_colour(CELL_BOOST_FIRST), {60, 214, 255}, "minimap boosts and ice: cyan, apart from amber ramps"},
@@ -75,6 +83,8 @@ static const Ramp RAMPS[] = {
     {PAL_RED, PAL_RED_COUNT, {96, 10, 14}, {255, 112, 100}, "kerb and barrier red"},
     {PAL_YELLOW, PAL_YELLOW_COUNT, {176, 70, 0}, {255, 248, 156}, "boost arrows, hazard"},
     {PAL_ICE, PAL_ICE_COUNT, {16, 50, 110}, {224, 246, 255}, "water and ice"},
+    {PAL_SNOW, 4, {84, 98, 126}, {150, 160, 182}, "snow in the shade of an overcast day, dark enough under white text"},
+    {PAL_SNOW + 4, 2, {190, 198, 214}, {238, 242, 250}, "snow crests and sparkle"},
     {PAL_BRONZE, PAL_BRONZE_COUNT, {110, 60, 30}, {244, 176, 104}, "bronze badge"},
     {PAL_CHROME_RAMP, 10, {30, 50, 140}, {240, 248, 255}, "chrome sky half, dark to white"},
     {PAL_CHROME_RAMP + 10, 10, {70, 40, 24}, {255, 236, 160}, "chrome ground half"},

@@ -6,16 +6,17 @@
 #include <cstring>
 
 #include "tools/edit/edit.h"
+#include "tools/grounds.h"
 
 EditDoc doc;
 
-// Names for the ground codes a legend may use, after the table in the track guide.
+// Names for the other codes a legend may use, after the table in the track guide; the grounds
+// 10-19 are named by the grounds table.
 static const char *const CODE_NAMES[CELL_CRAWL + 1] = {
-    "nothing", "", "", "", "", "", "", "", "", "",           // 0, road tiles 1-9
-    "grass", "long grass", "flowers", "tufts",               // 10-13
-    "sand", "dunes", "pebbles", "stones", "shrubs", "gravel", // 14-19
-    "", "ramp up", "ramp right", "oil", "ice",               // 20-24
-    "boost up", "boost right", "boost down", "boost left",   // 25-28
+    "nothing", "", "", "", "", "", "", "", "", "",         // 0, road tiles 1-9
+    "", "", "", "", "", "", "", "", "", "",                 // grounds 10-19
+    "", "ramp up", "ramp right", "oil", "ice",             // 20-24
+    "boost up", "boost right", "boost down", "boost left", // 25-28
     "barrier", "mud"};
 
 // Symbols a new legend entry takes, the first free one for its code; never a digit or S (marks),
@@ -27,7 +28,8 @@ static const char SPARE_SYMBOLS[] = "abcefjknqtwxyzABCDEFGHIJKLMNPQRTUVWYZ!$%&+-
 
 const char *cell_code_name(int code) {
   if (code < 0 || code > CELL_CRAWL) return "";
-  return CODE_NAMES[code];
+  const Ground *ground = ground_of(code);
+  return ground ? ground->name : CODE_NAMES[code];
 }
 
 int ground_at(int gx, int gy) {
@@ -233,7 +235,8 @@ static void set_line(KeptLine *line, const char *text) { snprintf(line->text, si
 
 int new_document_at(int scale, const char *title) {
   if (scale < 1 || scale > MAP_CELLS || MAP_CELLS % scale) return 0;
-  static const char *const LEGEND[] = {"legend", "# road", ". 10 grass", "s 14 sand", "X 29 barrier", "grid"};
+  // The meadow's two grounds, by the names the grounds table gives them.
+  static const char *const LEGEND[] = {"legend", "# road", ". 10 meadow grass", "s 14 marsh", "X 29 barrier", "grid"};
   memset(&doc, 0, sizeof doc);
   set_line(&doc.head[doc.head_count++], "title Untitled");
   char line[32];

@@ -4,6 +4,7 @@
 
 #include "display/display.h"
 #include "input/input.h"
+#include "race/race_state.h"
 #include "shell/assets.h"
 #include "tools/edit/program.h"
 
@@ -14,16 +15,8 @@ constexpr int DRIVE_DIFFICULTY = 1;
 // The run-wide values and control records as the options menu leaves them for one player on the
 // arrow keys and the chosen number of computer cars.
 static void configure_drive() {
-  demo_mode = 0;
-  quit_requested = 0;
+  configure_race_values(1 + ed.computer_cars, DRIVE_LAPS, DRIVE_DIFFICULTY);
   human_players = 1;
-  racer_count = 1 + ed.computer_cars;
-  race_laps = DRIVE_LAPS;
-  ai_tolerance = tolerance_for_difficulty(DRIVE_DIFFICULTY);
-  for (int i = 0; i < MAX_CARS; i++) {
-    controls[i] = ControlRecord{};
-    controls[i].type = Computer;
-  }
   controls[0].type = controls[0].default_type = ArrowKeys;
 }
 
@@ -49,13 +42,17 @@ int track_can_race(const char *what) {
 
 void drive_track() {
   if (!track_can_race("A drive")) return;
+  // The editor's own race state (its palette hook among it) comes back after the drive.
+  static RaceState editor_state;
+  save_race_state(&editor_state);
   memcpy(track_map, draft.cells, sizeof track_map);
   configure_drive();
   lay_out_drive_view();
   // On the screen the race fades in and out as it does in the game.
   race_fade = fade_race_screen;
   run_race();
-  race_fade = keep_window_palette;
+  for (View &v : views) release_view(&v);
+  restore_race_state(&editor_state);
   set_palette(game_palette());
   flush_input_events();
   ed.needs_compile = 1;

@@ -5,34 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/display.h"
-#include "input/input.h"
+#include "race/race_state.h"
 
 ProveReport prove_report;
 
 // Everything a check's races change, as the caller had it.
-struct SavedWorld {
-  unsigned char track[MAP_BYTES];
-  Car cars[MAX_CARS];
-  ControlRecord controls[MAX_CARS];
-  RaceResult results[MAX_CARS];
-  View views[MAX_VIEWS];
-  Checkpoint checkpoints[MAX_CHECKPOINTS];
-  int checkpoint_count;
-  int sound_on, demo_mode, quit_requested, human_players, racer_count, race_laps, ai_tolerance;
-  int race_over, countdown_active, countdown_digit, next_finish_position;
-  float countdown_scale;
-  BITMAP *countdown_bitmap;
-  StartBox start_box;
-  int race_clocks[MAX_CARS];
-  int seconds_counter, logic_ticks;
-  void (*race_sound)(int, int, int);
-  void (*race_fade)(int);
-  COLOR_MAP *color_map;
-  COLOR_MAP race_colour_map;
-};
-
-static SavedWorld saved;
+static RaceState saved;
 // The cells every race of the check starts from (the caller's may be the TrackMap itself).
 static unsigned char check_cells[MAP_BYTES];
 
@@ -48,76 +26,14 @@ struct CarWatch {
   int in_spell;
 };
 
-static CarWatch watches[PROVE_CARS];
+static CarWatch watches[PROVE_MAX_CARS];
 
 static void silent_sound(int, int, int) {}
 static void no_fade(int) {}
 
-static void save_world() {
-  memcpy(saved.track, track_map, MAP_BYTES);
-  memcpy(saved.cars, cars, sizeof cars);
-  memcpy(saved.controls, controls, sizeof controls);
-  memcpy(saved.results, results, sizeof results);
-  memcpy(saved.views, views, sizeof views);
-  memcpy(saved.checkpoints, checkpoints, sizeof checkpoints);
-  saved.checkpoint_count = checkpoint_count;
-  saved.sound_on = sound_on, saved.demo_mode = demo_mode, saved.quit_requested = quit_requested;
-  saved.human_players = human_players, saved.racer_count = racer_count, saved.race_laps = race_laps;
-  saved.ai_tolerance = ai_tolerance;
-  saved.race_over = race_over, saved.countdown_active = countdown_active;
-  saved.countdown_digit = countdown_digit, saved.next_finish_position = next_finish_position;
-  saved.countdown_scale = countdown_scale, saved.countdown_bitmap = countdown_bitmap;
-  saved.start_box = start_box;
-  for (int i = 0; i < MAX_CARS; i++) saved.race_clocks[i] = race_clocks[i];
-  saved.seconds_counter = seconds_counter, saved.logic_ticks = logic_ticks;
-  saved.race_sound = race_sound, saved.race_fade = race_fade;
-  saved.color_map = color_map;
-  saved.race_colour_map = race_colour_map;
-}
-
-static void restore_world() {
-  memcpy(track_map, saved.track, MAP_BYTES);
-  memcpy(cars, saved.cars, sizeof cars);
-  memcpy(controls, saved.controls, sizeof controls);
-  memcpy(results, saved.results, sizeof results);
-  memcpy(views, saved.views, sizeof views);
-  memcpy(checkpoints, saved.checkpoints, sizeof checkpoints);
-  checkpoint_count = saved.checkpoint_count;
-  sound_on = saved.sound_on, demo_mode = saved.demo_mode, quit_requested = saved.quit_requested;
-  human_players = saved.human_players, racer_count = saved.racer_count, race_laps = saved.race_laps;
-  ai_tolerance = saved.ai_tolerance;
-  race_over = saved.race_over, countdown_active = saved.countdown_active;
-  countdown_digit = saved.countdown_digit, next_finish_position = saved.next_finish_position;
-  countdown_scale = saved.countdown_scale, countdown_bitmap = saved.countdown_bitmap;
-  start_box = saved.start_box;
-  for (int i = 0; i < MAX_CARS; i++) race_clocks[i] = saved.race_clocks[i];
-  seconds_counter = saved.seconds_counter, logic_ticks = saved.logic_ticks;
-  race_sound = saved.race_sound, race_fade = saved.race_fade;
-  color_map = saved.color_map;
-  race_colour_map = saved.race_colour_map;
-}
-
 void configure_computer_race(int cars_in_race, int laps, int difficulty) {
+  configure_race_values(cars_in_race, laps, difficulty);
   sound_on = 0;
-  demo_mode = 0;
-  quit_requested = 0;
-  racer_count = cars_in_race;
-  race_laps = laps;
-  ai_tolerance = tolerance_for_difficulty(difficulty);
-  human_players = 0;
-  for (int i = 0; i < MAX_CARS; i++) {
-    controls[i] = ControlRecord{};
-    controls[i].type = Computer;
-  }
-}
-
-// The records a race carries over from the one before (places, results, views) start as at
-// program start, as in a simulator run; the caller's bitmaps stay out of the race's reach.
-static void fresh_race_records() {
-  for (Car &car : cars) car = Car{};
-  for (RaceResult &r : results) r = RaceResult{};
-  for (View &v : views) v = View{};
-  countdown_bitmap = nullptr;
 }
 
 static int hundredths_of(const int *time) {
@@ -212,15 +128,19 @@ static void watch_car(ProvedRace *race, int i, long n) {
 }
 
 static void begin_race(ProvedRace *race, int difficulty) {
-  configure_computer_race(PROVE_CARS, PROVE_LAPS, difficulty);
-  fresh_race_records();
+  // Every race starts from the state before any race (places, results and views as at program
+  // start, as in a simulator run); the caller's pictures stay out of the race's reach.
+  reset_race_state();
+  race_sound = silent_sound;
+  race_fade = no_fade;
+  configure_computer_race(prove_report.car_count, PROVE_LAPS, difficulty);
   memcpy(track_map, check_cells, MAP_BYTES);
-  srand(PROVE_SEED);
+  srand(prove_report.seed);
   setup_race();
   memset(race, 0, sizeof *race);
   race->difficulty = difficulty;
   race->slowest_lap_car = -1;
-  for (int i = 0; i < PROVE_CARS; i++) {
+  for (int i = 0; i < prove_report.car_count; i++) {
     race->cars[i].finish_tick = -1;
     add_path_point(&race->cars[i], &cars[i]);
     start_watching(i);
@@ -230,7 +150,7 @@ static void begin_race(ProvedRace *race, int difficulty) {
 static void end_check_race(ProvedRace *race, long ticks) {
   race->ticks = ticks;
   race->all_finished = -1;
-  for (int i = 0; i < PROVE_CARS; i++) {
+  for (int i = 0; i < prove_report.car_count; i++) {
     ProvedCar *proved = &race->cars[i];
     if (!proved->finished) race->all_finished = 0;
     if (proved->laps > 0 && (race->slowest_lap_car < 0 || proved->slowest_lap > race->slowest_lap)) {
@@ -252,10 +172,10 @@ static int run_check_race(int r, ProveProgress progress) {
   int go_on = 1;
   while (go_on && n < PROVE_MAX_TICKS && !every_car_finished()) {
     n++;
-    for (int i = 0; i < PROVE_CARS; i++) watches[i].lap_before = hundredths_of(cars[i].lap_time);
+    for (int i = 0; i < prove_report.car_count; i++) watches[i].lap_before = hundredths_of(cars[i].lap_time);
     // The ticks run whatever race_over says: Esc held in the calling program abandons nothing.
     simulated_race_tick(n);
-    for (int i = 0; i < PROVE_CARS; i++) watch_car(race, i, n);
+    for (int i = 0; i < prove_report.car_count; i++) watch_car(race, i, n);
     if (progress && n % PROVE_PROGRESS_TICKS == 0) go_on = progress(r * PROVE_MAX_TICKS + n, total) == 0;
   }
   end_check_race(race, n);
@@ -268,19 +188,23 @@ static void sum_up(ProveReport *report) {
   for (int r = 0; r < report->races_run; r++) {
     const ProvedRace *race = &report->races[r];
     if (!race->all_finished) report->all_finished = 0;
-    for (const ProvedCar &car : race->cars) report->stuck_spells += car.stuck_spells;
+    for (int i = 0; i < report->car_count; i++) report->stuck_spells += race->cars[i].stuck_spells;
   }
 }
 
 int prove_track(const unsigned char *cells, ProveProgress progress) {
+  return prove_track_field(cells, PROVE_CARS, PROVE_SEED, progress);
+}
+
+int prove_track_field(const unsigned char *cells, int car_count, unsigned seed, ProveProgress progress) {
   const long total = PROVE_RACES * PROVE_MAX_TICKS;
   memcpy(check_cells, cells, MAP_BYTES);
   // Held before the counters are saved, so that no tick of the timer falls between the two.
   tick_counters_held++;
-  save_world();
-  race_sound = silent_sound;
-  race_fade = no_fade;
+  save_race_state(&saved);
   prove_report = ProveReport{};
+  prove_report.car_count = car_count < 1 ? 1 : car_count > PROVE_MAX_CARS ? PROVE_MAX_CARS : car_count;
+  prove_report.seed = seed;
   int go_on = !progress || progress(0, total) == 0;
   while (go_on && prove_report.races_run < PROVE_RACES) {
     int r = prove_report.races_run;
@@ -290,7 +214,7 @@ int prove_track(const unsigned char *cells, ProveProgress progress) {
   }
   prove_report.outcome = prove_report.races_run == PROVE_RACES ? PROVE_DONE : PROVE_CANCELLED;
   sum_up(&prove_report);
-  restore_world();
+  restore_race_state(&saved);
   tick_counters_held--;
   if (prove_report.outcome == PROVE_CANCELLED) return -1;
   return prove_report.all_finished ? 1 : 0;
@@ -314,7 +238,7 @@ void print_prove_report(FILE *out, const ProveReport *report) {
     fprintf(out, "race %d difficulty %d finished %d ticks %ld slowest_lap %d car %d\n", r + 1,
             race->difficulty, race->all_finished ? 1 : 0, race->ticks, race->slowest_lap,
             race->slowest_lap_car);
-    for (int i = 0; i < PROVE_CARS; i++) print_car(out, r, i, &race->cars[i]);
+    for (int i = 0; i < report->car_count; i++) print_car(out, r, i, &race->cars[i]);
   }
   fprintf(out, "check %s races %d finished %d stuck %d\n",
           report->outcome == PROVE_DONE ? "done" : "cancelled", report->races_run,

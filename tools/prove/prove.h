@@ -8,13 +8,15 @@
 //
 // No display, no sound, no timer: the palette is not faded, nothing is played, and the game's timer
 // callbacks (when a program has them installed) count nothing while the check runs, so the result
-// depends on the cells alone. A held Esc key or a quit request does not cut a race short.
+// depends on the cells alone. The same check also runs with a bigger field and other seeds
+// (prove_track_field), the way the shipped tracks are held to it. A held Esc key or a quit request does not cut a race short.
 //
 // What the check leaves behind: the TrackMap holds what it held before the call (also when the
 // cells passed in are the TrackMap itself); the cars, control records, results, views, checkpoint
-// table, run-wide values, race state, tick counters, the race's sound and fade hooks and the
-// library's colour map are put back as they were. Only the C library's random sequence moves on:
-// every race starts with srand(PROVE_SEED).
+// table, run-wide values, race state, tick counters, the race's sound and fade hooks, the
+// library's colour map and the C library's random sequence (every race starts with srand of the
+// check's seed, PROVE_SEED unless the caller gives another) are put back as they were: the whole
+// race state (race/race_state.h).
 #pragma once
 
 #include <cstdio>
@@ -27,6 +29,8 @@ constexpr int PROVE_RACES = DIFFICULTY_COUNT; // race r is run at difficulty r: 
 constexpr int PROVE_CARS = 4;
 constexpr int PROVE_LAPS = 3;
 constexpr unsigned PROVE_SEED = 1;
+// The largest field a check can race: the options menu's.
+constexpr int PROVE_MAX_CARS = MAX_RACERS;
 // Five minutes of race time: three laps of any sound track take well under it.
 constexpr long PROVE_MAX_TICKS = 5L * 60 * LOGIC_TICKS_PER_SECOND;
 
@@ -88,7 +92,7 @@ struct ProvedRace {
   long ticks;          // ticks run
   int slowest_lap;     // the slowest completed lap of any car, hundredths; 0 when none
   int slowest_lap_car; // the car that drove it (the first such car); -1 when no lap was completed
-  ProvedCar cars[PROVE_CARS];
+  ProvedCar cars[PROVE_MAX_CARS]; // the first `car_count` of the report are raced
 };
 
 enum ProveOutcome {
@@ -99,6 +103,8 @@ enum ProveOutcome {
 
 struct ProveReport {
   int outcome;      // ProveOutcome
+  int car_count;    // cars in each race
+  unsigned seed;    // srand at the start of each race
   int races_run;    // races complete in races[]
   int all_finished; // -1 when every car of every race run finished
   int stuck_spells; // over every car of every race run
@@ -121,6 +127,9 @@ typedef int (*ProveProgress)(long done, long total);
 // The Allegro library must be installed (headless will do) with a colour depth set: set-up makes
 // the cars' memory bitmaps.
 int prove_track(const unsigned char *cells, ProveProgress progress);
+// The same check with `car_count` cars (1 to PROVE_MAX_CARS) in each race and every race started
+// from srand(seed).
+int prove_track_field(const unsigned char *cells, int car_count, unsigned seed, ProveProgress progress);
 
 // The run-wide values and control records for a race of `cars` computer cars over `laps` laps at
 // `difficulty`, as the options menu would leave them, with sound off: what the check and the

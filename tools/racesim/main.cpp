@@ -2,7 +2,7 @@
 //
 //   racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] [--max-ticks T]
 //           [--human FILE] [--trace]
-//   racesim --track FILE --prove
+//   racesim --track FILE --prove [--cars N] [--seed S]
 //
 // Every car is a computer car unless --human gives car 0 a script of held keys. The counters
 // advance as the timer would at exactly 30 ticks a second, and the end check runs once after every
@@ -18,8 +18,8 @@
 // not). Exit status: 0 when every car finished, 1 when --max-ticks came first, 2 for bad arguments
 // or a track that cannot be raced.
 //
-// --prove runs the check with computer cars instead (its own cars, laps, difficulties and seed)
-// and prints its report; exit status 0 when every car of every race finished, 1 when one did not.
+// --prove runs the check with computer cars instead (its own laps and difficulties; its own four
+// cars and seed 1 unless --cars and --seed say otherwise) and prints its report; exit status 0 when every car of every race finished, 1 when one did not.
 #include <allegro.h>
 
 #include <cerrno>
@@ -48,7 +48,8 @@ static long finish_ticks[MAX_CARS];
 static int fail(const std::string &message) {
   fprintf(stderr, "racesim: %s\n", message.c_str());
   fprintf(stderr, "usage: racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] "
-                  "[--max-ticks T] [--human FILE] [--trace]\n       racesim --track FILE --prove\n");
+                  "[--max-ticks T] [--human FILE] [--trace]\n"
+                  "       racesim --track FILE --prove [--cars N] [--seed S]\n");
   return EXIT_BAD_ARGUMENTS;
 }
 
@@ -142,7 +143,8 @@ int main(int argc, char **argv) {
   error = load_track(options.track);
   if (!error.empty()) return fail(error);
   if (options.prove) {
-    int proved = prove_track(track_map, nullptr);
+    int proved = options.field_options ? prove_track_field(track_map, options.cars, options.seed, nullptr)
+                                       : prove_track(track_map, nullptr);
     print_prove_report(stdout, &prove_report);
     return proved == 1 ? EXIT_FINISHED : EXIT_OUT_OF_TICKS;
   }

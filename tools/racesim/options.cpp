@@ -63,6 +63,19 @@ static bool take_option(int argc, char **argv, int *at, SimOptions *options, std
     options->prove = true;
     return true;
   }
+  // The field and the seed serve the check too.
+  if (strcmp(arg, CARS_OPTION.name) == 0) {
+    if (!take_number(argc, argv, at, CARS_OPTION, &n, error)) return false;
+    options->cars = (int)n;
+    options->field_options = true;
+    return true;
+  }
+  if (strcmp(arg, SEED_OPTION.name) == 0) {
+    if (!take_number(argc, argv, at, SEED_OPTION, &n, error)) return false;
+    options->seed = (unsigned)n;
+    options->field_options = true;
+    return true;
+  }
   // Everything else sets the race.
   options->race_options = true;
   if (strcmp(arg, "--human") == 0) return take_text(argc, argv, at, &options->human, error);
@@ -70,18 +83,12 @@ static bool take_option(int argc, char **argv, int *at, SimOptions *options, std
     options->trace = true;
     return true;
   }
-  if (strcmp(arg, CARS_OPTION.name) == 0) {
-    if (!take_number(argc, argv, at, CARS_OPTION, &n, error)) return false;
-    options->cars = (int)n;
-  } else if (strcmp(arg, LAPS_OPTION.name) == 0) {
+  if (strcmp(arg, LAPS_OPTION.name) == 0) {
     if (!take_number(argc, argv, at, LAPS_OPTION, &n, error)) return false;
     options->laps = (int)n;
   } else if (strcmp(arg, DIFFICULTY_OPTION.name) == 0) {
     if (!take_number(argc, argv, at, DIFFICULTY_OPTION, &n, error)) return false;
     options->difficulty = (int)n;
-  } else if (strcmp(arg, SEED_OPTION.name) == 0) {
-    if (!take_number(argc, argv, at, SEED_OPTION, &n, error)) return false;
-    options->seed = (unsigned)n;
   } else if (strcmp(arg, MAX_TICKS_OPTION.name) == 0) {
     if (!take_number(argc, argv, at, MAX_TICKS_OPTION, &n, error)) return false;
     options->max_ticks = (long)n;
@@ -100,7 +107,7 @@ bool parse_options(int argc, char **argv, SimOptions *options, std::string *erro
     return false;
   }
   if (options->prove && options->race_options) {
-    *error = "--prove sets its own race: give it only --track";
+    *error = "--prove sets its own race: give it only --track, --cars and --seed";
     return false;
   }
   return true;

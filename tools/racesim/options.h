@@ -31,6 +31,7 @@ struct SimOptions {
   bool trace = false;
   bool prove = false; // the check with computer cars, which sets its own race
   bool race_options = false; // any option that sets the race, which --prove refuses
+  bool field_options = false; // --cars or --seed, which --prove takes for its own races
 };
 
 // Fills `options` from the command line; false with a message in `error` for a bad argument.

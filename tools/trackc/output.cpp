@@ -11,6 +11,7 @@
 #include <allegro.h>
 
 #include "race/race.h"
+#include "tools/grounds.h"
 #include "tools/trackc/trackc.h"
 
 // Preview: pixels per cell, and a strip above the map for the title.
@@ -38,14 +39,14 @@ int write_track_map(const char *path) { return write_track_files(path, NULL); }
 
 static int rgb(int r, int g, int b) { return makecol_depth(PREVIEW_DEPTH, r, g, b); }
 
-// A colour per cell class, with the variants of slow and very slow ground told apart.
+// A colour per cell class; each ground in the colour its picture shows, so that a preview shows
+// the track's setting.
 static int cell_colour(int code) {
+  const Ground *ground = ground_of(code);
+  if (ground) return rgb(ground->colour.r, ground->colour.g, ground->colour.b);
   switch (cell_class(code)) {
   case CLASS_ROAD:
   case CLASS_MARKER: return rgb(104, 104, 112);
-  case CLASS_SLOW: return code == CELL_SLOW_EXTRA ? rgb(40, 110, 50) : rgb(60 + 8 * (code - CELL_SLOW_FIRST), 150, 60);
-  case CLASS_VERY_SLOW:
-    return code == CELL_VERY_SLOW_EXTRA ? rgb(150, 140, 130) : rgb(220, 190 - 10 * (code - CELL_VERY_SLOW_FIRST), 110);
   case CLASS_START: return rgb(255, 255, 255);
   case CLASS_RAMP: return rgb(255, 140, 0);
   case CLASS_SPIN: return rgb(40, 20, 60);
