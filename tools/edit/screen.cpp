@@ -768,7 +768,8 @@ static void draw_help() {
       "  Ctrl+wheel: zoom.  Arrow keys scroll too.  Click the overview to move the view there.",
       "Checkpoint tool: click places the next number; Shift+click inserts where the route needs",
       "  it (the rest are renumbered); drag one to move it; right click deletes it.",
-      "Select tool: drag a rectangle, Ctrl+C copies it, Ctrl+V pastes it under the pointer.",
+      "Select tool: drag a rectangle, Ctrl+C copies it; after Ctrl+V the copy follows the pointer",
+      "  and a click puts it down (Esc or the right button cancels).  Alt+click picks a ground.",
       "Legend: click a ground to paint with it; click a picture under it to add that ground.",
       "Problems: every rule the track breaks; click one to see its place.  Export needs none.",
   };
@@ -778,6 +779,10 @@ static void draw_help() {
   }
   y += 8;
   int column_y = y, column = 0;
+  // The keys stand in one column after the longest label.
+  int label_width = 0;
+  for (int i = 0; i < ACTION_COUNT; i++)
+    if ((int)strlen(ACTIONS[i].label) > label_width) label_width = (int)strlen(ACTIONS[i].label);
   for (int m = 0; m < MENU_COUNT; m++) {
     if (y > ed.height - 80) {
       column++;
@@ -795,7 +800,7 @@ static void draw_help() {
         snprintf(keys + used, sizeof keys - used, ", ");
         key_text(ACTIONS[i].key2, ACTIONS[i].shifts2, keys + used + 2, (int)(sizeof keys - used - 2));
       }
-      textprintf_ex(canvas, font, cx + 8, y, colours.text, -1, "%-28s %s", ACTIONS[i].label, keys);
+      textprintf_ex(canvas, font, cx + 8, y, colours.text, -1, "%-*s %s", label_width, ACTIONS[i].label, keys);
       y += 10;
     }
     y += 6;
