@@ -130,11 +130,7 @@ long simulate_whole_race(int track, int racers, unsigned seed, long max_ticks) {
   setup_race();
   long n = 0;
   // The simulator's loop: the counters, one tick, the end check a one-view frame would make.
-  while (race_over == 0 && n < max_ticks) {
-    n++;
-    simulated_race_tick(n);
-    race_end_check();
-  }
+  simulate_race_until_over(&n, max_ticks);
   end_race();
   return n;
 }

@@ -110,13 +110,18 @@ static void hold_keys(uint8_t bits) {
 }
 
 static void run_ticks(const RaceBytes &race) {
-  for (long n = 1; n <= RACE_TICKS && race_over == 0; n++) {
-    size_t k = (size_t)((n - 1) / TICKS_PER_KEY_BYTE);
+  long n = 0;
+  auto hold_race_keys = [&](long) {
+    if (race_over != 0) return 0;
+    size_t k = (size_t)(n++ / TICKS_PER_KEY_BYTE);
     hold_keys(k < race.key_count ? race.keys[k] : 0);
-    simulated_race_tick(++simulated_tick);
+    return 1;
+  };
+  auto draw_and_check = [&](long) {
     if (can_draw && n % DRAW_EVERY == 0) draw_race_frame();
     race_end_check();
-  }
+  };
+  run_simulated_ticks(&simulated_tick, RACE_TICKS, hold_race_keys, draw_and_check);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -1,7 +1,7 @@
 // Input: the per-car control records and the devices that fill them.
 #pragma once
 
-#include "shell/shell.h"
+#include "shell/values.h"
 
 enum ControlDevice {
   ArrowKeys = 0,

@@ -313,6 +313,10 @@ void simulated_race_tick(long n) {
   logic_ticks--;
 }
 
+long simulate_race_until_over(long *tick, long max_ticks) {
+  return run_simulated_ticks(tick, max_ticks, [](long) { return race_over == 0; }, [](long) { race_end_check(); });
+}
+
 void race_end_check() {
   if (next_finish_position > racer_count && seconds_counter > 3) race_over = -1;
 }

@@ -169,6 +169,24 @@ void race_tick();
 // tick: the counters advance as the timer would over tick n, race_tick runs, and the tick is taken
 // as done. The simulator, the tools and the benchmarks step their races with it.
 void simulated_race_tick(long n);
+// The loop a race run without the timer runs in (the simulator, the check, the tools and the
+// tests): for the ticks after *tick, n = *tick + 1, *tick + 2, ..., while fewer than max_ticks
+// have run, prepare(n) (held keys, a script's steering) says whether tick n runs at all; then
+// simulated_race_tick(n), then after(n) (the end check a frame would make, a trace, a watch).
+// *tick is left at the last tick run; the result is the number of ticks run.
+template <typename Prepare, typename After>
+long run_simulated_ticks(long *tick, long max_ticks, Prepare prepare, After after) {
+  long run = 0;
+  while (run < max_ticks && prepare(*tick + 1)) {
+    run++;
+    simulated_race_tick(++*tick);
+    after(*tick);
+  }
+  return run;
+}
+// The simulator's race: simulated ticks after *tick, each with the end check a frame with one view
+// would make, until race_over is set or max_ticks have run; the ticks run.
+long simulate_race_until_over(long *tick, long max_ticks);
 // Car step 9 for car i: for every checkpoint k in increasing order, drive_computer_car(i, k) for a
 // computer car and pass_checkpoints(i, k) for any other, leaving out the calls that can change
 // nothing (the same state as making them all).

@@ -72,14 +72,14 @@ static void start_up() {
   choose_default_devices(num_joysticks);
 }
 
-void layout_views(int two_views) {
+void layout_views(int two_views, int screen_x, int screen_y) {
   int half = SCREEN_H_PIXELS / 2;
   if (two_views) {
-    setup_view(&views[0], 0, 0, SCREEN_W_PIXELS, half);
-    setup_view(&views[1], 0, half, SCREEN_W_PIXELS, half);
+    setup_view(&views[0], screen_x, screen_y, SCREEN_W_PIXELS, half);
+    setup_view(&views[1], screen_x, screen_y + half, SCREEN_W_PIXELS, half);
     views[1].active = views[1].bitmap ? -1 : 0;
   } else {
-    setup_view(&views[0], 0, 0, SCREEN_W_PIXELS, SCREEN_H_PIXELS);
+    setup_view(&views[0], screen_x, screen_y, SCREEN_W_PIXELS, SCREEN_H_PIXELS);
     setup_view(&views[1], 0, 0, 1, 1);
     views[1].active = 0;
   }

@@ -13,7 +13,7 @@ static int count_markers() {
   return count;
 }
 
-static void fill_checkpoint(Checkpoint *cp, int column, int row) {
+void fill_checkpoint(Checkpoint *cp, int column, int row) {
   cp->x = column * CELL_SIZE;
   cp->y = row * CELL_SIZE;
   cp->x1 = cp->x - CATCH_BOX_HALF;

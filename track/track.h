@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "shell/shell.h"
+#include "shell/values.h"
 
 constexpr int CELL_SIZE = 32;
 constexpr int MAP_CELLS = 150;
@@ -130,6 +130,10 @@ struct Checkpoint {
 
 extern Checkpoint checkpoints[MAX_CHECKPOINTS];
 extern int checkpoint_count;
+
+// The record the scan makes for a marker in cell (column, row): the cell's corner, the catch box
+// centred on it, and not passed by any racing car.
+void fill_checkpoint(Checkpoint *cp, int column, int row);
 
 // Builds the table from the map's markers in checkpoint order; returns the number found.
 int scan_checkpoints();

@@ -399,6 +399,8 @@ MENU_HELP=("Start the game" "Adjust the volume of the sound fx, button 1 turns o
 # The values a fresh run shows, rows 0 to 11 (START and EXIT have none).
 MENU_DEFAULTS=("" "230" "255" "1 PLAYER" "Joystick1" "Joystick1" "1" "1" "3" "EASY" "2" "")
 WASD_HINT="Use W,A,S,D and F To navigate thru the menu"
+# The hint the menu shows for player 1's device: W, A, S, D unless a journey attaches a joystick.
+MENU_HINT=$WASD_HINT
 MINIMAP_BOX=490,325,150,150
 MENU_ROW_HEIGHT=23
 
@@ -418,8 +420,19 @@ menu_reference() {
       [ -n "${values[$row]}" ] && echo "text menu 410 $((100 + 25 * row)) $BRIGHT ${values[$row]}"
     done
     echo "text menu 160 40 $BRIGHT ${MENU_HELP[$selected]}"
-    echo "text builtin 160 65 $BRIGHT $WASD_HINT"
+    echo "text builtin 160 65 $BRIGHT $MENU_HINT"
   } | reference "$name"
+}
+
+# One step in the menu (up, down, left or right) with player 1's device: W, A, S, D unless a
+# journey that gives player 1 a joystick says otherwise.
+menu_press() {
+  case $1 in
+    up) tap w ;;
+    down) tap s ;;
+    left) tap a ;;
+    right) tap d ;;
+  esac
 }
 
 # The row highlighted on the last screenshot.
@@ -434,7 +447,7 @@ menu_select() {
     snap "select-row-$target"
     row=$(highlighted_row) || fail "no highlighted row while moving to row $target: $row"
     [ "$row" -eq "$target" ] && return 0
-    if [ "$row" -lt "$target" ]; then tap s; else tap w; fi
+    if [ "$row" -lt "$target" ]; then menu_press down; else menu_press up; fi
     sleep 0.15
   done
   fail "row $target could not be reached (row $row stays highlighted)"
@@ -459,7 +472,7 @@ menu_set() {
     shown=$(pic which_text "$LAST_SHOT" "$BRIGHT" "$area" "${refs[@]}") ||
       fail "row $row shows none of its values: $shown"
     [ "$shown" -eq "$wanted" ] && return 0
-    if [ "$shown" -lt "$wanted" ]; then tap d; else tap a; fi
+    if [ "$shown" -lt "$wanted" ]; then menu_press right; else menu_press left; fi
     sleep 0.15
   done
   fail "row $row could not be set to $target"
@@ -524,21 +537,33 @@ drive_player_1() {
 
 # ---- the records screen -------------------------------------------------------------------
 
-# records_reference NAME CARS: the records screen after a first race of CARS cars that nobody
-# finished: no wins, every car unplaced with the untouched best lap 9'59''99.
+# records_reference NAME CARS [WINNER]: the records screen after a first race of CARS cars that
+# nobody finished (no wins, every car unplaced with the untouched best lap 9'59''99), or that only
+# car WINNER (from 1) finished: one win and ranking 1 for it, its best lap left out, since the
+# clock that times it runs on its own (records_best_lap_box is where it stands).
 records_reference() {
   local i x=(10 210 410 10 210 410) heading_y=(100 100 100 210 210 210) wins_y=(120 120 120 240 240 240)
+  local winner=${3:-0} wins ranking
   {
     echo "blit records_background 0 0"
     for i in 0 1 2 3 4 5; do
+      wins=0
+      [ $((i + 1)) -eq "$winner" ] && wins=1
       echo "text big ${x[$i]} ${heading_y[$i]} 6 P$((i + 1)) RECORD"
-      echo "text big ${x[$i]} ${wins_y[$i]} 25  0"
+      echo "text big ${x[$i]} ${wins_y[$i]} 25  $wins"
     done
     for i in $(seq 0 $(($2 - 1))); do
-      echo "text big 5 $((290 + 32 * i)) 3 Car$((i + 1)) Ranking 0"
-      echo "text big 280 $((290 + 32 * i)) 3 Best Lap 9'59''99''"
+      ranking=0
+      [ $((i + 1)) -eq "$winner" ] && ranking=1
+      echo "text big 5 $((290 + 32 * i)) 3 Car$((i + 1)) Ranking $ranking"
+      [ $((i + 1)) -eq "$winner" ] || echo "text big 280 $((290 + 32 * i)) 3 Best Lap 9'59''99''"
     done
   } | reference "$1"
+}
+
+# records_best_lap_box CAR: where the records screen writes the best lap of car CAR (from 1).
+records_best_lap_box() {
+  echo "280,$((290 + 32 * ($1 - 1))),360,32"
 }
 
 # ---- keys ---------------------------------------------------------------------------------

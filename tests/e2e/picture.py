@@ -266,6 +266,14 @@ def cmd_changed(shot_a, shot_b, area, least):
     ok('%d pixels of %s changed' % (n, area))
 
 
+def cmd_still(shot_a, shot_b, area, most):
+    """Yes when at most `most` pixels of the box differ between the two screenshots."""
+    n = len(differing_pixels(read_png(shot_a), read_png(shot_b), box(area)))
+    if n > int(most):
+        fail('%d pixels of %s differ, more than %s' % (n, area, most))
+    ok('%d pixels of %s differ' % (n, area))
+
+
 def cmd_count(shot, index, area, least, most=None):
     """Yes when the box holds between `least` and `most` pixels of palette colour `index`."""
     n = count_colour(read_png(shot), load_palette()[int(index)], box(area))
@@ -472,7 +480,7 @@ def cmd_first(frames, out, question, *args):
 
 COMMANDS = {
     'save': cmd_save, 'matches': cmd_matches,
-    'differs_only': cmd_differs_only, 'changed': cmd_changed, 'count': cmd_count,
+    'differs_only': cmd_differs_only, 'changed': cmd_changed, 'still': cmd_still, 'count': cmd_count,
     'other_text': cmd_other_text, 'menu_row': cmd_menu_row,
     'minimap': cmd_minimap, 'rows': cmd_rows, 'shows_text': cmd_shows_text,
     'find_text': cmd_find_text, 'which_text': cmd_which_text, 'dropping': cmd_dropping,

@@ -50,6 +50,11 @@ TEST(EditTools, EachToolPaintsTheBlocksItShould) {
       {"brush 5 centred", [] { return paint_brush(10, 10, 5, '#'); }, 25, {8, 8, 12, 12}, {7, 10, 13, 10}},
       {"brush cut at the corner", [] { return paint_brush(0, 0, 5, '#'); }, 9, {0, 0, 2, 2}, {3, 0}},
       {"line across", [] { return paint_line(2, 5, 12, 5, 1, '#'); }, 11, {2, 5, 12, 5}, {1, 5, 13, 5, 7, 4}},
+      // Each diagonal step of brush 1 goes sideways first, so that every block shares an edge with
+      // the one before: (0,0) (1,0) (1,1) (2,1) (2,2) (3,2) (3,3).
+      {"diagonal line, brush 1", [] { return paint_line(0, 0, 3, 3, 1, '#'); }, 7, {1, 0, 2, 1, 3, 2, 3, 3}, {0, 1, 1, 2, 2, 3}},
+      // Two blocks across for each one down: (0,0) (1,0) (1,1) (2,1) (3,1) (3,2) (4,2).
+      {"shallow line, brush 1", [] { return paint_line(0, 0, 4, 2, 1, '#'); }, 7, {1, 0, 3, 1, 4, 2}, {0, 1, 2, 0, 2, 2}},
       // Four 2 x 2 squares down the diagonal, each overlapping the last in one block: 4 + 3 * 3.
       {"diagonal line, brush 2", [] { return paint_line(0, 0, 3, 3, 2, '#'); }, 13, {0, 0, 4, 4, 1, 0}, {4, 0}},
       {"rectangle from any corner", [] { return paint_rectangle(8, 6, 3, 2, '#'); }, 30, {3, 2, 8, 6}, {2, 2, 9, 6, 3, 7}},

@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <csignal>
 #include <dirent.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -30,6 +33,7 @@ std::vector<std::string> folder_names(const std::string &folder) {
   while (dirent *e = readdir(d))
     if (e->d_name[0] != '.') names.push_back(e->d_name);
   closedir(d);
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -62,6 +66,8 @@ void change_document() {
   end_change();
 }
 
+int replace_always(const char *, const char *) { return 1; }
+
 // What a failed save must leave: the old file, the document still unsaved, nothing else.
 void expect_nothing_lost(const std::string &folder, const std::string &old_text, const char *why,
                          const char *reason) {
@@ -89,6 +95,7 @@ TEST(EditFiles, SavingIntoAFolderThatCannotBeWrittenKeepsTheOldFile) {
   }
   new_document();
   change_document();
+  confirm_replace = replace_always;
   char why[512] = "";
   EXPECT_EQ(save_track((folder + "/track.txt").c_str(), why, sizeof why), 0);
   expect_nothing_lost(folder, OLD_TEXT, why, "cannot write in the folder");
@@ -104,6 +111,7 @@ TEST(EditFiles, SavingOntoAFullDiskKeepsTheOldFile) {
   write_file(folder + "/track.txt", old_text);
   new_document();
   change_document();
+  confirm_replace = replace_always;
   char why[512] = "";
   EXPECT_EQ(save_track((folder + "/track.txt").c_str(), why, sizeof why), 0);
   expect_nothing_lost(folder, old_text, why, "No space left");
@@ -135,6 +143,253 @@ TEST(EditFiles, AVanishedFileIsWrittenAgainAndAVanishedFolderSaysWhy) {
   EXPECT_EQ(save_track(doc.path, why, sizeof why), 0);
   EXPECT_NE(std::string(why).find("No such file or directory"), std::string::npos) << why;
   EXPECT_EQ(doc.modified, 1);
+}
+
+// ---- what is asked before a file is written over ------------------------------------------
+
+// The questions asked, and the one answer given to all of them.
+std::vector<std::string> questions;
+int answer_given;
+
+int answer(const char *question, const char *) {
+  questions.push_back(question);
+  return answer_given;
+}
+
+mode_t mode_of(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+std::string document_as_text() {
+  static char text[MAX_DOCUMENT_TEXT];
+  int n = document_text(text, sizeof text);
+  return n < 0 ? "" : std::string(text, n);
+}
+
+// A track saved to `path` and opened from there, then changed: its own file, unsaved.
+void own_file_changed(const std::string &path) {
+  new_document();
+  confirm_replace = nullptr;
+  char why[512] = "";
+  ASSERT_EQ(save_track(path.c_str(), why, sizeof why), 1) << why;
+  ASSERT_EQ(open_track(path.c_str(), why, sizeof why), 1) << why;
+  change_document();
+}
+
+enum Target { SAVE_AS_OVER_ANOTHER, SAVE_OWN, SAVE_OWN_CHANGED_ON_DISK, SAVE_OWN_READ_ONLY, SAVE_OWN_HARD_LINKED };
+
+TEST(EditFiles, ReplacingAFileIsAskedAndCancelKeepsIt) {
+  const struct {
+    const char *why;
+    Target target;
+    const char *question; // "" when nothing needs asking
+  } cases[] = {
+      {"Save As onto another file", SAVE_AS_OVER_ANOTHER, "other.txt already exists."},
+      {"Save onto the file it was opened from", SAVE_OWN, ""},
+      {"another program appended to the file since it was opened", SAVE_OWN_CHANGED_ON_DISK,
+       "track.txt has changed on disk since it was opened."},
+      {"the file is read-only", SAVE_OWN_READ_ONLY, "track.txt is read-only."},
+      {"the file has a second name", SAVE_OWN_HARD_LINKED, "track.txt has 1 other name (hard links)."},
+  };
+  for (const auto &c : cases)
+    for (int replace : {0, 1}) {
+      SCOPED_TRACE(std::string(c.why) + (replace ? ", answered Replace" : ", answered Cancel"));
+      std::string folder = fresh_folder(), path = folder + "/track.txt", other = folder + "/other.txt";
+      own_file_changed(path);
+      std::string target = c.target == SAVE_AS_OVER_ANOTHER ? other : path;
+      if (c.target == SAVE_AS_OVER_ANOTHER) write_file(other, OLD_TEXT);
+      if (c.target == SAVE_OWN_CHANGED_ON_DISK) {
+        FILE *f = fopen(path.c_str(), "ab");
+        fputs("; a line another program added\n", f);
+        fclose(f);
+      }
+      if (c.target == SAVE_OWN_READ_ONLY) chmod(path.c_str(), 0444);
+      if (c.target == SAVE_OWN_HARD_LINKED) {
+        ASSERT_EQ(link(path.c_str(), (folder + "/second.txt").c_str()), 0);
+      }
+      std::string before = read_file(target), text = document_as_text();
+      questions.clear();
+      answer_given = replace;
+      confirm_replace = answer;
+      char why[512] = "";
+      int saved = save_track(target.c_str(), why, sizeof why);
+      std::vector<std::string> asked;
+      if (*c.question) asked.push_back(c.question);
+      EXPECT_EQ(questions, asked);
+      if (replace || !*c.question) {
+        EXPECT_EQ(saved, 1) << why;
+        EXPECT_EQ(read_file(target), text);
+        EXPECT_EQ(doc.modified, 0);
+      } else {
+        EXPECT_EQ(saved, -1);
+        EXPECT_EQ(std::string(why), c.question);
+        EXPECT_EQ(read_file(target), before) << "Cancel keeps the file";
+        EXPECT_EQ(doc.modified, 1);
+      }
+      if (c.target == SAVE_OWN_READ_ONLY) {
+        EXPECT_EQ(mode_of(path), 0444u) << "a replaced file keeps its mode";
+      }
+      if (c.target == SAVE_OWN_HARD_LINKED) {
+        EXPECT_EQ(read_file(folder + "/second.txt"), before) << "the other name keeps the old file";
+      }
+      EXPECT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
+    }
+}
+
+TEST(EditFiles, ExportOverAnExistingMapIsAskedAndCancelKeepsIt) {
+  // The rules race the track before it is exported.
+  start_headless_allegro();
+  measure_race_numbers();
+  char why[512] = "";
+  ASSERT_EQ(open_track((source_dir() + "/tracks/track3.txt").c_str(), why, sizeof why), 1) << why;
+  std::string folder = fresh_folder(), map = folder + "/track3.map";
+  write_file(map, OLD_TEXT);
+  for (int replace : {0, 1}) {
+    SCOPED_TRACE(replace ? "Replace" : "Cancel");
+    questions.clear();
+    answer_given = replace;
+    confirm_replace = answer;
+    EXPECT_EQ(export_track(map.c_str(), why, sizeof why), replace ? 1 : -1) << why;
+    EXPECT_EQ(questions, std::vector<std::string>{"track3.map already exists."});
+    if (replace) EXPECT_EQ(read_file(map), read_file(build_dir() + "/game/track3.map"));
+    else EXPECT_EQ(read_file(map), OLD_TEXT);
+  }
+  EXPECT_EQ(folder_names(folder), std::vector<std::string>{"track3.map"});
+}
+
+// A symbolic link stays a link and its target gets the new text, written beside the target; a
+// mode is kept, and a new file takes the umask.
+TEST(EditFiles, LinksAreWrittenThroughAndModesKept) {
+  std::string folder = fresh_folder(), real = folder + "/real";
+  ASSERT_EQ(mkdir(real.c_str(), 0755), 0);
+  write_file(real + "/track.txt", OLD_TEXT);
+  chmod((real + "/track.txt").c_str(), 0600);
+  ASSERT_EQ(symlink("real/track.txt", (folder + "/relative.txt").c_str()), 0);
+  ASSERT_EQ(symlink((folder + "/relative.txt").c_str(), (folder + "/chain.txt").c_str()), 0);
+  ASSERT_EQ(symlink("real/new.txt", (folder + "/dangling.txt").c_str()), 0);
+  new_document();
+  change_document();
+  std::string text = document_as_text();
+  confirm_replace = replace_always;
+  char why[512] = "";
+  for (const char *name : {"relative.txt", "chain.txt"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(save_track((folder + "/" + name).c_str(), why, sizeof why), 1) << why;
+    struct stat info;
+    ASSERT_EQ(lstat((folder + "/" + name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link is kept";
+    EXPECT_EQ(read_file(real + "/track.txt"), text);
+    EXPECT_EQ(mode_of(real + "/track.txt"), 0600u) << "a private file stays private";
+  }
+  mode_t old_mask = umask(027);
+  ASSERT_EQ(save_track((folder + "/dangling.txt").c_str(), why, sizeof why), 1) << why;
+  umask(old_mask);
+  EXPECT_EQ(read_file(real + "/new.txt"), text) << "a link to no file yet makes its target";
+  EXPECT_EQ(mode_of(real + "/new.txt"), 0640u) << "a new file: 0666 less the umask";
+  EXPECT_EQ(folder_names(real), (std::vector<std::string>{"new.txt", "track.txt"}));
+}
+
+// What cannot be written over is refused without a question, and nothing is left behind.
+TEST(EditFiles, WhatCannotBeWrittenOverIsRefused) {
+  std::string folder = fresh_folder();
+  ASSERT_EQ(mkfifo((folder + "/fifo.txt").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir((folder + "/folder.txt").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("fifo.txt", (folder + "/to-fifo.txt").c_str()), 0);
+  ASSERT_EQ(symlink("loop.txt", (folder + "/loop.txt").c_str()), 0);
+  std::string long_name = folder + "/" + std::string(300, 'n') + "/" + std::string(4000, 'm');
+  const struct {
+    const char *why;
+    std::string path;
+    const char *reason;
+  } cases[] = {
+      {"a FIFO", folder + "/fifo.txt", "is not a regular file"},
+      {"a link to a FIFO", folder + "/to-fifo.txt", "is not a regular file"},
+      {"a folder", folder + "/folder.txt", "is not a regular file but a folder"},
+      {"a link to itself", folder + "/loop.txt", "Too many levels of symbolic links"},
+      {"a path longer than the system takes", long_name, "longer than the 4095 bytes a path may have"},
+  };
+  new_document();
+  change_document();
+  confirm_replace = answer;
+  answer_given = 1;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.why);
+    questions.clear();
+    char why[512] = "";
+    EXPECT_EQ(save_track(c.path.c_str(), why, sizeof why), 0);
+    EXPECT_NE(std::string(why).find(c.reason), std::string::npos) << why;
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(doc.modified, 1);
+  }
+  char why[512] = "";
+  EXPECT_EQ(open_track(long_name.c_str(), why, sizeof why), 0);
+  EXPECT_NE(std::string(why).find("longer than the 4095 bytes"), std::string::npos) << why;
+  EXPECT_EQ(folder_names(folder), (std::vector<std::string>{"fifo.txt", "folder.txt", "loop.txt", "to-fifo.txt"}));
+}
+
+// A file size limit cuts the write short after its first 1000 bytes: a failure, the old file whole.
+TEST(EditFiles, AShortWriteIsAFailure) {
+  std::string folder = fresh_folder();
+  write_file(folder + "/track.txt", OLD_TEXT);
+  new_document();
+  change_document();
+  confirm_replace = replace_always;
+  struct rlimit old_limit, limit;
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  limit = old_limit;
+  limit.rlim_cur = 1000;
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  char why[512] = "";
+  int saved = save_track((folder + "/track.txt").c_str(), why, sizeof why);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(saved, 0);
+  expect_nothing_lost(folder, OLD_TEXT, why, "File too large");
+}
+
+// Undoing back to the text last saved is no unsaved change; one step further is.
+TEST(EditFiles, UndoingBackToTheSavedTextIsSaved) {
+  std::string folder = fresh_folder(), path = folder + "/track.txt";
+  own_file_changed(path);
+  EXPECT_EQ(doc.modified, 1);
+  ASSERT_EQ(undo_change(), 1);
+  EXPECT_EQ(doc.modified, 0);
+  ASSERT_EQ(redo_change(), 1);
+  EXPECT_EQ(doc.modified, 1);
+}
+
+// ---- recovery copies ------------------------------------------------------------------
+
+TEST(EditFiles, ARecoveryCopyKeepsUnsavedWorkBesideItsFile) {
+  std::string folder = fresh_folder(), path = folder + "/track.txt";
+  own_file_changed(path);
+  std::string saved = read_file(path), unsaved = document_as_text();
+  char written[4096], why[512] = "";
+  ASSERT_EQ(write_recovery_copy(written, sizeof written, why, sizeof why), 1) << why;
+  EXPECT_EQ(std::string(written), path + "~recovered");
+  EXPECT_EQ(read_file(written), unsaved);
+  EXPECT_EQ(read_file(path), saved) << "the file itself is not touched";
+  char found[4096];
+  ASSERT_EQ(recovery_copy_of(path.c_str(), found, sizeof found), 1);
+  EXPECT_EQ(std::string(found), path + "~recovered");
+  // Opened next time: the recovered work, belonging to the file, unsaved.
+  new_document();
+  ASSERT_EQ(open_recovery_copy(path.c_str(), why, sizeof why), 1) << why;
+  EXPECT_EQ(std::string(doc.path), path);
+  EXPECT_EQ(doc.modified, 1);
+  EXPECT_EQ(document_as_text(), unsaved);
+  // Saved, the copy has done its work; saving over its own file asks nothing.
+  questions.clear();
+  confirm_replace = answer;
+  ASSERT_EQ(save_track(doc.path, why, sizeof why), 1) << why;
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(recovery_copy_of(path.c_str(), found, sizeof found), 0);
+  EXPECT_EQ(folder_names(folder), std::vector<std::string>{"track.txt"});
+  // A track never saved is kept in the working folder.
+  EXPECT_EQ(recovery_path("", found, sizeof found), 1);
+  EXPECT_EQ(std::string(found), "untitled.txt~recovered");
 }
 
 } // namespace

@@ -170,11 +170,11 @@ TEST_F(ProveTest, EachRaceIsTheSimulatorsRaceFromAFreshStart) {
     setup_race();
     long finish_tick[PROVE_CARS] = {-1, -1, -1, -1};
     long n = 0;
-    while (next_finish_position <= PROVE_CARS && n < PROVE_MAX_TICKS) {
-      simulated_race_tick(++n);
+    auto note_finishers = [&](long t) {
       for (int i = 0; i < PROVE_CARS; i++)
-        if (cars[i].finished && finish_tick[i] < 0) finish_tick[i] = n;
-    }
+        if (cars[i].finished && finish_tick[i] < 0) finish_tick[i] = t;
+    };
+    run_simulated_ticks(&n, PROVE_MAX_TICKS, [](long) { return next_finish_position <= PROVE_CARS; }, note_finishers);
     const ProvedRace &race = prove_report.races[r];
     EXPECT_EQ(race.ticks, n);
     for (int i = 0; i < PROVE_CARS; i++) {

@@ -73,21 +73,11 @@ inline void fill_cells(int c0, int r0, int c1, int r1, int code) {
 }
 
 // One checkpoint record as the scan would build it for a marker in (column, row).
-inline void put_checkpoint(int k, int column, int row) {
-  Checkpoint *cp = &checkpoints[k];
-  cp->x = column * CELL_SIZE;
-  cp->y = row * CELL_SIZE;
-  cp->x1 = cp->x - CATCH_BOX_HALF;
-  cp->y1 = cp->y - CATCH_BOX_HALF;
-  cp->x2 = cp->x + CATCH_BOX_HALF;
-  cp->y2 = cp->y + CATCH_BOX_HALF;
-}
+inline void put_checkpoint(int k, int column, int row) { fill_checkpoint(&checkpoints[k], column, row); }
 
 // Advances the counters over simulated logic tick n and runs that tick with its end check.
 inline void run_one_tick(long n) {
-  simulate_timer_tick(n);
-  race_tick();
-  logic_ticks--;
+  simulated_race_tick(n);
   race_end_check();
 }
 

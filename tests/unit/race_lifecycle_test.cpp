@@ -470,7 +470,7 @@ TEST_F(RaceLifecycleTest, DemonstrationEndsSixtySecondsAfterSetUp) {
   demo_mode = -1;
   setup_race();
   long n = 0;
-  while (race_over == 0 && n < 3000) run_one_tick(++n);
+  simulate_race_until_over(&n, 3000);
   EXPECT_EQ(n, 1800) << "seconds_counter passes 59 at tick 1800";
   EXPECT_EQ(race_over, -1);
 }

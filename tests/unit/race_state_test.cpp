@@ -100,10 +100,8 @@ TEST_F(RaceStateTest, ARolledBackRaceReplaysItself) {
   while (n < ROLLBACK_TICK) simulated_race_tick(++n);
   std::unique_ptr<RaceState> rolled = saved_now();
   std::vector<unsigned int> sums;
-  while (n < LAST_TICK && next_finish_position <= racer_count) {
-    simulated_race_tick(++n);
-    sums.push_back(race_state_checksum());
-  }
+  run_simulated_ticks(&n, LAST_TICK - n, [](long) { return next_finish_position <= racer_count; },
+                      [&](long) { sums.push_back(race_state_checksum()); });
   ASSERT_GT(next_finish_position, racer_count) << "every car finished";
   std::unique_ptr<RaceState> finished = saved_now();
 

@@ -11,8 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "track/track.h"
 #include "test_support.h"
+#include "tools/trackc/trackc.h"
+#include "track/track.h"
 
 namespace {
 
@@ -134,16 +135,24 @@ CompileRun compile(const std::string &name, const std::string &source) {
   return run;
 }
 
-int kerb_tile(bool n, bool e, bool s, bool w) {
-  if (n && e) return ROAD_KERB_NE;
-  if (s && e) return ROAD_KERB_SE;
-  if (s && w) return ROAD_KERB_SW;
-  if (n && w) return ROAD_KERB_NW;
-  if (n) return ROAD_KERB_N;
-  if (e) return ROAD_KERB_E;
-  if (s) return ROAD_KERB_S;
-  if (w) return ROAD_KERB_W;
-  return ROAD_PLAIN;
+// The kerb rule, every set of sides: a kerb on one side, an outer corner on two that meet, and no
+// picture for two opposite sides (or three or four), which the compiler refuses as too narrow.
+TEST(TrackCompiler, EachSetOfKerbsTakesItsPictureAndOppositeKerbsNone) {
+  struct KerbCase {
+    int n, e, s, w;
+    int tile;
+  };
+  const KerbCase CASES[] = {
+      {0, 0, 0, 0, ROAD_PLAIN},   {1, 0, 0, 0, ROAD_KERB_N},  {0, 1, 0, 0, ROAD_KERB_E},
+      {0, 0, 1, 0, ROAD_KERB_S},  {0, 0, 0, 1, ROAD_KERB_W},  {1, 1, 0, 0, ROAD_KERB_NE},
+      {0, 1, 1, 0, ROAD_KERB_SE}, {0, 0, 1, 1, ROAD_KERB_SW}, {1, 0, 0, 1, ROAD_KERB_NW},
+      {1, 0, 1, 0, 0},            {0, 1, 0, 1, 0},            {1, 1, 1, 0, 0},
+      {1, 1, 0, 1, 0},            {1, 0, 1, 1, 0},            {0, 1, 1, 1, 0},
+      {1, 1, 1, 1, 0},
+  };
+  for (const KerbCase &c : CASES)
+    EXPECT_EQ(road_tile_for_kerbs(c.n, c.e, c.s, c.w), c.tile)
+        << "kerbs n " << c.n << " e " << c.e << " s " << c.s << " w " << c.w;
 }
 
 // The tiny track's map file, worked out from the picture above rather than from the compiler.
@@ -152,7 +161,7 @@ std::string expected_tiny_map() {
   for (int x = 0; x < MAP_CELLS; x++)
     for (int y = 0; y < MAP_CELLS; y++) {
       int code = 10;
-      if (x >= 10 && x <= 29 && y >= 10 && y <= 139) code = kerb_tile(y == 10, x == 29, y == 139, x == 10);
+      if (x >= 10 && x <= 29 && y >= 10 && y <= 139) code = road_tile_for_kerbs(y == 10, x == 29, y == 139, x == 10);
       if (x == 27 && y == 67) code = CELL_START;
       if (x == 17 && y == 27) code = 31;
       if (x == 27 && y == 72) code = 32;
@@ -208,15 +217,17 @@ Changes scale_1_edits(std::vector<Edit> e) {
 }
 
 TEST(TrackCompiler, RefusesBrokenSourcesNamingTheRuleAndThePlace) {
-  Changes no_end, short_grid, long_grid, after_end, bad_scale;
+  Changes no_end, short_grid, long_grid, after_end, bad_scale, huge_scale;
   no_end.end_missing = true;
   short_grid.rows_dropped = 1;
   long_grid.rows_added = 1;
   after_end.after_end = "scale 5\n";
   bad_scale.scale = "7";
+  huge_scale.scale = "4294967297";
   const BrokenCase cases[] = {
       // Reading the source.
       {"a scale that does not divide the map", bad_scale, ":3: scale must divide 150"},
+      {"a scale of 2^32 + 1, which cut to an int reads as 1", huge_scale, ":3: scale must divide 150"},
       {"road tiles are the compiler's to pick", legend("x 5\n"), ":11: codes 1 to 9 are road tiles the compiler picks"},
       {"the start line only comes from S", legend("x 20\n"), ":11: code 20 is the start line: mark it with S"},
       {"markers only come from labels", legend("x 40\n"), ":11: codes above 30 are checkpoint markers"},
@@ -248,6 +259,9 @@ TEST(TrackCompiler, RefusesBrokenSourcesNamingTheRuleAndThePlace) {
        "cell (20, 140): road narrower than two cells"},
       {"a marker on the road's edge", scale_1_edits({{17, 27, '#'}, {10, 27, '0'}}),
        "cell (10, 27): checkpoint 0 must lie inside the road"},
+      // Road in pieces: a block of road off the track's corner, as a diagonal line of blocks leaves it.
+      {"road touching the track only at a corner", edits({{6, 1, '#'}}),
+       "cell (30, 9): road falls apart here: this piece touches the rest only at cell corners"},
       // Driving lines.
       {"a barrier between the grid and checkpoint 1", edits({{4, 14, 'X'}}),
        "cell (24, 70): the driving line from the start grid to checkpoint 1 crosses a barrier"},
@@ -401,9 +415,9 @@ TEST(TrackCompiler, OutputsNeverDestroyTheSourceOrHalfReplaceTheOld) {
       {"map and preview are one new file", {folder + "/new.map", folder + "/new.map"}, 2,
        "the map and the preview are one file"},
       {"the preview cannot be written", {map, folder + "/no-such-folder/tiny.bmp"}, 1,
-       "cannot write a new file beside"},
+       "cannot write in the folder of"},
       {"the map cannot be written", {folder + "/no-such-folder/tiny.map", folder + "/tiny.bmp"}, 1,
-       "cannot write a new file beside"},
+       "cannot write in the folder of"},
   };
   for (const auto &c : refused) {
     SCOPED_TRACE(c.why);
@@ -417,6 +431,34 @@ TEST(TrackCompiler, OutputsNeverDestroyTheSourceOrHalfReplaceTheOld) {
     EXPECT_EQ(read_file(folder + "/tiny.bmp"), "") << "no preview without its map";
     EXPECT_EQ(read_file(folder + "/new.map"), "");
     EXPECT_EQ(leftovers(folder), 0) << "no new file is left behind";
+  }
+
+  // An output that is no regular file is never written over, nor written into.
+  ASSERT_EQ(mkfifo((folder + "/fifo.map").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("fifo.map", (folder + "/to-fifo.map").c_str()), 0);
+  for (const char *name : {"fifo.map", "to-fifo.map"}) {
+    SCOPED_TRACE(name);
+    CompileRun run = run_trackc({source, folder + "/" + name}, folder + "/errors");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("fifo.map is not a regular file: it is never written over"), std::string::npos)
+        << run.errors;
+    struct stat info;
+    ASSERT_EQ(stat((folder + "/" + name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "still the FIFO";
+    EXPECT_EQ(leftovers(folder), 0);
+  }
+
+  // A symbolic link to the map stays a link; the file it leads to gets the new map.
+  std::string linked = folder + "/linked.map";
+  ASSERT_EQ(symlink("tiny.map", linked.c_str()), 0);
+  {
+    CompileRun run = run_trackc({source, linked}, folder + "/errors");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    struct stat info;
+    ASSERT_EQ(lstat(linked.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_TRUE(read_file(map) == expected_tiny_map());
+    write_file(map, old_map);
   }
 
   std::string kept = folder + "/kept.map";

@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "frontend/frontend.h"
 #include "shell/assets.h"
+#include "tools/trackc/trackc.h"
 #include "track/track.h"
 
 static DATAFILE *sheet_race, *sheet_track, *sheet_bigpics;
@@ -63,24 +64,16 @@ static int mock_code_of(char c) {
 
 static int mock_is_road(int x, int y) {
   if (x < 0 || y < 0 || x >= 20 || y >= 15) return 0;
-  int code = mock_code_of(MOCK_TRACK[y][x]);
-  int cls = cell_class(code);
-  return cls != CLASS_SLOW && cls != CLASS_VERY_SLOW && cls != CLASS_BARRIER;
+  return is_road_surface(mock_code_of(MOCK_TRACK[y][x]));
 }
 
+// The compiler's kerb rule; road too narrow for it (which the compiler refuses) stays plain.
 static int mock_cell(int x, int y) {
   char c = MOCK_TRACK[y][x];
   if (c != '#') return mock_code_of(c);
-  int n = !mock_is_road(x, y - 1), e = !mock_is_road(x + 1, y), s = !mock_is_road(x, y + 1), w = !mock_is_road(x - 1, y);
-  if (n && e) return ROAD_KERB_NE;
-  if (s && e) return ROAD_KERB_SE;
-  if (s && w) return ROAD_KERB_SW;
-  if (n && w) return ROAD_KERB_NW;
-  if (n) return ROAD_KERB_N;
-  if (e) return ROAD_KERB_E;
-  if (s) return ROAD_KERB_S;
-  if (w) return ROAD_KERB_W;
-  return ROAD_PLAIN;
+  int tile = road_tile_for_kerbs(!mock_is_road(x, y - 1), !mock_is_road(x + 1, y), !mock_is_road(x, y + 1),
+                                 !mock_is_road(x - 1, y));
+  return tile ? tile : ROAD_PLAIN;
 }
 
 // A tint table as a race makes one: each colour moved up by 0 to 4.

@@ -1,10 +1,13 @@
 // Every action of the editor, with its keys and its menu entry, and the dialogs some of them open.
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <unistd.h>
 
+#include "shell/shell.h"
 #include "tools/edit/program.h"
 
 const char *const MENU_TITLES[MENU_COUNT] = {"File", "Edit", "Tools", "View", "Track", "Help"};
@@ -39,7 +42,8 @@ static const char *file_label() {
 
 void show_state_in_title() {
   char title[PROBLEM_TEXT_SIZE + 400];
-  snprintf(title, sizeof title, "gridrush-edit - %s%s - %d problem%s%s%s", file_label(), doc.modified ? " *" : "",
+  // A name longer than any title bar shows is cut here, and only here.
+  snprintf(title, sizeof title, "gridrush-edit - %.200s%s - %d problem%s%s%s", file_label(), doc.modified ? " *" : "",
            ed.problems, ed.problems == 1 ? "" : "s", ed.message[0] ? " - " : "", ed.message);
   set_window_title(title);
 }
@@ -60,20 +64,30 @@ static void after_dialog() {
   ed.needs_redraw = 1;
 }
 
+// The library's dialogs read the mouse through this hook on every turn of their loop: an end
+// signal closes whatever dialog is open as Esc would, so that the main loop can act on it.
+static int mouse_buttons_or_close() {
+  if (close_requested.load() && !keypressed()) simulate_keypress((KEY_ESC << 8) | 27);
+  return mouse_b;
+}
+
+void end_dialogs_on_close_request() { gui_mouse_b = mouse_buttons_or_close; }
+
 // A file name from the library's file selector; 1 when one was chosen.
 static int choose_file(const char *title, char *path, const char *extensions) {
   before_dialog();
   int chosen = file_select_ex(title, path, extensions, FILE_NAME_SIZE, ed.width * 2 / 3, ed.height * 2 / 3);
   after_dialog();
-  return chosen && path[0];
+  return chosen && path[0] && !close_requested.load();
 }
 
+// The button chosen, from 1; 0 when the dialog was closed by an end signal (the same as Cancel).
 static int ask(const char *line1, const char *line2, const char *b1, const char *b2, const char *b3, int c1, int c2,
                int c3) {
   before_dialog();
   int answer = b3 ? alert3(line1, line2, NULL, b1, b2, b3, c1, c2, c3) : alert(line1, line2, NULL, b1, b2, c1, c2);
   after_dialog();
-  return answer;
+  return close_requested.load() ? 0 : answer;
 }
 
 // Cuts `text` at a space so that the first part fits in `width` characters; the length taken.
@@ -114,14 +128,20 @@ void document_replaced() {
   ed.symbol = road ? road : (n ? (unsigned char)symbols[0] : 0);
 }
 
+// The boxes that ask before a file is replaced.
+static int ask_to_replace(const char *question, const char *detail) {
+  return ask(question, detail, "&Replace", "&Cancel", NULL, 'r', 'c', 0) == 1;
+}
+
+// 1 saved; 0 not (a failure in a box, or a question declined, said in the status line).
 static int save_to(const char *path) {
-  char why[PROBLEM_TEXT_SIZE + 64];
-  if (!save_track(path, why, sizeof why)) {
-    complain("Not saved", why);
-    return 0;
-  }
-  say("Saved %s", path);
-  return 1;
+  char why[FILE_NAME_SIZE + PROBLEM_TEXT_SIZE];
+  confirm_replace = ask_to_replace;
+  int saved = save_track(path, why, sizeof why);
+  if (saved < 0) say("Not saved: %s", why);
+  else if (!saved) complain("Not saved", why);
+  else say("Saved %s", path);
+  return saved == 1;
 }
 
 // A source path for the document: its own, or asked for (a map opened is saved as a new source).
@@ -139,7 +159,7 @@ static int save() { return doc.path[0] ? save_to(doc.path) : save_as(); }
 int may_discard_changes() {
   if (!doc.modified) return 1;
   int answer = ask("The track has unsaved changes.", "Save them first?", "&Save", "&Discard", "&Cancel", 's', 'd', 'c');
-  if (answer == 1) return save();
+  if (answer == 1) return save() == 1;
   return answer == 2;
 }
 
@@ -147,8 +167,32 @@ void request_quit() {
   if (may_discard_changes()) ed.quit = 1;
 }
 
+int offer_recovery(const char *path) {
+  char recovery[FILE_NAME_SIZE], why[FILE_NAME_SIZE + PROBLEM_TEXT_SIZE], line[80];
+  if (!recovery_copy_of(path, recovery, sizeof recovery)) return 0;
+  const char *slash = strrchr(recovery, '/');
+  snprintf(line, sizeof line, "%.60s holds them.", slash ? slash + 1 : recovery);
+  int answer = ask("Unsaved changes were kept when the editor was ended.", line, "&Recover", "&Not now",
+                   "&Delete them", 'r', 'n', 'd');
+  if (answer == 3) {
+    if (unlink(recovery) == 0) say("Deleted %s", recovery);
+    else say("Cannot delete %s: %s", recovery, strerror(errno));
+    return 0;
+  }
+  if (answer != 1) return 0;
+  if (!open_recovery_copy(path, why, sizeof why)) {
+    complain("Not recovered", why);
+    return 0;
+  }
+  clear_history();
+  document_replaced();
+  say("Recovered %s: save to keep it", recovery);
+  return 1;
+}
+
 void open_file(const char *path) {
-  char why[PROBLEM_TEXT_SIZE + 64];
+  char why[FILE_NAME_SIZE + PROBLEM_TEXT_SIZE];
+  if (offer_recovery(path)) return;
   if (!open_track(path, why, sizeof why)) {
     complain("Not opened", why);
     return;
@@ -231,22 +275,49 @@ static void open_track_file() {
 static void save_track_file() { save(); }
 static void save_track_as() { save_as(); }
 
+// The folder the export dialog opens in: that of the file the track was saved to or read from, so
+// that a track from the game's folder of shipped maps is exported there; for a new track the
+// working folder, unless that is the game's folder, where the home folder is offered instead.
+static void export_folder(char *folder, int size) {
+  const char *from = doc.path[0] ? doc.path : document_read_from();
+  const char *slash = strrchr(from, '/');
+  if (slash) {
+    snprintf(folder, size, "%.*s", (int)(slash - from) + 1, from);
+    return;
+  }
+  folder[0] = '\0';
+  char cwd[FILE_NAME_SIZE - 1];
+  if (!getcwd(cwd, sizeof cwd)) return;
+  const char *home = getenv("HOME");
+  if (!from[0] && same_file(cwd, data_folder[0] ? data_folder : ".") && home && *home) snprintf(folder, size, "%s/", home);
+  else snprintf(folder, size, "%s/", cwd);
+}
+
 static void export_map() {
-  char path[FILE_NAME_SIZE];
-  snprintf(path, sizeof path, "%s", doc.path[0] ? doc.path : "track.txt");
-  char *dot = strrchr(path, '.');
-  char *slash = strrchr(path, '/');
-  if (dot && (!slash || dot > slash)) *dot = '\0';
-  strncat(path, ".map", sizeof path - strlen(path) - 1);
-  if (!choose_file("Export the map the game loads", path, "map")) return;
-  char why[PROBLEM_TEXT_SIZE + 64];
-  if (!export_track(path, why, sizeof why)) {
+  char why[FILE_NAME_SIZE + PROBLEM_TEXT_SIZE];
+  // Refused before anything is asked, with the first problem to mend.
+  if (!describe_first_problem(why, sizeof why)) {
     ed.needs_compile = 1;
     complain("Not exported", why);
     return;
   }
+  char path[FILE_NAME_SIZE], name[FILE_NAME_SIZE];
+  const char *from = doc.path[0] ? doc.path : document_read_from();
+  const char *slash = strrchr(from, '/');
+  snprintf(name, sizeof name, "%s", from[0] ? (slash ? slash + 1 : from) : "track.txt");
+  char *dot = strrchr(name, '.');
+  if (dot) *dot = '\0';
+  export_folder(path, sizeof path);
+  if (strlen(path) + strlen(name) + 4 >= sizeof path) path[0] = '\0';
+  strncat(path, name, sizeof path - strlen(path) - 1);
+  strncat(path, ".map", sizeof path - strlen(path) - 1);
+  if (!choose_file("Export the map the game loads", path, "map")) return;
+  confirm_replace = ask_to_replace;
+  int exported = export_track(path, why, sizeof why);
   ed.needs_compile = 1;
-  say("Exported %s", path);
+  if (exported < 0) say("Not exported: %s", why);
+  else if (!exported) complain("Not exported", why);
+  else say("Exported %s", path);
 }
 
 static void quit_editor() { request_quit(); }
@@ -284,13 +355,17 @@ static void paste() {
 }
 
 void paste_at_block(int gx, int gy) {
+  if (gx < 0 || gy < 0 || gx >= doc.blocks || gy >= doc.blocks) {
+    say("Nothing pasted: the pointer is beyond the track's edge");
+    return;
+  }
   ed.paste_pending = 0;
   begin_change();
   int changed = paste_clip(gx, gy);
   end_change();
   ed.needs_compile = 1;
   if (changed) say("Pasted %d x %d blocks at block (%d, %d)", clip.width, clip.height, gx, gy);
-  else say("Pasted at block (%d, %d): the blocks were the same already", gx, gy);
+  else say("Pasted at block (%d, %d): nothing there changed", gx, gy);
 }
 
 // Asks for a line of text under `label`, starting from what `text` holds; 1 when it was given.
@@ -390,9 +465,24 @@ static void next_ground() {
   say("Painting with '%c' %s", ed.symbol, name);
 }
 
+void say_zoom() { say("Zoom %d pixels a cell", ZOOM_PIXELS[ed.zoom]); }
+
+// The middle of what the view shows of the map stays in the middle: where the view reaches past
+// the map's edge, that is the middle of the map's part, never a point off the map.
 static void zoom_by(int step) {
-  set_zoom(ed.zoom + step, ed.map_area.x + ed.map_area.w / 2, ed.map_area.y + ed.map_area.h / 2);
-  say("Zoom %d pixels a cell", ZOOM_PIXELS[ed.zoom]);
+  int zoom = ed.zoom + step;
+  if (zoom < 0 || zoom >= ZOOM_COUNT) {
+    say_zoom();
+    return;
+  }
+  int x0, y0, x1, y1;
+  window_to_world(ed.map_area.x, ed.map_area.y, &x0, &y0);
+  window_to_world(ed.map_area.x + ed.map_area.w, ed.map_area.y + ed.map_area.h, &x1, &y1);
+  int cx = ((x0 < 0 ? 0 : x0) + (x1 > WORLD_SIZE ? WORLD_SIZE : x1)) / 2;
+  int cy = ((y0 < 0 ? 0 : y0) + (y1 > WORLD_SIZE ? WORLD_SIZE : y1)) / 2;
+  ed.zoom = zoom;
+  centre_view_on_cell(cx / CELL_SIZE, cy / CELL_SIZE);
+  say_zoom();
 }
 
 static void zoom_in() { zoom_by(-1); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/shell.h"
 #include "tools/edit/program.h"
 #include "tools/prove/prove.h"
 
@@ -26,7 +27,7 @@ static int show_progress(long done, long total) {
   int filled = total > 0 ? (int)((w - 40) * done / total) : 0;
   rect(screen, x + 20, y + 30, x + w - 21, y + 45, colours.white);
   if (filled > 2) rectfill(screen, x + 21, y + 31, x + 20 + filled - 1, y + 44, colours.good);
-  return key[KEY_ESC] ? 1 : 0;
+  return key[KEY_ESC] || close_requested.load() ? 1 : 0;
 }
 
 void check_with_computer_cars() {
@@ -89,7 +90,7 @@ void draw_check_paths() {
       int x0, y0, x1, y1;
       world_to_window(car->path[p - 1].x, car->path[p - 1].y, &x0, &y0);
       world_to_window(car->path[p].x, car->path[p].y, &x1, &y1);
-      line(canvas, x0, y0, x1, y1, colours.path[i % 4]);
+      line(canvas, x0, y0, x1, y1, colours.path[i % PATH_COLOUR_COUNT]);
     }
   }
   // Every race's marks: a trap that holds a car at one difficulty is worth seeing at all of them.
@@ -116,28 +117,36 @@ static void panel_line(char *line, const char *text) {
   line[n] = '\0';
 }
 
-// A race's line, then one line a car: its number, DNF when it did not finish, its lap times, and
-// "s" with the spells it made no progress.
+// A key to the lines, then a race's line, then one line a car: its number and the colour of its
+// path, its lap times or that it did not finish, and how often it was stuck.
 int check_report_lines(char lines[][PANEL_W / TEXT_W + 1], int max) {
   int n = 0;
-  if (!check_report_shown() || max < 1) return 0;
+  if (!check_report_shown() || max < 3) return 0;
   panel_line(lines[n++], prove_report.all_finished ? "Check: every car finished" : "Check: NOT every car finished");
+  panel_line(lines[n++], "Car, path colour, laps; stuck N: N");
+  panel_line(lines[n++], "spells of 2 s with no progress (X)");
   for (int r = 0; r < prove_report.races_run && n + 1 < max; r++) {
     const ProvedRace *race = &prove_report.races[r];
-    char slowest[16], text[128];
-    lap_text(race->slowest_lap, slowest, sizeof slowest);
-    snprintf(text, sizeof text, "%s%s: %s, slowest %s", r == ed.check_race ? "> " : "",
-             DIFFICULTY_NAMES[race->difficulty], race->all_finished ? "all finished" : "NOT ALL", slowest);
+    char slowest[32], text[128];
+    if (race->slowest_lap > 0) {
+      snprintf(slowest, sizeof slowest, "slowest ");
+      lap_text(race->slowest_lap, slowest + 8, sizeof slowest - 8);
+    } else {
+      snprintf(slowest, sizeof slowest, "no lap done");
+    }
+    snprintf(text, sizeof text, "%s%s: %s, %s", r == ed.check_race ? "> " : "", DIFFICULTY_NAMES[race->difficulty],
+             race->all_finished ? "all finished" : "NOT ALL", slowest);
     panel_line(lines[n++], text);
     for (int i = 0; i < PROVE_CARS && n < max; i++) {
       const ProvedCar *car = &race->cars[i];
-      int used = snprintf(text, sizeof text, "  %d%s", i + 1, car->finished ? "" : " DNF");
-      for (int l = 0; l < car->laps && l < PROVE_LAPS; l++) {
+      int used = snprintf(text, sizeof text, " %d %s%s", i + 1, PATH_COLOURS[i % PATH_COLOUR_COUNT].name,
+                          car->finished ? "" : " did not finish");
+      for (int l = 0; car->finished && l < car->laps && l < PROVE_LAPS; l++) {
         char t[16];
         lap_text(car->lap_time[l], t, sizeof t);
         used += snprintf(text + used, sizeof text - used, " %s", t);
       }
-      if (car->stuck_spells) snprintf(text + used, sizeof text - used, " s%d", car->stuck_spells);
+      if (car->stuck_spells) snprintf(text + used, sizeof text - used, " stuck %d", car->stuck_spells);
       panel_line(lines[n++], text);
     }
   }

@@ -238,6 +238,7 @@ int new_document_at(int scale, const char *title) {
   // The meadow's two grounds, by the names the grounds table gives them.
   static const char *const LEGEND[] = {"legend", "# road", ". 10 meadow grass", "s 14 marsh", "X 29 barrier", "grid"};
   memset(&doc, 0, sizeof doc);
+  forget_opened_file();
   set_line(&doc.head[doc.head_count++], "title Untitled");
   char line[32];
   snprintf(line, sizeof line, "scale %d", scale);
@@ -290,9 +291,7 @@ static void take_marks(char *row, int gy, int road) {
       continue;
     }
     if (!isdigit((unsigned char)row[gx])) continue;
-    int digits = 0, number = 0;
-    while (gx + digits < doc.blocks && isdigit((unsigned char)row[gx + digits]))
-      number = number * 10 + (row[gx + digits++] - '0');
+    int number, digits = read_label_digits(row + gx, &number);
     if (digits == (number >= 10 ? 2 : 1) && number < LABEL_COUNT && number == doc.checkpoint_count) {
       doc.checkpoint_gx[number] = gx;
       doc.checkpoint_gy[number] = gy;
@@ -358,7 +357,10 @@ int document_from_text(const char *source, char *why, int why_size) {
     }
   }
   if (fault) {
-    snprintf(why, why_size, "%s%s%s", fault, track_problem_count ? ": " : "",
+    // The compiler's first message, with its place, says where the source is damaged.
+    char place[48] = "";
+    if (track_problem_count) describe_problem_place(&track_problems[0], place, sizeof place);
+    snprintf(why, why_size, "%s%s%s%s%s", fault, track_problem_count ? ": " : "", place, track_problem_count ? ": " : "",
              track_problem_count ? track_problems[0].rule : "");
     return 0;
   }

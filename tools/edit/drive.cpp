@@ -23,12 +23,8 @@ static void configure_drive() {
 static void lay_out_drive_view() {
   int x = (ed.width - SCREEN_W_PIXELS) / 2, y = (ed.height - SCREEN_H_PIXELS) / 2;
   clear_to_color(screen, colours.black);
-  textout_centre_ex(screen, font, "Arrow keys steer and accelerate; Esc comes back to the editor", ed.width / 2,
-                    y - 14, colours.text, -1);
-  setup_view(&views[0], x, y, SCREEN_W_PIXELS, SCREEN_H_PIXELS);
-  views[0].active = views[0].bitmap ? -1 : 0;
-  setup_view(&views[1], 0, 0, 1, 1);
-  views[1].active = 0;
+  textout_centre_ex(screen, font, DRIVE_KEYS, ed.width / 2, y - 14, colours.text, -1);
+  layout_views(0, x, y);
 }
 
 void keep_window_palette(int) {}

@@ -175,16 +175,46 @@ void clear_history();
 // ---- files.cpp: opening, saving, exporting, checking --------------------
 
 // Each returns 1 done, 0 failed with the reason in `why`; a failure changes no file and keeps the
-// document.
+// document. Paths longer than the system takes are refused, never cut.
 // A source or a compiled map (a .map is read as a source at scale 1).
 int open_track(const char *path, char *why, int why_size);
-// Writes the source to a new file beside `path` and renames it over `path`.
+// Writes the source to a new file beside the file `path` leads to (through symbolic links) and
+// renames it over that file, keeping its permissions; -1 when a question about it was declined.
 int save_track(const char *path, char *why, int why_size);
-// Compiles the document and writes the map the game loads; refused while the track has a problem.
+// Compiles the document and writes the map the game loads the same way; refused while the track
+// has a problem; -1 when a question about the file was declined.
 int export_track(const char *path, char *why, int why_size);
+// 1 when the track has no problem; else 0, with the count and the first one, its place named.
+int describe_first_problem(char *why, int why_size);
 
-// Writes `size` bytes to `path` through a new file renamed over it; 1 done, 0 with the reason.
-int write_file_atomically(const char *path, const void *bytes, long size, char *why, int why_size);
+// Asked before a file is written over, with a question and a detail line: 1 replaces it, 0 keeps
+// it. Null keeps every file (nobody to ask).
+extern int (*confirm_replace)(const char *question, const char *detail);
+// Asks about each thing writing over `path` would do that its owner may not want: replacing a file
+// that is not the document's own (`own` 0), or its own changed on disk since it was opened or
+// saved, a read-only file, a file with other hard links. 1 go on; -1 declined; 0 the file can never
+// be written over (not a regular file); `why` says which.
+int may_write_over(const char *path, int own, char *why, int why_size);
+
+// The document's file name, when it fits; 0 (and the name kept) when it is too long.
+int set_document_path(const char *path);
+// The document now belongs to no file read from disk (a new track, a map opened).
+void forget_opened_file();
+// The file the document was read from, a source or a map; "" for a new track.
+const char *document_read_from();
+// 1 when `text` is the document's text as it was opened or last saved.
+int document_is_saved_text(const char *text);
+
+// Unsaved work kept when the editor is ended from outside: PATH~recovered beside the file, or
+// untitled.txt~recovered in the working folder for a track never saved.
+// The recovery copy's name for the file `path` ("" or null for a new track); 0 when too long.
+int recovery_path(const char *path, char *recovery, int size);
+// Writes the document to its recovery copy, named in `written`.
+int write_recovery_copy(char *written, int size, char *why, int why_size);
+// 1 when `path` has a recovery copy, named in `recovery`.
+int recovery_copy_of(const char *path, char *recovery, int size);
+// Opens the recovery copy of `path` as that file's document, unsaved.
+int open_recovery_copy(const char *path, char *why, int why_size);
 
 // Where a problem is, as the problem list and the refusals say it: a cell, a source line or the
 // track as a whole.

@@ -12,8 +12,42 @@
 
 // A file of more than this is neither a source nor a map.
 constexpr long MAX_TRACK_FILE = MAX_DOCUMENT_TEXT;
-// Permissions of a written file, before the umask: as a text editor leaves them.
-constexpr mode_t WRITTEN_FILE_MODE = 0644;
+// What a recovery copy's name adds to the name of the file it recovers.
+static const char RECOVERY_SUFFIX[] = "~recovered";
+// A new track's recovery copy, in the working folder.
+static const char UNTITLED_NAME[] = "untitled.txt";
+
+int (*confirm_replace)(const char *question, const char *detail);
+
+// The file the document was opened from or last saved to, as it was then, to tell whether
+// something else has written it since.
+static OutputFacts known_file;
+static int file_known;
+// The document's text as it was opened or last saved, so that undoing back to it is unmodified.
+static char *saved_text;
+// The file the document was last read from, source or map ("" for a new track).
+static char read_from[FILE_NAME_SIZE];
+
+const char *document_read_from() { return read_from; }
+
+static void remember_file(const char *path) {
+  char why[PROBLEM_TEXT_SIZE];
+  file_known = inspect_output(path, &known_file, why, sizeof why) && known_file.exists;
+}
+
+static void remember_text() {
+  static char text[MAX_DOCUMENT_TEXT];
+  free(saved_text);
+  saved_text = document_text(text, sizeof text) >= 0 ? strdup(text) : NULL;
+}
+
+int document_is_saved_text(const char *text) { return saved_text && strcmp(saved_text, text) == 0; }
+
+int set_document_path(const char *path) {
+  if (strlen(path) >= sizeof doc.path) return 0;
+  snprintf(doc.path, sizeof doc.path, "%s", path);
+  return 1;
+}
 
 // The whole file into `bytes`; its length, or -1 with the reason.
 static long read_whole_file(const char *path, char *bytes, long size, char *why, int why_size) {
@@ -106,12 +140,18 @@ static int open_map(const char *path, char *why, int why_size) {
 
 int open_track(const char *path, char *why, int why_size) {
   static char bytes[MAX_TRACK_FILE + 1];
+  if (strlen(path) >= sizeof doc.path) {
+    snprintf(why, why_size, "the file name is longer than the %d bytes a path may have", (int)sizeof doc.path - 1);
+    return 0;
+  }
   long n = read_whole_file(path, bytes, MAX_TRACK_FILE, why, why_size);
   if (n < 0) return 0;
   bytes[n] = '\0';
   if (is_map(bytes, n)) {
     if (!open_map(path, why, why_size)) return 0;
     clear_history();
+    forget_opened_file();
+    snprintf(read_from, sizeof read_from, "%s", path);
     return 1;
   }
   if ((long)strlen(bytes) != n) {
@@ -123,64 +163,117 @@ int open_track(const char *path, char *why, int why_size) {
     snprintf(why, why_size, "%s cannot be opened: %s", path, fault);
     return 0;
   }
-  snprintf(doc.path, sizeof doc.path, "%s", path);
+  set_document_path(path);
   clear_history();
+  remember_file(path);
+  remember_text();
+  snprintf(read_from, sizeof read_from, "%s", path);
   return 1;
 }
 
-// A new file beside `path`, open for writing; its descriptor, or -1 with the reason.
-static int open_beside(const char *path, char *temp, int temp_size, char *why, int why_size) {
-  if (snprintf(temp, temp_size, "%s.XXXXXX", path) >= temp_size) {
-    snprintf(why, why_size, "the file name %s is too long", path);
-    return -1;
-  }
-  int fd = mkstemp(temp);
-  if (fd < 0) snprintf(why, why_size, "cannot write in the folder of %s: %s", path, strerror(errno));
-  else fchmod(fd, WRITTEN_FILE_MODE & ~umask(umask(0)));
-  return fd;
+void forget_opened_file() {
+  file_known = 0;
+  read_from[0] = '\0';
+  free(saved_text);
+  saved_text = NULL;
 }
 
-// Puts the written file in place of `path`; 1 done, else the new file is removed and 0.
-static int put_in_place(const char *temp, const char *path, char *why, int why_size) {
-  if (rename(temp, path) == 0) return 1;
-  snprintf(why, why_size, "cannot replace %s: %s", path, strerror(errno));
-  unlink(temp);
+// Asks about one thing writing over a file would do; 1 when the answer is to go on.
+static int confirmed(const char *question, const char *detail, char *why, int why_size) {
+  if (confirm_replace && confirm_replace(question, detail)) return 1;
+  snprintf(why, why_size, "%s", question);
   return 0;
 }
 
-int write_file_atomically(const char *path, const void *bytes, long size, char *why, int why_size) {
-  char temp[FILE_NAME_SIZE + 8];
-  int fd = open_beside(path, temp, sizeof temp, why, why_size);
-  if (fd < 0) return 0;
-  const char *p = (const char *)bytes;
-  long left = size;
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n <= 0) break;
-    p += n;
-    left -= n;
+int may_write_over(const char *path, int own, char *why, int why_size) {
+  OutputFacts facts;
+  if (!inspect_output(path, &facts, why, why_size)) return 0;
+  if (!facts.exists) return 1;
+  char question[FILE_NAME_SIZE + 64];
+  const char *name = base_name(path);
+  int known = own && file_known && strcmp(known_file.target, facts.target) == 0;
+  int changed = known && (facts.size != known_file.size || facts.mtime_sec != known_file.mtime_sec ||
+                          facts.mtime_nsec != known_file.mtime_nsec || facts.inode != known_file.inode ||
+                          facts.device != known_file.device);
+  if (!known) {
+    snprintf(question, sizeof question, "%s already exists.", name);
+    if (!confirmed(question, "Replace it?", why, why_size)) return -1;
+  } else if (changed) {
+    snprintf(question, sizeof question, "%s has changed on disk since it was opened.", name);
+    if (!confirmed(question, "Replace it, and what changed there, with this track?", why, why_size)) return -1;
   }
-  int error = left > 0 ? errno : 0;
-  if (!error && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && !error) error = errno;
-  if (error) {
-    snprintf(why, why_size, "cannot write %s: %s", path, strerror(error));
-    unlink(temp);
-    return 0;
+  if (facts.read_only) {
+    snprintf(question, sizeof question, "%s is read-only.", name);
+    if (!confirmed(question, "Replace it all the same?", why, why_size)) return -1;
   }
-  return put_in_place(temp, path, why, why_size);
+  if (facts.links > 1) {
+    snprintf(question, sizeof question, "%s has %d other name%s (hard links).", name, facts.links - 1,
+             facts.links == 2 ? "" : "s");
+    if (!confirmed(question, "They keep the old file. Replace this name's?", why, why_size)) return -1;
+  }
+  return 1;
 }
 
 int save_track(const char *path, char *why, int why_size) {
   static char text[MAX_DOCUMENT_TEXT];
+  if (strlen(path) >= sizeof doc.path) {
+    snprintf(why, why_size, "the file name is longer than the %d bytes a path may have", (int)sizeof doc.path - 1);
+    return 0;
+  }
+  int asked = may_write_over(path, strcmp(path, doc.path) == 0, why, why_size);
+  if (asked != 1) return asked;
   int n = document_text(text, sizeof text);
   if (n < 0) {
     snprintf(why, why_size, "the track is too large to write");
     return 0;
   }
-  if (!write_file_atomically(path, text, n, why, why_size)) return 0;
-  if (path != doc.path) snprintf(doc.path, sizeof doc.path, "%s", path);
+  if (!write_file_safely(path, text, n, why, why_size)) return 0;
+  if (path != doc.path) set_document_path(path);
   doc.modified = 0;
+  remember_file(path);
+  remember_text();
+  // The work it held is in the file now.
+  char recovery[FILE_NAME_SIZE];
+  if (recovery_path(path, recovery, sizeof recovery)) unlink(recovery);
+  return 1;
+}
+
+int recovery_path(const char *path, char *recovery, int size) {
+  int n = snprintf(recovery, size, "%s%s", path && *path ? path : UNTITLED_NAME, RECOVERY_SUFFIX);
+  return n > 0 && n < size;
+}
+
+int write_recovery_copy(char *written, int size, char *why, int why_size) {
+  static char text[MAX_DOCUMENT_TEXT];
+  if (!recovery_path(doc.path, written, size)) {
+    snprintf(why, why_size, "the recovery copy's name would be too long");
+    return 0;
+  }
+  int n = document_text(text, sizeof text);
+  if (n < 0) {
+    snprintf(why, why_size, "the track is too large to write");
+    return 0;
+  }
+  return write_file_safely(written, text, n, why, why_size);
+}
+
+int recovery_copy_of(const char *path, char *recovery, int size) {
+  struct stat info;
+  return recovery_path(path, recovery, size) && stat(recovery, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int open_recovery_copy(const char *path, char *why, int why_size) {
+  char recovery[FILE_NAME_SIZE];
+  if (!recovery_path(path, recovery, sizeof recovery) || !open_track(recovery, why, why_size)) return 0;
+  // The track belongs to the file it recovers; nothing of it is saved there yet.
+  forget_opened_file();
+  if (path && *path) {
+    set_document_path(path);
+    remember_file(path);
+  } else {
+    doc.path[0] = '\0';
+  }
+  doc.modified = 1;
   return 1;
 }
 
@@ -191,17 +284,19 @@ void describe_problem_place(const TrackProblem *p, char *text, int size) {
 }
 
 int export_track(const char *path, char *why, int why_size) {
+  if (!describe_first_problem(why, why_size)) return 0;
+  int asked = may_write_over(path, 0, why, why_size);
+  if (asked != 1) return asked;
+  // The compiler's own map writer, so that the game reads exactly what trackc would write.
+  return write_track_map(path, why, why_size);
+}
+
+int describe_first_problem(char *why, int why_size) {
   int problems = compile_document();
-  if (problems) {
-    char place[48];
-    describe_problem_place(&track_problems[0], place, sizeof place);
-    snprintf(why, why_size, "not exported: the track has %d problem%s, first at %s: %s", problems,
-             problems == 1 ? "" : "s", place, track_problems[0].rule);
-    return 0;
-  }
-  // The compiler's own writer makes the map (through a new file renamed into place), so the game
-  // reads exactly what trackc would write.
-  if (write_track_map(path)) return 1;
-  snprintf(why, why_size, "%s", track_problem_count ? track_problems[track_problem_count - 1].rule : "cannot write the map");
+  if (!problems) return 1;
+  char place[48];
+  describe_problem_place(&track_problems[0], place, sizeof place);
+  snprintf(why, why_size, "the track has %d problem%s, first at %s: %s", problems, problems == 1 ? "" : "s", place,
+           track_problems[0].rule);
   return 0;
 }

@@ -73,7 +73,7 @@ static void return_to(const char *text) {
   memcpy(path, doc.path, sizeof path);
   document_from_text(text, why, sizeof why);
   memcpy(doc.path, path, sizeof path);
-  doc.modified = 1;
+  doc.modified = !document_is_saved_text(text);
 }
 
 // Moves one step from `from` to `to`, keeping the present text on `to`.

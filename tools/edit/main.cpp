@@ -40,9 +40,29 @@ static void fail_start_up(const char *message) {
   exit(1);
 }
 
+static const char USAGE[] = "usage: gridrush-edit [--size WIDTHxHEIGHT] [TRACK.txt | TRACK.map]\n";
+
 static void usage() {
-  fprintf(stderr, "usage: gridrush-edit [--size WIDTHxHEIGHT] [TRACK.txt | TRACK.map]\n");
+  fputs(USAGE, stderr);
   exit(2);
+}
+
+// A window size written WIDTHxHEIGHT in plain digits and nothing else; 1 when it is one.
+static int read_window_size(const char *text, int *width, int *height) {
+  long w = 0, h = 0;
+  const char *p = text;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9' && digits < 6; p++, digits++) w = w * 10 + (*p - '0');
+  if (!digits || *p++ != 'x') return 0;
+  for (digits = 0; *p >= '0' && *p <= '9' && digits < 6; p++, digits++) h = h * 10 + (*p - '0');
+  if (!digits || *p) return 0;
+  *width = (int)w;
+  *height = (int)h;
+  return 1;
+}
+
+static int window_size_fits(int width, int height) {
+  return width >= MIN_WINDOW_W && height >= MIN_WINDOW_H && width <= MAX_WINDOW_W && height <= MAX_WINDOW_H;
 }
 
 static const char *read_arguments(int argc, char **argv) {
@@ -50,10 +70,13 @@ static const char *read_arguments(int argc, char **argv) {
   ed.width = DEFAULT_WINDOW_W;
   ed.height = DEFAULT_WINDOW_H;
   for (int i = 1; i < argc; i++) {
-    if (strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
-      if (sscanf(argv[++i], "%dx%d", &ed.width, &ed.height) != 2 || ed.width < MIN_WINDOW_W ||
-          ed.height < MIN_WINDOW_H) {
-        fprintf(stderr, "gridrush-edit: the window must be at least %dx%d\n", MIN_WINDOW_W, MIN_WINDOW_H);
+    if (strcmp(argv[i], "--help") == 0) {
+      fputs(USAGE, stdout);
+      exit(fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1);
+    } else if (strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+      if (!read_window_size(argv[++i], &ed.width, &ed.height) || !window_size_fits(ed.width, ed.height)) {
+        fprintf(stderr, "gridrush-edit: the window size is WIDTHxHEIGHT, from %dx%d to %dx%d\n", MIN_WINDOW_W,
+                MIN_WINDOW_H, MAX_WINDOW_W, MAX_WINDOW_H);
         usage();
       }
     } else if (argv[i][0] == '-' || file) {
@@ -61,6 +84,10 @@ static const char *read_arguments(int argc, char **argv) {
     } else {
       file = argv[i];
     }
+  }
+  if (file && strlen(file) >= FILE_NAME_SIZE) {
+    fprintf(stderr, "gridrush-edit: the file name is longer than the %d bytes a path may have\n", FILE_NAME_SIZE - 1);
+    exit(2);
   }
   return file;
 }
@@ -71,6 +98,9 @@ static void start_up(int argc, char **argv) {
     fprintf(stderr, "gridrush-edit: cannot start the graphics library\n");
     exit(1);
   }
+  // The library's own handlers for the end signals shut it down inside the handler, which can
+  // abort; ours only set a flag that the main loop acts on.
+  install_end_signal_handlers();
   install_timer();
   install_keyboard();
   install_mouse();
@@ -95,6 +125,8 @@ static void start_up(int argc, char **argv) {
   canvas = create_bitmap(ed.width, ed.height);
   if (!canvas || !prepare_pictures()) fail_start_up("Not enough memory for the editor's pictures.\n");
   set_close_button_callback(on_close_button);
+  install_end_signal_handlers();
+  end_dialogs_on_close_request();
   ed.zoom = 1;
   ed.grid_shown = 0;
   ed.open_menu = -1;
@@ -102,10 +134,11 @@ static void start_up(int argc, char **argv) {
   new_document();
   document_replaced();
   layout_areas();
-  if (file) {
-    if (access(file, F_OK) == 0) open_file(file);
-    else {
-      snprintf(doc.path, sizeof doc.path, "%s", file);
+  if (file && access(file, F_OK) == 0) {
+    open_file(file);
+  } else if (!offer_recovery(file)) {
+    if (file) {
+      set_document_path(file);
       say("New track, to be saved as %s", file);
     }
   }
@@ -162,8 +195,10 @@ static void press_with_tool(int gx, int gy, int shifts) {
   case TOOL_CHECKPOINT: {
     int k = checkpoint_at(gx, gy);
     if (k >= 0) {
+      // The drag moves it as the pointer goes, and the whole drag is one step to undo.
       ed.selected_checkpoint = k;
       drag.kind = DRAG_CHECKPOINT;
+      begin_change();
       return;
     }
     k = (shifts & KB_SHIFT_FLAG) ? best_insert_position(gx, gy) : doc.checkpoint_count;
@@ -212,13 +247,21 @@ static void release_tool(int gx, int gy) {
   changed();
 }
 
-static void release_checkpoint(int gx, int gy) {
+// Where the pointer has no room for it, the checkpoint waits at the last place that had.
+static void drag_checkpoint(int gx, int gy) {
   int k = ed.selected_checkpoint;
   if (k < 0 || checkpoint_at(gx, gy) == k) return;
-  begin_change();
-  int moved = move_checkpoint(k, gx, gy);
+  if (move_checkpoint(k, gx, gy)) {
+    lay_stroke();
+    ed.needs_redraw = 1;
+  }
+}
+
+static void release_checkpoint(int gx, int gy) {
+  int k = ed.selected_checkpoint;
+  drag_checkpoint(gx, gy);
   end_change();
-  if (!moved) say("No room for checkpoint %d there", k);
+  if (k >= 0 && checkpoint_at(gx, gy) != k) say("No room for checkpoint %d there", k);
   changed();
 }
 
@@ -361,11 +404,13 @@ static void move(const InputEvent &e) {
   if (drag.kind == DRAG_PAN) {
     ed.view_x -= (e.x - drag.last_x) * CELL_SIZE / ZOOM_PIXELS[ed.zoom];
     ed.view_y -= (e.y - drag.last_y) * CELL_SIZE / ZOOM_PIXELS[ed.zoom];
-    clamp_view();
+    clamp_map_view();
   } else if (drag.kind == DRAG_OVERVIEW) {
     overview_to(e.x, e.y);
   } else if (drag.kind == DRAG_TOOL && (gx != drag.last_gx || gy != drag.last_gy)) {
     drag_with_tool(gx, gy);
+  } else if (drag.kind == DRAG_CHECKPOINT && (gx != drag.last_gx || gy != drag.last_gy)) {
+    drag_checkpoint(gx, gy);
   }
   drag.last_x = e.x;
   drag.last_y = e.y;
@@ -390,12 +435,13 @@ static void wheel(const InputEvent &e) {
     if (ed.problem_scroll < 0) ed.problem_scroll = 0;
   } else if (e.shifts & KB_CTRL_FLAG) {
     set_zoom(ed.zoom - e.code, e.x, e.y);
+    say_zoom();
   } else if (e.shifts & KB_SHIFT_FLAG) {
     ed.view_x -= e.code * WHEEL_SCROLL_PX * CELL_SIZE / ZOOM_PIXELS[ed.zoom];
   } else {
     ed.view_y -= e.code * WHEEL_SCROLL_PX * CELL_SIZE / ZOOM_PIXELS[ed.zoom];
   }
-  clamp_view();
+  clamp_map_view();
   ed.needs_redraw = 1;
 }
 
@@ -432,7 +478,7 @@ static void scroll_with_keys() {
   if (!dx && !dy) return;
   ed.view_x += dx;
   ed.view_y += dy;
-  clamp_view();
+  clamp_map_view();
   ed.needs_redraw = 1;
 }
 
@@ -449,9 +495,27 @@ static void recompile() {
   show_state_in_title();
 }
 
+// Ended from outside (a signal): unsaved work goes to its recovery copy and nothing is asked. The
+// exit status: 0 when nothing is lost, 1 when the copy could not be written.
+static int end_from_outside() {
+  if (!doc.modified) return 0;
+  char written[FILE_NAME_SIZE], why[FILE_NAME_SIZE + PROBLEM_TEXT_SIZE];
+  if (!write_recovery_copy(written, sizeof written, why, sizeof why)) {
+    fprintf(stderr, "gridrush-edit: ended with unsaved changes, which are lost: %s\n", why);
+    return 1;
+  }
+  fprintf(stderr, "gridrush-edit: ended with unsaved changes; they are kept in %s\n", written);
+  return 0;
+}
+
 int main(int argc, char **argv) {
   start_up(argc, argv);
+  int status = 0;
   while (!ed.quit) {
+    if (close_requested.load()) {
+      status = end_from_outside();
+      break;
+    }
     InputEvent e;
     while (next_input_event(&e) && !ed.quit) handle_event(e);
     if (close_clicked) {
@@ -460,13 +524,13 @@ int main(int argc, char **argv) {
     }
     scroll_with_keys();
     game_running();
-    if (ed.needs_compile && drag.kind != DRAG_TOOL) recompile();
+    if (ed.needs_compile && drag.kind != DRAG_TOOL && drag.kind != DRAG_CHECKPOINT) recompile();
     if (ed.needs_redraw) {
       draw_editor();
       ed.needs_redraw = 0;
     }
     rest(10);
   }
-  return 0;
+  return status;
 }
 END_OF_MAIN()

@@ -11,6 +11,9 @@ constexpr int DEFAULT_WINDOW_H = 768;
 // The panel, the menus and the race's 640 x 480 need at least this much.
 constexpr int MIN_WINDOW_W = 800;
 constexpr int MIN_WINDOW_H = 600;
+// The window's canvas is one byte a pixel: beyond a large desktop a size is a mistake, not a wish.
+constexpr int MAX_WINDOW_W = 7680;
+constexpr int MAX_WINDOW_H = 4320;
 constexpr int MENU_BAR_H = 16;
 constexpr int STATUS_BAR_H = 16;
 constexpr int PANEL_W = 300;
@@ -70,10 +73,18 @@ struct EditorState {
 extern EditorState ed;
 extern BITMAP *canvas; // the whole window, drawn and then copied to the screen
 
+// The colours of the checked cars' paths, car by car, with the names the report gives them.
+constexpr int PATH_COLOUR_COUNT = 4;
+struct PathColour {
+  int r, g, b;
+  const char *name;
+};
+extern const PathColour PATH_COLOURS[PATH_COLOUR_COUNT];
+
 // Palette indices found in the game's palette for the editor's own drawing.
 struct EditorColours {
   int text, dim_text, panel, panel_light, highlight, warning, good, grid, route, route_home, start, mark,
-      black, white, selection, path[4];
+      black, white, selection, path[PATH_COLOUR_COUNT];
 };
 extern EditorColours colours;
 
@@ -104,7 +115,9 @@ void draw_editor();
 // The world pixel at window point (x, y) of the map view, and the block and cell there.
 void window_to_world(int x, int y, int *wx, int *wy);
 void world_to_window(int wx, int wy, int *x, int *y);
-void clamp_view();
+void clamp_map_view();
+// 1 when the pointer is over the track's world, whose pixel it is at in (wx, wy).
+int pointer_on_world(int *wx, int *wy);
 void centre_view_on_cell(int cx, int cy);
 void set_zoom(int zoom, int keep_x, int keep_y);
 // The panel's buttons: tool t, the grid switch, brush size b.
@@ -166,17 +179,27 @@ extern int messages_said;
 void pick_ground_at(int x, int y);
 // Puts the copied blocks down with their top-left block at (gx, gy).
 void paste_at_block(int gx, int gy);
+// Says the zoom, after any change of it.
+void say_zoom();
 // Asks about unsaved changes; 1 when the caller may go on (saved or discarded), 0 to stay.
 int may_discard_changes();
 void request_quit();
 // After a new or opened document: nothing selected, the rules to run, road to paint with.
 void document_replaced();
-// Loads a file given on the command line or chosen in the dialog; reports a failure.
+// Loads a file given on the command line or chosen in the dialog, offering its recovery copy
+// first when there is one; reports a failure.
 void open_file(const char *path);
+// Offers the recovery copy of `path` (null or "" for a new track) when there is one: 1 when it was
+// opened, 0 when there is none or it was not wanted (kept, or deleted when asked).
+int offer_recovery(const char *path);
+// From here on an end signal closes any dialog that is open.
+void end_dialogs_on_close_request();
 
 // ---- drive.cpp: a race on the track being edited -------------------------
 
 void drive_track();
+// The keys of a drive, as the game's arrow-key layout reads them.
+constexpr const char *DRIVE_KEYS = "Left and Right steer, Enter accelerates; Esc comes back to the editor";
 // Compiles the track; 1 when a race can be run on it (a start and two checkpoints at least), else
 // says that `what` needs them.
 int track_can_race(const char *what);

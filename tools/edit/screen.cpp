@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/display.h"
 #include "shell/assets.h"
 #include "tools/edit/program.h"
 
@@ -50,11 +49,12 @@ static void find_colours() {
   colours.black = makecol(0, 0, 0);
   colours.white = makecol(255, 255, 255);
   colours.selection = makecol(0, 200, 255);
-  colours.path[0] = makecol(255, 80, 80);
-  colours.path[1] = makecol(80, 160, 255);
-  colours.path[2] = makecol(255, 160, 0);
-  colours.path[3] = makecol(200, 90, 255);
+  for (int i = 0; i < PATH_COLOUR_COUNT; i++)
+    colours.path[i] = makecol(PATH_COLOURS[i].r, PATH_COLOURS[i].g, PATH_COLOURS[i].b);
 }
+
+const PathColour PATH_COLOURS[PATH_COLOUR_COUNT] = {
+    {255, 80, 80, "red"}, {80, 160, 255, "blue"}, {255, 160, 0, "orange"}, {200, 90, 255, "purple"}};
 
 int prepare_pictures() {
   find_colours();
@@ -99,7 +99,7 @@ void world_to_window(int wx, int wy, int *x, int *y) {
   *y = ed.map_area.y + (wy - ed.view_y) * zoom_px() / CELL_SIZE;
 }
 
-void clamp_view() {
+void clamp_map_view() {
   int seen_w = ed.map_area.w * CELL_SIZE / zoom_px(), seen_h = ed.map_area.h * CELL_SIZE / zoom_px();
   int max_x = WORLD_SIZE - seen_w, max_y = WORLD_SIZE - seen_h;
   if (ed.view_x > max_x) ed.view_x = max_x;
@@ -111,7 +111,7 @@ void clamp_view() {
 void centre_view_on_cell(int cx, int cy) {
   ed.view_x = cx * CELL_SIZE + CELL_SIZE / 2 - ed.map_area.w * CELL_SIZE / zoom_px() / 2;
   ed.view_y = cy * CELL_SIZE + CELL_SIZE / 2 - ed.map_area.h * CELL_SIZE / zoom_px() / 2;
-  clamp_view();
+  clamp_map_view();
 }
 
 // The world point under window point (keep_x, keep_y) stays under it.
@@ -122,7 +122,7 @@ void set_zoom(int zoom, int keep_x, int keep_y) {
   ed.zoom = zoom;
   ed.view_x = wx - (keep_x - ed.map_area.x) * CELL_SIZE / zoom_px();
   ed.view_y = wy - (keep_y - ed.map_area.y) * CELL_SIZE / zoom_px();
-  clamp_view();
+  clamp_map_view();
 }
 
 static void draw_cells() {
@@ -618,10 +618,8 @@ static void draw_menus() {
 // and the code the map holds.
 static void describe_pointer(char *text, int size) {
   text[0] = '\0';
-  if (!rect_holds(ed.map_area, mouse_x, mouse_y)) return;
   int wx, wy;
-  window_to_world(mouse_x, mouse_y, &wx, &wy);
-  if (wx < 0 || wy < 0 || wx >= WORLD_SIZE || wy >= WORLD_SIZE) return;
+  if (!rect_holds(ed.map_area, mouse_x, mouse_y) || !pointer_on_world(&wx, &wy)) return;
   int cx = wx / CELL_SIZE, cy = wy / CELL_SIZE, gx = cx / doc.scale, gy = cy / doc.scale;
   int code = draft_cell(cx, cy), c = ground_at(gx, gy);
   char name[48] = "", what[48];
@@ -650,11 +648,22 @@ void gap_readout(int k, char *text, int size) {
 static void draw_status() {
   int y = ed.height - STATUS_BAR_H;
   rectfill(canvas, 0, y, ed.width - 1, ed.height - 1, colours.panel_light);
-  char where[160], gaps[128];
+  char where[160], gaps[128], line[512];
   describe_pointer(where, sizeof where);
   gap_readout(ed.selected_checkpoint, gaps, sizeof gaps);
-  textprintf_ex(canvas, font, 4, y + 4, colours.text, -1, "%s%s  %s  %s%s%s", doc.path[0] ? doc.path : "(new track)",
-                doc.modified ? " *" : "", where, gaps, gaps[0] ? "  " : "", ed.message);
+  // The file by its name alone, and the whole line cut to the window with "..." where it is cut.
+  const char *slash = strrchr(doc.path, '/');
+  int n = snprintf(line, sizeof line, "%s%s  %s  %s%s%s", doc.path[0] ? (slash ? slash + 1 : doc.path) : "(new track)",
+                   doc.modified ? " *" : "", where, gaps, gaps[0] ? "  " : "", ed.message);
+  int fits = (ed.width - 8) / TEXT_W;
+  if (fits > (int)sizeof line - 1) fits = (int)sizeof line - 1;
+  if (n > fits && fits > 3) snprintf(line + fits - 3, 4, "...");
+  textout_ex(canvas, font, line, 4, y + 4, colours.text, -1);
+}
+
+int pointer_on_world(int *wx, int *wy) {
+  window_to_world(mouse_x, mouse_y, wx, wy);
+  return *wx >= 0 && *wy >= 0 && *wx < WORLD_SIZE && *wy < WORLD_SIZE;
 }
 
 // ---- names under the pointer ----------------------------------------------
@@ -772,15 +781,18 @@ static void draw_help() {
       "  and a click puts it down (Esc or the right button cancels).  Alt+click picks a ground.",
       "Legend: click a ground to paint with it; click a picture under it to add that ground.",
       "Problems: every rule the track breaks; click one to see its place.  Export needs none.",
+      "Drive (F5): Left and Right steer, Enter accelerates (let go to slow down), Esc ends it.",
+      "Files: Save As and Export ask before replacing a file.  Ended from outside (a signal),",
+      "  the editor keeps unsaved changes in NAME~recovered beside the file (untitled.txt~recovered",
+      "  for a new track) and offers them the next time that file is opened.",
   };
   for (const char *line : MOUSE_HELP) {
     textout_ex(canvas, font, line, x, y, colours.text, -1);
     y += 11;
   }
   y += 8;
-  int column_y = y, column = 0;
-  // The keys stand in one column after the longest label.
-  int label_width = 0;
+  int column_y = y, column = 0, label_width = 0;
+  // The key column starts after the longest label, so that no label runs into it.
   for (int i = 0; i < ACTION_COUNT; i++)
     if ((int)strlen(ACTIONS[i].label) > label_width) label_width = (int)strlen(ACTIONS[i].label);
   for (int m = 0; m < MENU_COUNT; m++) {

@@ -27,6 +27,9 @@ int paint_brush(int gx, int gy, int size, int c) {
   return changed;
 }
 
+// With brush 1 each step of the line shares an edge with the one before: a diagonal step goes
+// sideways first, so that a line of road one block wide is one road, not islands touching at their
+// corners. Larger brushes overlap on a diagonal anyway.
 int paint_line(int gx0, int gy0, int gx1, int gy1, int size, int c) {
   int dx = abs(gx1 - gx0), dy = -abs(gy1 - gy0);
   int sx = gx0 < gx1 ? 1 : -1, sy = gy0 < gy1 ? 1 : -1;
@@ -34,12 +37,13 @@ int paint_line(int gx0, int gy0, int gx1, int gy1, int size, int c) {
   for (;;) {
     changed += paint_brush(gx0, gy0, size, c);
     if (gx0 == gx1 && gy0 == gy1) return changed;
-    int twice = 2 * error;
-    if (twice >= dy) {
+    int twice = 2 * error, step_x = twice >= dy, step_y = twice <= dx;
+    if (step_x) {
       error += dy;
       gx0 += sx;
     }
-    if (twice <= dx) {
+    if (step_x && step_y && size == 1) changed += paint_brush(gx0, gy0, size, c);
+    if (step_y) {
       error += dx;
       gy0 += sy;
     }

@@ -59,21 +59,6 @@ static void configure(const Shot &shot) {
   for (int i = 0; i < MAX_CARS; i++) controls[i].type = Computer;
 }
 
-// The game's layouts, sized from the stand-in screen (the library reports no screen size without a
-// display): one full view, or two halves one above the other.
-static void lay_out_views(int two_views) {
-  int w = screen->w, h = screen->h;
-  if (two_views) {
-    setup_view(&views[0], 0, 0, w, h / 2);
-    setup_view(&views[1], 0, h / 2, w, h / 2);
-  } else {
-    setup_view(&views[0], 0, 0, w, h);
-    setup_view(&views[1], 0, 0, 1, 1);
-  }
-  views[0].active = views[0].bitmap ? -1 : 0;
-  views[1].active = two_views && views[1].bitmap ? -1 : 0;
-}
-
 // One shot from set-up to teardown; 1 when its picture was written.
 static int take_shot(const Shot &shot, const std::string &track, const std::string &folder) {
   if (load_track_map(track.c_str()) != 1) {
@@ -81,7 +66,7 @@ static int take_shot(const Shot &shot, const std::string &track, const std::stri
     return 0;
   }
   configure(shot);
-  lay_out_views(shot.humans == 2);
+  layout_views(shot.humans == 2);
   setup_race();
   for (long n = 1; n <= shot.ticks; n++) {
     simulated_race_tick(n);

@@ -170,14 +170,17 @@ static int run_check_race(int r, ProveProgress progress) {
   begin_race(race, r);
   long n = 0;
   int go_on = 1;
-  while (go_on && n < PROVE_MAX_TICKS && !every_car_finished()) {
-    n++;
+  // The ticks run whatever race_over says: Esc held in the calling program abandons nothing.
+  auto note_lap_times = [&](long) {
+    if (!go_on || every_car_finished()) return 0;
     for (int i = 0; i < prove_report.car_count; i++) watches[i].lap_before = hundredths_of(cars[i].lap_time);
-    // The ticks run whatever race_over says: Esc held in the calling program abandons nothing.
-    simulated_race_tick(n);
-    for (int i = 0; i < prove_report.car_count; i++) watch_car(race, i, n);
-    if (progress && n % PROVE_PROGRESS_TICKS == 0) go_on = progress(r * PROVE_MAX_TICKS + n, total) == 0;
-  }
+    return 1;
+  };
+  auto watch_cars = [&](long t) {
+    for (int i = 0; i < prove_report.car_count; i++) watch_car(race, i, t);
+    if (progress && t % PROVE_PROGRESS_TICKS == 0) go_on = progress(r * PROVE_MAX_TICKS + t, total) == 0;
+  };
+  run_simulated_ticks(&n, PROVE_MAX_TICKS, note_lap_times, watch_cars);
   end_check_race(race, n);
   return go_on;
 }

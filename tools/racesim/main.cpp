@@ -107,16 +107,18 @@ static long run_ticks(const SimOptions &options, const std::vector<HeldKeys> &sc
   size_t next_line = 0;
   int held = 0;
   long n = 0;
-  while (race_over == 0 && n < options.max_ticks) {
-    n++;
-    while (next_line < script.size() && script[next_line].tick <= n) held = script[next_line++].keys;
+  auto hold_script_keys = [&](long t) {
+    if (race_over != 0) return 0;
+    while (next_line < script.size() && script[next_line].tick <= t) held = script[next_line++].keys;
     if (!options.human.empty()) hold_keys(held);
-    simulated_race_tick(n);
+    return 1;
+  };
+  auto check_and_trace = [&](long t) {
     race_end_check();
-    note_finishers(n);
-    if (options.trace) print_trace(n);
-  }
-  return n;
+    note_finishers(t);
+    if (options.trace) print_trace(t);
+  };
+  return run_simulated_ticks(&n, options.max_ticks, hold_script_keys, check_and_trace);
 }
 
 static void print_summary(long ticks) {

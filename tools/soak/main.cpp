@@ -24,6 +24,7 @@
 #include <allegro.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -187,14 +188,19 @@ static long run_one_race(const RaceChoice &c, const SoakOptions &o) {
   layout_views(c.track == 0 || c.humans == 2);
   setup_race();
   long n = 0;
-  while (race_over == 0) {
+  auto steer = [&](long) {
+    if (race_over != 0) return 0;
     n++;
     for (int i = 0; c.track != 0 && i < c.humans; i++) steer_human(i, n);
     if (n >= o.max_ticks) key[KEY_ESC] = -1;
-    simulated_race_tick(++simulated_tick);
+    return 1;
+  };
+  auto draw_and_check = [&](long) {
     if (n % o.draw_every == 0) draw_race_frame();
     race_end_check();
-  }
+  };
+  // Esc ends the race at max_ticks; the count is no limit of its own.
+  run_simulated_ticks(&simulated_tick, LONG_MAX, steer, draw_and_check);
   end_race();
   // The next race lays the views out afresh; without them the heap holds only what lasts the run.
   for (int v = 0; v < MAX_VIEWS; v++) release_view(&views[v]);

@@ -2,7 +2,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,23 +18,23 @@ constexpr int PREVIEW_CELL = 4;
 constexpr int PREVIEW_HEADER = 20;
 constexpr int PREVIEW_DEPTH = 24;
 
-// The map file's bytes, written to `file`; `shown` names it in a message.
-static int write_map_file(const char *file, const char *shown) {
-  FILE *out = fopen(file, "wb");
-  if (!out) {
-    report_file("cannot write the map %s", shown);
-    return 0;
-  }
-  unsigned char version[4];
-  for (int b = 0; b < 4; b++) version[b] = (unsigned char)((unsigned)MAP_VERSION >> (8 * b));
-  int ok = fwrite(MAP_SIGNATURE, 1, MAP_SIGNATURE_SIZE, out) == (size_t)MAP_SIGNATURE_SIZE &&
-           fwrite(version, 1, 4, out) == 4 && fwrite(draft.cells, 1, MAP_BYTES, out) == (size_t)MAP_BYTES;
-  ok = fclose(out) == 0 && ok;
-  if (!ok) report_file("cannot write the map %s", shown);
-  return ok;
+// The map file's bytes: signature, version and cells.
+static int write_map_file(NewFile *f, char *why, int why_size) {
+  static unsigned char bytes[MAP_FILE_SIZE];
+  memcpy(bytes, MAP_SIGNATURE, MAP_SIGNATURE_SIZE);
+  for (int b = 0; b < 4; b++) bytes[MAP_SIGNATURE_SIZE + b] = (unsigned char)((unsigned)MAP_VERSION >> (8 * b));
+  memcpy(bytes + MAP_HEADER_SIZE, draft.cells, MAP_BYTES);
+  return write_new_file(f, bytes, MAP_FILE_SIZE, why, why_size);
 }
 
-int write_track_map(const char *path) { return write_track_files(path, NULL); }
+int write_track_map(const char *path, char *why, int why_size) {
+  static NewFile f;
+  if (begin_new_file(&f, path, why, why_size) && write_map_file(&f, why, why_size) &&
+      finish_new_file(&f, why, why_size) && put_new_file_in_place(&f, why, why_size))
+    return 1;
+  abandon_new_file(&f);
+  return 0;
+}
 
 static int rgb(int r, int g, int b) { return makecol_depth(PREVIEW_DEPTH, r, g, b); }
 
@@ -98,10 +97,13 @@ static void draw_labels(BITMAP *bmp) {
   }
 }
 
-static int write_preview_file(const char *file, const char *shown) {
+// The picture library writes by name: the new file's descriptor is closed first.
+static int write_preview_file(NewFile *f, char *why, int why_size) {
+  close(f->fd);
+  f->fd = -1;
   BITMAP *bmp = create_bitmap_ex(PREVIEW_DEPTH, MAP_CELLS * PREVIEW_CELL, PREVIEW_HEADER + MAP_CELLS * PREVIEW_CELL);
   if (!bmp) {
-    report_file("cannot draw the preview %s", shown);
+    snprintf(why, why_size, "cannot draw the preview %.*s", FILE_NAME_SIZE, f->shown);
     return 0;
   }
   clear_to_color(bmp, rgb(0, 0, 0));
@@ -112,9 +114,9 @@ static int write_preview_file(const char *file, const char *shown) {
   draw_labels(bmp);
   textprintf_ex(bmp, font, 4, 6, rgb(255, 255, 255), -1, "%s  -  %d checkpoints, lap %d cells", draft.title,
                 draft.checkpoint_count, lap_length_cells());
-  int ok = save_bitmap(file, bmp, NULL) == 0;
+  int ok = save_bitmap(f->temp, bmp, NULL) == 0;
   destroy_bitmap(bmp);
-  if (!ok) report_file("cannot write the preview %s", shown);
+  if (!ok) snprintf(why, why_size, "cannot write the preview %.*s", FILE_NAME_SIZE, f->shown);
   return ok;
 }
 
@@ -127,49 +129,23 @@ int same_file(const char *a, const char *b) {
   return !has_a && !has_b && strcmp(a, b) == 0;
 }
 
-// A new file beside `path` that nothing else has: the path, the process and a count, and the
-// path's own extension last, since the picture's format is chosen by it. Empty when none is made.
-static std::string new_file_beside(const char *path) {
-  static int made = 0;
-  const char *extension = get_extension(path);
-  for (int attempt = 0; attempt < 100; attempt++) {
-    std::string name = std::string(path) + "." + std::to_string((long)getpid()) + "-" + std::to_string(made++) +
-                       ".new" + (*extension ? std::string(".") + extension : std::string());
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      close(fd);
-      return name;
-    }
-    if (errno != EEXIST) break;
-  }
-  return "";
-}
-
 int write_track_files(const char *map, const char *preview) {
   const char *paths[2] = {map, preview};
-  std::string files[2];
+  static NewFile files[2];
+  char why[FILE_NAME_SIZE + 160] = "";
   int ok = 1;
+  for (int i = 0; i < 2; i++) files[i].fd = -1, files[i].temp[0] = '\0';
   for (int i = 0; i < 2 && ok; i++) {
     if (!paths[i]) continue;
-    files[i] = new_file_beside(paths[i]);
-    if (files[i].empty()) {
-      report_file("cannot write a new file beside %s", paths[i]);
-      ok = 0;
-    } else {
-      ok = i == 0 ? write_map_file(files[i].c_str(), paths[i]) : write_preview_file(files[i].c_str(), paths[i]);
-    }
+    ok = begin_new_file(&files[i], paths[i], why, sizeof why) &&
+         (i == 0 ? write_map_file(&files[i], why, sizeof why) : write_preview_file(&files[i], why, sizeof why)) &&
+         finish_new_file(&files[i], why, sizeof why);
   }
-  // Every output is whole before any takes the place of an old one.
-  for (int i = 0; i < 2 && ok; i++) {
-    if (!paths[i]) continue;
-    if (rename(files[i].c_str(), paths[i]) != 0) {
-      report_file("cannot put the new %s in place", paths[i]);
-      ok = 0;
-    } else {
-      files[i].clear();
-    }
-  }
-  for (int i = 0; i < 2; i++)
-    if (!files[i].empty()) remove(files[i].c_str());
+  // Every output is whole and on the disk before any takes the place of an old one. The map goes
+  // first: a crash between the two renames leaves the new map beside the old preview.
+  for (int i = 0; i < 2 && ok; i++)
+    if (paths[i]) ok = put_new_file_in_place(&files[i], why, sizeof why);
+  for (int i = 0; i < 2; i++) abandon_new_file(&files[i]);
+  if (!ok) report_file("%s", why);
   return ok;
 }

@@ -2,6 +2,7 @@
 // checkpoints inside the road, straight driving lines for the computer driver on drivable ground
 // and clear of barriers, and ramps whose jumps cannot land on a barrier.
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 
 #include "race/race.h"
@@ -301,6 +302,79 @@ static void check_ramps() {
     }
 }
 
+// ---- road in pieces ------------------------------------------------------
+
+// Road and the patches laid on it; mud is ground a car crawls through, not road.
+static int joins_road(int code) { return is_road_surface(code) && cell_class(code) != CLASS_CRAWL; }
+
+// The piece of road (cells of road and its patches joined along their edges) that holds cell (x, y), found
+// from there and numbered `piece` in `pieces`; whether the start or a checkpoint is in it, and
+// whether it has any plain road (a lone patch of oil on grass is no road).
+static int fill_road_piece(int x, int y, int piece, int *pieces, int *road) {
+  static int queue[MAP_BYTES];
+  static const int DX[4] = {1, -1, 0, 0}, DY[4] = {0, 0, 1, -1};
+  int head = 0, tail = 0, used = 0;
+  *road = 0;
+  pieces[x * MAP_CELLS + y] = piece;
+  queue[tail++] = x * MAP_CELLS + y;
+  while (head < tail) {
+    int cx = queue[head] / MAP_CELLS, cy = queue[head] % MAP_CELLS;
+    head++;
+    int kind = cell_class(draft_cell(cx, cy));
+    *road |= kind == CLASS_ROAD;
+    used |= kind == CLASS_START || kind == CLASS_MARKER;
+    for (int d = 0; d < 4; d++) {
+      int nx = cx + DX[d], ny = cy + DY[d];
+      if (nx < 0 || ny < 0 || nx >= MAP_CELLS || ny >= MAP_CELLS) continue;
+      if (pieces[nx * MAP_CELLS + ny] || !joins_road(draft_cell(nx, ny))) continue;
+      pieces[nx * MAP_CELLS + ny] = piece;
+      queue[tail++] = nx * MAP_CELLS + ny;
+    }
+  }
+  return used;
+}
+
+// The piece of road another piece touches at a corner of cell (x, y) only, or 0.
+static int piece_at_corner(const int *pieces, int x, int y) {
+  int own = pieces[x * MAP_CELLS + y];
+  for (int dx = -1; dx <= 1; dx += 2)
+    for (int dy = -1; dy <= 1; dy += 2) {
+      int nx = x + dx, ny = y + dy;
+      if (nx < 0 || ny < 0 || nx >= MAP_CELLS || ny >= MAP_CELLS) continue;
+      int other = pieces[nx * MAP_CELLS + ny];
+      if (other && other != own) return other;
+    }
+  return 0;
+}
+
+// Road that falls apart: a piece of road with neither the start nor a checkpoint in it that
+// touches other road only at cell corners, as a line drawn on a diagonal does. Cars cannot drive
+// from corner to corner, so no lap uses it. Each such piece is reported once, at the corner.
+static void check_road_pieces() {
+  static int pieces[MAP_BYTES];
+  static unsigned char used[MAP_BYTES + 1], road[MAP_BYTES + 1];
+  memset(pieces, 0, sizeof pieces);
+  int count = 0;
+  for (int x = 0; x < MAP_CELLS; x++)
+    for (int y = 0; y < MAP_CELLS; y++) {
+      if (pieces[x * MAP_CELLS + y] || !joins_road(draft_cell(x, y))) continue;
+      int has_road;
+      count++;
+      used[count] = (unsigned char)fill_road_piece(x, y, count, pieces, &has_road);
+      road[count] = (unsigned char)has_road;
+    }
+  static unsigned char reported[MAP_BYTES + 1];
+  memset(reported, 0, (size_t)count + 1);
+  for (int x = 0; x < MAP_CELLS; x++)
+    for (int y = 0; y < MAP_CELLS; y++) {
+      int piece = pieces[x * MAP_CELLS + y];
+      if (!piece || used[piece] || !road[piece] || reported[piece] || !piece_at_corner(pieces, x, y)) continue;
+      reported[piece] = 1;
+      report_cell(x, y, "road falls apart here: this piece touches the rest only at cell corners, which no car "
+                        "drives across, and no lap uses it (join it along an edge, or take it away)");
+    }
+}
+
 // ---- the whole check ----------------------------------------------------
 
 int validate_track() {
@@ -318,6 +392,7 @@ int validate_track() {
   check_drive_lines_drivable();
   check_barrier_room();
   check_ramps();
+  check_road_pieces();
   return draft.errors - before;
 }
 

@@ -137,13 +137,14 @@ int split_legend_entry(const char *text, int *symbol, char kind[LEGEND_KIND_SIZE
   return 1;
 }
 
-// Divisors of the map side: the grid must cover the map exactly.
-static int valid_scale(int scale) { return scale >= 1 && scale <= MAP_CELLS && MAP_CELLS % scale == 0; }
+// Divisors of the map side: the grid must cover the map exactly. Taken as read, before any
+// narrowing, so that 4294967297 is not scale 1.
+static int valid_scale(long scale) { return scale >= 1 && scale <= MAP_CELLS && MAP_CELLS % scale == 0; }
 
 static void read_scale(int line, const char *value) {
   char *end;
   long scale = strtol(value, &end, 10);
-  if (end == value || *end != '\0' || !valid_scale((int)scale)) {
+  if (end == value || *end != '\0' || !valid_scale(scale)) {
     report_line(line, "scale must divide %d (1, 2, 3, 5, 6, 10, 15, 25, 30, 50, 75 or 150)", MAP_CELLS);
     return;
   }
@@ -220,13 +221,20 @@ static void mark_start(int line, int gx, int gy) {
   draft.start_line = line;
 }
 
+int read_label_digits(const char *row, int *number) {
+  int digits = 0;
+  *number = 0;
+  // The number stops growing once it is out of range, however many digits follow.
+  for (; isdigit((unsigned char)row[digits]); digits++)
+    if (*number < LABEL_COUNT) *number = *number * 10 + (row[digits] - '0');
+  if (*number > LABEL_COUNT) *number = LABEL_COUNT;
+  return digits;
+}
+
 // A checkpoint label: the digits from column gx on; returns how many characters it takes.
 static int mark_label(int line, const char *row, int gx, int gy) {
-  int digits = 0;
-  int number = 0;
-  // The number stops growing once it is out of range, however many digits follow.
-  for (; isdigit((unsigned char)row[gx + digits]); digits++)
-    if (number < LABEL_COUNT) number = number * 10 + (row[gx + digits] - '0');
+  int number;
+  int digits = read_label_digits(row + gx, &number);
   if (digits > MAX_LABEL_DIGITS || number >= LABEL_COUNT) {
     report_line(line, "checkpoint %.*s is beyond the last a track may use (%d)", digits, row + gx,
                 LABEL_COUNT - 1);

@@ -17,17 +17,8 @@ int is_road_surface(int code) {
 
 enum KerbSide { KERB_N = 1, KERB_E = 2, KERB_S = 4, KERB_W = 8 };
 
-static int kerbs_of(int x, int y) {
-  int kerbs = 0;
-  if (!is_road_surface(draft_cell(x, y - 1))) kerbs |= KERB_N;
-  if (!is_road_surface(draft_cell(x + 1, y))) kerbs |= KERB_E;
-  if (!is_road_surface(draft_cell(x, y + 1))) kerbs |= KERB_S;
-  if (!is_road_surface(draft_cell(x - 1, y))) kerbs |= KERB_W;
-  return kerbs;
-}
-
-// The tile for a set of kerbs; 0 for kerbs on opposite sides, which no tile draws.
-static int tile_for(int kerbs) {
+int road_tile_for_kerbs(int north, int east, int south, int west) {
+  int kerbs = (north ? KERB_N : 0) | (east ? KERB_E : 0) | (south ? KERB_S : 0) | (west ? KERB_W : 0);
   switch (kerbs) {
   case 0: return ROAD_PLAIN;
   case KERB_N: return ROAD_KERB_N;
@@ -42,6 +33,12 @@ static int tile_for(int kerbs) {
   }
 }
 
+// A kerb on every side of cell (x, y) whose neighbour is not road.
+static int tile_from_neighbours(int x, int y) {
+  return road_tile_for_kerbs(!is_road_surface(draft_cell(x, y - 1)), !is_road_surface(draft_cell(x + 1, y)),
+                             !is_road_surface(draft_cell(x, y + 1)), !is_road_surface(draft_cell(x - 1, y)));
+}
+
 int pick_road_tiles() {
   static unsigned char picked[MAP_BYTES];
   int errors = draft.errors;
@@ -51,7 +48,7 @@ int pick_road_tiles() {
       int i = x * MAP_CELLS + y;
       picked[i] = draft.cells[i];
       if (!draft.road[i]) continue;
-      int tile = tile_for(kerbs_of(x, y));
+      int tile = tile_from_neighbours(x, y);
       if (!tile) report_cell(x, y, "road narrower than two cells: a road needs two cells across to lay its kerbs");
       picked[i] = (unsigned char)(tile ? tile : ROAD_PLAIN);
     }

@@ -10,7 +10,8 @@ constexpr int LABEL_COUNT = MAX_TRACK_CHECKPOINTS;
 // Past this many messages about one source the rest only add noise; they are counted.
 constexpr int MAX_MESSAGES = 40;
 constexpr int TITLE_SIZE = 64;
-constexpr int FILE_NAME_SIZE = 256;
+// Room for any path the system takes (PATH_MAX); a longer one is refused, never cut.
+constexpr int FILE_NAME_SIZE = 4096;
 
 // The track as its source describes it, cell by cell; road cells hold ROAD_PLAIN until
 // pick_road_tiles runs. Column-major like the map, so cell (x, y) is element x * MAP_CELLS + y.
@@ -52,6 +53,10 @@ int is_comment_or_blank(const char *text);
 constexpr int LEGEND_KIND_SIZE = 32;
 int split_legend_entry(const char *text, int *symbol, char kind[LEGEND_KIND_SIZE], const char **name);
 
+// The run of digits that starts `row` (a checkpoint label): how many digits it has, with their
+// number in `number`, or LABEL_COUNT for any number beyond the last label.
+int read_label_digits(const char *row, int *number);
+
 // Every rule broken since the draft was last filled, kept for programs that show them in a list
 // rather than print them: the rule in words and the place it names.
 constexpr int MAX_TRACK_PROBLEMS = 64;
@@ -82,6 +87,11 @@ void report_messages_left_out();
 
 // Ground a car drives on as road: the road itself and every patch laid on it.
 int is_road_surface(int code);
+
+// The one kerb rule: the road picture of a road cell with a kerb on each side that is non-zero
+// (each side that borders ground off the road): ROAD_PLAIN, a kerb or an outer corner; 0 for kerbs
+// on opposite sides, which no picture draws.
+int road_tile_for_kerbs(int north, int east, int south, int west);
 
 // Gives every road cell its tile from the kerbs it needs; 1 done, 0 after reporting road
 // narrower than two cells, which no tile fits.
@@ -141,13 +151,56 @@ void measure_race_numbers();
 // Runs the race's set-up on the draft and notes its grid, start box and checkpoints.
 void measure_race_setup();
 
+// ---- new_file.cpp: files written in place of old ones --------------------
+
+// What writing over `path` meets: the file the name leads to through its symbolic links, and what
+// about it asks for care before it is replaced.
+struct OutputFacts {
+  char target[FILE_NAME_SIZE];
+  int exists;
+  int read_only;
+  int links; // hard links: other names that keep the old file when this one gets a new file
+  long long size;
+  long long mtime_sec;
+  long mtime_nsec;
+  unsigned long long device;
+  unsigned long long inode;
+};
+
+// 1 with the facts; 0 when `path` cannot be written over at all (not a regular file, a name too
+// long, a link that leads nowhere it can follow), with the reason.
+int inspect_output(const char *path, OutputFacts *facts, char *why, int why_size);
+
+// A new file made beside the file a name leads to, to take its place once whole: begin it (it is
+// open in `fd`, with the old file's permissions, or the usual ones less the umask), write it (or
+// close `fd` and write `temp` by name), finish it (synced and closed), then put it in place (renamed
+// over the old one). Each 1 done, 0 with the reason; after a failure, abandon it (it is removed).
+struct NewFile {
+  char shown[FILE_NAME_SIZE];  // the name as given, for messages
+  char target[FILE_NAME_SIZE]; // what it replaces
+  char temp[FILE_NAME_SIZE + 160];
+  int fd;
+};
+int begin_new_file(NewFile *f, const char *path, char *why, int why_size);
+// Every byte is written, or it is a failure.
+int write_new_file(NewFile *f, const void *bytes, long size, char *why, int why_size);
+int finish_new_file(NewFile *f, char *why, int why_size);
+int put_new_file_in_place(NewFile *f, char *why, int why_size);
+void abandon_new_file(NewFile *f);
+
+// The whole of it for bytes held in memory.
+int write_file_safely(const char *path, const void *bytes, long size, char *why, int why_size);
+
 // ---- output.cpp: map file and preview -----------------------------------
 
-// Each output is written to a new file beside it and renamed into place, so that a failure
-// leaves the old file whole. 1 written, 0 cannot write (reported).
+// Each output is written to a new file beside the file its name leads to, synced and renamed into
+// place, so that a failure leaves the old file whole; the name gets the new file, and other hard
+// links keep the old one. An output that is not a regular file is never written over. 1 written,
+// 0 cannot write (reported).
 
-// Writes the map file.
-int write_track_map(const char *path);
+// Writes the map file over whatever regular file `path` leads to, for a program that has asked its
+// user first; 1 written, 0 with the reason (not reported).
+int write_track_map(const char *path, char *why, int why_size);
 
 // Writes a picture of the track with its checkpoints and driving lines as a 24-bit BMP.
 int write_track_preview(const char *path);
