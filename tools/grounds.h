@@ -22,7 +22,7 @@ enum Setting { SETTING_MEADOW, SETTING_DESERT, SETTING_SNOW, SETTING_FOREST, SET
 // Setting s has its slow ground at GROUNDS[2 s] and its very slow one at GROUNDS[2 s + 1].
 constexpr Ground GROUNDS[2 * SETTING_COUNT] = {
     {10, "meadow grass", "meadow", 14, {73, 142, 50}},
-    {14, "marsh", "meadow", 10, {42, 79, 70}},
+    {14, "marsh", "meadow", 10, {41, 75, 55}},
     {11, "packed sand", "desert", 15, {174, 138, 83}},
     {15, "dunes", "desert", 11, {147, 111, 63}},
     {12, "snow", "snowfield", 16, {136, 145, 168}},

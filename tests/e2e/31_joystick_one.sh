@@ -12,14 +12,7 @@ need_tracks 1
 # Track 1 of this game folder is the circle track: the game reads the map of its working folder.
 rm -f "$GAME/track1.map"
 write_circle_track "$GAME/track1.map"
-attach_joysticks 1
-MENU_HINT=$JOYSTICK_HINT_1
-menu_with_stick 0
-start_game_with_joysticks
-reach_title
-no_message_box
-stick_tap 0 0
-wait_for 15 menu matches "$(menu_reference menu 1)" "$MINIMAP_BOX"
+menu_on_stick 1
 pass "button 0 left the title for the menu, which names the joystick"
 # Button 1 is read like the others and does nothing anywhere.
 stick_tap 0 1

@@ -10,14 +10,7 @@ set -u
 . "$E2E_DIR/joystick.sh"
 begin_journey
 need_tracks 1
-attach_joysticks 2
-MENU_HINT=$JOYSTICK_HINT_1
-menu_with_stick 0
-start_game_with_joysticks
-reach_title
-no_message_box
-stick_tap 0 0
-wait_for 15 menu matches "$(menu_reference menu 1)" "$MINIMAP_BOX"
+menu_on_stick 2
 
 CONTROLS=("Joystick1" "Joystick2" "Arrow keys, Enterto Go" "W,A,S,D, F to Go")
 menu_select 4

@@ -92,6 +92,20 @@ menu_with_stick() {
   }
 }
 
+# menu_on_stick STICKS: the game started with STICKS sticks plugged in, its title left with the
+# first stick's button 0, and the menu as it first opens, moved with the first stick, which the
+# hint names.
+menu_on_stick() {
+  attach_joysticks "$1"
+  MENU_HINT=$JOYSTICK_HINT_1
+  menu_with_stick 0
+  start_game_with_joysticks
+  reach_title
+  no_message_box
+  stick_tap 0 0
+  wait_for 15 menu matches "$(menu_reference menu 1)" "$MINIMAP_BOX"
+}
+
 # no_message_box: start-up showed no message (no joystick failure, no calibration error).
 no_message_box() {
   local box

@@ -139,27 +139,19 @@ int standin_ioctl(int number, unsigned long request, void *arg) {
 
 extern "C" {
 
-int open(const char *path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = (mode_t)va_arg(ap, int);
-    va_end(ap);
-  }
-  return open_any("open", path, flags, mode);
-}
+// The mode argument is there only when the flags create a file.
+#define OPEN_WITH_MODE(real_name)                                                                  \
+  mode_t mode = 0;                                                                                 \
+  if (flags & (O_CREAT | O_TMPFILE)) {                                                             \
+    va_list ap;                                                                                    \
+    va_start(ap, flags);                                                                           \
+    mode = (mode_t)va_arg(ap, int);                                                                \
+    va_end(ap);                                                                                    \
+  }                                                                                                \
+  return open_any(real_name, path, flags, mode);
 
-int open64(const char *path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = (mode_t)va_arg(ap, int);
-    va_end(ap);
-  }
-  return open_any("open64", path, flags, mode);
-}
+int open(const char *path, int flags, ...) { OPEN_WITH_MODE("open") }
+int open64(const char *path, int flags, ...) { OPEN_WITH_MODE("open64") }
 
 int ioctl(int fd, unsigned long request, ...) {
   va_list ap;

@@ -177,7 +177,14 @@ void own_file_changed(const std::string &path) {
   change_document();
 }
 
-enum Target { SAVE_AS_OVER_ANOTHER, SAVE_OWN, SAVE_OWN_CHANGED_ON_DISK, SAVE_OWN_READ_ONLY, SAVE_OWN_HARD_LINKED };
+enum Target {
+  SAVE_AS_OVER_ANOTHER,
+  SAVE_OWN,
+  SAVE_OWN_CHANGED_ON_DISK,
+  SAVE_OWN_REPLACED_ON_DISK,
+  SAVE_OWN_READ_ONLY,
+  SAVE_OWN_HARD_LINKED
+};
 
 TEST(EditFiles, ReplacingAFileIsAskedAndCancelKeepsIt) {
   const struct {
@@ -188,6 +195,8 @@ TEST(EditFiles, ReplacingAFileIsAskedAndCancelKeepsIt) {
       {"Save As onto another file", SAVE_AS_OVER_ANOTHER, "other.txt already exists."},
       {"Save onto the file it was opened from", SAVE_OWN, ""},
       {"another program appended to the file since it was opened", SAVE_OWN_CHANGED_ON_DISK,
+       "track.txt has changed on disk since it was opened."},
+      {"a second editor saved the file by renaming a new one over it, of the same size", SAVE_OWN_REPLACED_ON_DISK,
        "track.txt has changed on disk since it was opened."},
       {"the file is read-only", SAVE_OWN_READ_ONLY, "track.txt is read-only."},
       {"the file has a second name", SAVE_OWN_HARD_LINKED, "track.txt has 1 other name (hard links)."},
@@ -203,6 +212,10 @@ TEST(EditFiles, ReplacingAFileIsAskedAndCancelKeepsIt) {
         FILE *f = fopen(path.c_str(), "ab");
         fputs("; a line another program added\n", f);
         fclose(f);
+      }
+      if (c.target == SAVE_OWN_REPLACED_ON_DISK) {
+        write_file(folder + "/new.txt", read_file(path));
+        ASSERT_EQ(rename((folder + "/new.txt").c_str(), path.c_str()), 0);
       }
       if (c.target == SAVE_OWN_READ_ONLY) chmod(path.c_str(), 0444);
       if (c.target == SAVE_OWN_HARD_LINKED) {

@@ -357,12 +357,13 @@ static void paint_meadow_grass(BITMAP *b) {
 static void paint_marsh(BITMAP *b) {
   for (int y = 0; y < C; y++)
     for (int x = 0; x < C; x++) {
-      float wet = tile_noise(x, y, 8, C, 24) * 0.7f + tile_noise(x, y, 4, C, 25) * 0.3f;
+      float wet = tile_noise(x, y, 16, C, 24) * 0.55f + tile_noise(x, y, 8, C, 25) * 0.3f +
+                  tile_noise(x, y, 4, C, 29) * 0.15f;
       int colour;
-      if (wet > 0.58f) colour = wet > 0.68f ? PAL_ICE : PAL_ICE + 1;       // open water
-      else if (wet > 0.52f) colour = PAL_MUD + 1;                         // its muddy rim
-      else colour = ramp_pick(PAL_GRASS, 3, ground_noise(x, y, 26));
-      if (colour == PAL_ICE && hash3(x, y, 27) < 2500) colour = PAL_ICE + 2; // a glint on the water
+      if (wet > 0.46f) colour = wet > 0.52f ? PAL_ICE : PAL_NAVY + 4;     // open water, dark at its edge
+      else if (wet > 0.42f) colour = PAL_MUD + 1;                         // its muddy rim
+      else colour = ramp_pick(PAL_GRASS + 1, 3, ground_noise(x, y, 26));
+      if (colour == PAL_ICE && hash3(x, y, 27) < 2500) colour = PAL_ICE + 2; // a glint on it
       putpixel(b, x, y, colour);
     }
   // Reeds: thin stalks with a dark head, in clumps.
