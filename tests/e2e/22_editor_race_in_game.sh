@@ -84,6 +84,14 @@ while :; do
   sleep 0.5
 done
 pass "the game's options menu opened, row $answer highlighted"
+# On track 1, the track it opens on, the minimap is the edited track, cell for cell.
+deadline=$((SECONDS + 10))
+until answer=$($PICTURE minimap "$LAST_SHOT" "$WORK/raced.map"); do
+  [ "$SECONDS" -ge "$deadline" ] && fail "the game's menu does not show the edited track: $answer"
+  sleep 0.5
+  game_snap game_menu
+done
+pass "the game's menu shows the edited track as track 1: $answer"
 
 # START (the row above the one the menu opens on), then button 1 of W, A, S, D: the race.
 xdotool keydown w; sleep 0.1; xdotool keyup w; input
@@ -93,7 +101,7 @@ sleep 4
 game_snap race
 $PICTURE menu_row "$LAST_SHOT" 255 15 >/dev/null && fail "the menu is still shown after START"
 [ "$(colours_in "$LAST_SHOT" 640x400+0+40)" -gt 8 ] || fail "the race shows no track"
-pass "a race started"
+pass "a race started on the edited track"
 [ "$INPUTS" -lt 20 ] || fail "a new user needed $INPUTS inputs, 20 or more"
 pass "from nothing to racing the track in the game: $INPUTS inputs"
 
