@@ -47,7 +47,7 @@ extern EditDoc doc;
 
 // ---- document.cpp: the document and its text ----------------------------
 
-// A new track at scale 2: grass everywhere, a legend of road, grass, sand and barrier.
+// A new track at scale 2: meadow grass everywhere, a legend of road, meadow grass, marsh and barrier.
 void new_document();
 
 // Fills the document from a source's text; 1 done, 0 when the text is not a track source the
