@@ -99,8 +99,13 @@ void install_tick_counters();
 extern void (*pace_idle_hook)(void);
 
 // Milliseconds the real idle hook rests, `since_tick_ms` after the loop last found a tick owed:
-// until two before the next tick is due, at least 1, at most 31 (a clock that went back).
-int idle_rest_ms(double since_tick_ms);
+// until a quarter of a millisecond before the next tick is due, at least a quarter, and never past
+// the next tick (a clock that went back).
+double idle_rest_ms(double since_tick_ms);
+
+// Sends what was drawn to the display and takes the events that came from it, at once rather than
+// at the library's next background cycle (display_link.cpp). Does nothing without an X display.
+void sync_with_display();
 
 // The one loop every screen runs: each pass runs every owed logic step back to back, then draws
 // once (unless nothing changed since the last drawing), then leaves when done() is non-zero, or
