@@ -10,31 +10,6 @@
 #include "shell/shell.h"
 #include "track/track.h"
 
-StartLine start_line = {-1, 0, 0, -1};
-
-static int is_road_code(int code) { return code >= CELL_ROAD_FIRST && code <= CELL_ROAD_LAST; }
-
-void find_start_line() {
-  start_line = StartLine{-1, 0, 0, -1};
-  for (int column = 0; column < MAP_CELLS; column++)
-    for (int row = 0; row < MAP_CELLS; row++)
-      if (map_cell(column, row) == CELL_START) start_line = StartLine{row, column, column, column};
-  if (start_line.row < 0) return;
-  while (start_line.first_column > 0 && is_road_code(map_cell(start_line.first_column - 1, start_line.row)))
-    start_line.first_column--;
-  while (start_line.last_column < MAP_CELLS - 1 && is_road_code(map_cell(start_line.last_column + 1, start_line.row)))
-    start_line.last_column++;
-}
-
-// The code whose picture cell (cx, cy) shows: its own, or the start cell's on the start line.
-static int drawn_code(int cx, int cy) {
-  int code = map_cell(cx, cy);
-  if (cy == start_line.row && cx >= start_line.first_column && cx <= start_line.last_column && is_road_code(code) &&
-      map_cell(start_line.column, cy) == CELL_START)
-    return CELL_START;
-  return code;
-}
-
 // Whether each cell picture may be copied whole instead of drawn masked, and the picture that
 // answer belongs to (so a reloaded datafile is looked at again).
 struct CellCopyRule {
@@ -162,7 +137,7 @@ static void lay_new_cells(const View *view, CellCache *cache) {
     for (int cx = view->first_cell_x; cx < view->end_cell_x; cx++) {
       int sx = cx % cache->columns;
       int i = sy * cache->columns + sx;
-      int code = drawn_code(cx, cy);
+      int code = map_cell(cx, cy);
       if (cache->code[i] == code) continue;
       const unsigned char *tile = tile_of(code);
       for (int py = 0; py < CELL_SIZE; py++)
@@ -284,7 +259,7 @@ static void draw_view_cells_in_order(const View *view) {
   for (int cx = view->first_cell_x; cx < view->end_cell_x; cx++) {
     int px = (cx - view->first_cell_x) * CELL_SIZE - view->cell_offset_x;
     for (int cy = view->first_cell_y; cy < view->end_cell_y; cy++) {
-      int code = drawn_code(cx, cy);
+      int code = map_cell(cx, cy);
       if (code < CELL_PICTURE_FIRST || code > CELL_PICTURE_LAST) continue;
       int py = (cy - view->first_cell_y) * CELL_SIZE - view->cell_offset_y;
       BITMAP *picture = cell_picture(code);
@@ -430,60 +405,33 @@ static void draw_race_picture(BITMAP *bmp, int entry, int x, int y) {
   }
 }
 
-// ---- liveries ------------------------------------------------------------------
+// ---- car pictures ---------------------------------------------------------------
 
-// Row of each car slot: every body colour of the palette sent to the slot's own livery at the same
-// level, every other colour left as it is.
-static unsigned char livery_rows[LIVERY_COUNT][PAL_SIZE];
-static int livery_rows_made = 0;
-
-static void make_livery_rows() {
-  for (int slot = 0; slot < LIVERY_COUNT; slot++)
-    for (int p = 0; p < PAL_SIZE; p++) {
-      int level = (p - CAR_BODY_FIRST) / LIVERY_COUNT;
-      int body = p >= CAR_BODY_FIRST && p <= CAR_BODY_LAST;
-      livery_rows[slot][p] = (unsigned char)(body ? livery_colour(slot, level) : p);
-    }
-  livery_rows_made = 1;
-}
-
-static const unsigned char *livery_row(int slot) {
-  if (!livery_rows_made) make_livery_rows();
-  return livery_rows[slot >= 0 && slot < LIVERY_COUNT ? slot : 0];
-}
-
-int car_colour(int slot, const unsigned char *tint, int p) { return livery_row(slot)[tint ? tint[p] : p]; }
-
-void paint_car_picture(BITMAP *bmp, BITMAP *picture, int x, int y, int slot, const unsigned char *tint) {
-  for (int py = 0; py < picture->h; py++)
-    for (int px = 0; px < picture->w; px++) {
-      int p = getpixel(picture, px, py);
-      if (p > 0) putpixel(bmp, x + px, y + py, car_colour(slot, tint, p));
-    }
-}
-
-// Car c's current picture into its own bitmap at (0, 0) in the car's livery; cars after the human
-// players' count go through the tint table first. The bitmap is never cleared, so transparent
-// pixels keep older pictures.
+// Car c's current picture into its own bitmap at (0, 0): cars after the human players' count
+// through the tint table (what draw_lit_sprite with colour 0 does), the others as they are. The
+// bitmap is never cleared, so transparent pixels keep older pictures.
 static void paint_car_bitmap(int c) {
   Car *car = &cars[c];
-  // Strictly greater: the first computer car is tinted no more than the players' cars. With no
+  // Strictly greater: the first computer car is drawn plain, like the players' cars. With no
   // colour map installed there is nothing to tint through.
   const unsigned char *tint = c > human_players && color_map ? color_map->data[0] : nullptr;
+  BITMAP *picture = race_bitmap(car->frame);
   const PictureRuns *r = race_picture_runs_of(car->frame);
   if (!r || !lands_inside(car->bitmap, r, 0, 0)) {
-    paint_car_picture(car->bitmap, race_bitmap(car->frame), 0, 0, c, tint);
+    if (tint)
+      draw_lit_sprite(car->bitmap, picture, 0, 0, 0);
+    else
+      draw_sprite(car->bitmap, picture, 0, 0);
     return;
   }
-  const unsigned char *livery = livery_row(c);
   for (int i = 0; i < r->count; i++) {
     const InkRun &run = r->runs[i];
     unsigned char *to = car->bitmap->line[run.dy] + run.dx;
     const unsigned char *from = r->pixels + run.dy * r->w + run.dx;
     if (tint)
-      for (int k = 0; k < run.length; k++) to[k] = livery[tint[from[k]]];
+      for (int k = 0; k < run.length; k++) to[k] = tint[from[k]];
     else
-      for (int k = 0; k < run.length; k++) to[k] = livery[from[k]];
+      memcpy(to, from, run.length);
   }
 }
 
@@ -624,20 +572,14 @@ static void draw_lap_texts(const View *view, const Car *car) {
              car->lap_time[LAP_MINUTES], car->lap_time[LAP_SECONDS], car->lap_time[LAP_HUNDREDTHS]);
 }
 
-// The countdown digit, or "GO", with its shadow, turned and zoomed; every drawing grows the zoom
-// by 1.1.
+// The countdown digit, or "GO", turned and zoomed; every drawing grows the zoom by 1.1.
 static void draw_countdown(const View *view) {
   if (countdown_active != -1 || !countdown_bitmap) return;
   clear_bitmap(countdown_bitmap);
-  // A dark copy one pixel down and right first: the digit keeps an edge on light ground too.
-  for (int shade = 0; shade < 2; shade++) {
-    int colour = shade ? COUNTDOWN_COLOUR : COUNTDOWN_SHADOW_COLOUR;
-    int at = shade ? 0 : COUNTDOWN_SHADOW_OFFSET;
-    if (countdown_digit > 0)
-      hud_printf(countdown_bitmap, font, at, at, colour, "%d", countdown_digit);
-    else
-      textout_ex(countdown_bitmap, font, "GO", at, at, colour, -1);
-  }
+  if (countdown_digit > 0)
+    hud_printf(countdown_bitmap, font, 0, 0, COUNTDOWN_COLOUR, "%d", countdown_digit);
+  else
+    hud_text(countdown_bitmap, font, "GO", 0, 0, COUNTDOWN_COLOUR);
   float s = countdown_scale + 0.1f;
   countdown_scale = s + 1.0f;
   int k = (int)countdown_scale;
