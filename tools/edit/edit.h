@@ -47,7 +47,7 @@ extern EditDoc doc;
 
 // ---- document.cpp: the document and its text ----------------------------
 
-// A new track at scale 2: grass everywhere, a legend of road, grass, sand and barrier.
+// A new track at scale 2: meadow grass everywhere, a legend of road, meadow grass, marsh and barrier.
 void new_document();
 // The same at another scale and with a title ("" keeps "Untitled"); 0 when the scale does not
 // divide the map's side (the document is then left as it was).
