@@ -13,42 +13,26 @@
 // resolution) and N the number of grabs. The program is then ended. wait only grabs until the
 // screen shows a picture. Grabs go through shared memory when the server offers it.
 // Exit status: 0 seen, 1 not seen within the time-out (or the program ended first), 2 bad use.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "bench/x_grab.h"
 
 static const int EXIT_SEEN = 0;
 static const int EXIT_NOT_SEEN = 1;
 static const int EXIT_BAD_USE = 2;
 
 struct Probe {
-  Display *display;
-  Window root;
-  int width;
-  int height;
+  XGrab screen; // the whole screen
   double timeout;
   const char *shot;
   double longest_gap;
   long polls;
-  XImage *shared; // the shared-memory grab, or null to grab with XGetImage
-  XShmSegmentInfo segment;
 };
-
-static double now_seconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
 
 static int usage() {
   fprintf(stderr, "usage: startup_probe exec [--timeout S] [--shot FILE.ppm] PROGRAM [ARGS...]\n"
@@ -72,44 +56,6 @@ static int shows_picture(XImage *image) {
     for (int x = 0; x < image->width; x++)
       if ((XGetPixel(image, x, y) & mask) != first) return -1;
   return 0;
-}
-
-// A shared-memory image of the root window, when the server can fill one.
-static void attach_shared_grab(Probe *probe) {
-  if (!XShmQueryExtension(probe->display)) return;
-  int screen = DefaultScreen(probe->display);
-  XImage *image = XShmCreateImage(probe->display, DefaultVisual(probe->display, screen),
-                                  DefaultDepth(probe->display, screen), ZPixmap, nullptr, &probe->segment,
-                                  probe->width, probe->height);
-  if (!image) return;
-  probe->segment.shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * image->height, IPC_CREAT | 0600);
-  if (probe->segment.shmid < 0) {
-    XDestroyImage(image);
-    return;
-  }
-  probe->segment.shmaddr = image->data = (char *)shmat(probe->segment.shmid, nullptr, 0);
-  probe->segment.readOnly = False;
-  int attached = XShmAttach(probe->display, &probe->segment);
-  XSync(probe->display, False);
-  // Marked for removal now, so the segment goes with the probe however it ends.
-  shmctl(probe->segment.shmid, IPC_RMID, nullptr);
-  if (!attached) {
-    shmdt(probe->segment.shmaddr);
-    XDestroyImage(image);
-    return;
-  }
-  probe->shared = image;
-}
-
-// One grab of the whole screen; null when it failed. Release it with release_grab.
-static XImage *grab(Probe *probe) {
-  if (probe->shared)
-    return XShmGetImage(probe->display, probe->root, probe->shared, 0, 0, AllPlanes) ? probe->shared : nullptr;
-  return XGetImage(probe->display, probe->root, 0, 0, probe->width, probe->height, AllPlanes, ZPixmap);
-}
-
-static void release_grab(Probe *probe, XImage *image) {
-  if (image && image != probe->shared) XDestroyImage(image);
 }
 
 // Writes the grab as a binary PPM, 8 bits a channel.
@@ -136,12 +82,12 @@ static double grab_until_picture(Probe *probe, double start, pid_t child) {
     double grab_start = now_seconds();
     if (last_grab >= 0 && grab_start - last_grab > probe->longest_gap) probe->longest_gap = grab_start - last_grab;
     last_grab = grab_start;
-    XImage *image = grab(probe);
+    XImage *image = take_grab(&probe->screen);
     double grab_end = now_seconds();
     probe->polls++;
     int seen = image && shows_picture(image);
     if (seen && probe->shot) save_ppm(image, probe->shot);
-    release_grab(probe, image);
+    release_grab(&probe->screen, image);
     if (seen) return grab_end;
     if (grab_end - start > probe->timeout) return -1;
     if (child && waitpid(child, nullptr, WNOHANG) == child) return -1;
@@ -187,17 +133,9 @@ int main(int argc, char **argv) {
     else if (strcmp(argv[i], "--shot") == 0) probe.shot = argv[i + 1];
     else return usage();
   }
-  probe.display = XOpenDisplay(nullptr);
-  if (!probe.display) {
-    fprintf(stderr, "startup_probe: cannot open the display\n");
-    return EXIT_BAD_USE;
-  }
-  probe.root = DefaultRootWindow(probe.display);
-  XWindowAttributes attributes;
-  XGetWindowAttributes(probe.display, probe.root, &attributes);
-  probe.width = attributes.width;
-  probe.height = attributes.height;
-  attach_shared_grab(&probe);
+  Display *display = open_probe_display("startup_probe");
+  if (!display) return EXIT_BAD_USE;
+  attach_grab(&probe.screen, display, 0, 0, 0, 0);
   if (strcmp(argv[1], "exec") == 0) return i < argc ? run_exec(&probe, argv + i) : usage();
   if (strcmp(argv[1], "wait") == 0)
     return grab_until_picture(&probe, now_seconds(), 0) >= 0 ? EXIT_SEEN : EXIT_NOT_SEEN;

@@ -12,8 +12,10 @@ PACKAGES=(
   x11-utils
   # tests: unit, benchmarks, sanitizers and fuzzing, end to end under a virtual X server
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool imagemagick
-  # the start-up probe of the benchmarks reads the screen through Xlib and its shared-memory extension
+  # the probes of the benchmarks read the screen through Xlib and its shared-memory extension
   libx11-dev libxext-dev
+  # the latency probe of the benchmarks presses keys in the X server through its test extension
+  libxtst-dev
   # end-to-end journeys: screenshots are judged by a script in Python's standard library
   python3
   # online journeys: network namespaces on a bridge, and emulated slow and lossy links

@@ -35,14 +35,18 @@ extern const char INSTALLED_DATA_FROM_GAMES[];
 // folder. 1 when it fits in `size` bytes, 0 when not.
 int data_folder_of(const char *executable, char *out, int size);
 
+// The bytes of a path as the file system holds them, from the form the library's
+// get_executable_name gives it in; 1 when they fit in `size` bytes, 0 when not.
+int path_bytes_of_library_name(const char *name, char *out, int size);
+
 // Sets data_folder from the running executable's path (after install_allegro).
 void find_data_folder();
 
 // The software synthesiser's instrument patches, made at build time beside the datafiles.
 #define PATCHES_FILE "patches.dat"
 
-// Points the library's synthesiser at PATCHES_FILE in data_folder when it is there (before
-// install_sound). The library only looks beside the executable; an installed game keeps its
+// Points the library's synthesiser at PATCHES_FILE where data_file_path finds it, when it is
+// there (before install_sound). The library only looks beside the executable; an installed game keeps its
 // patches with its other files. Goes into the library's in-memory configuration: nothing is written.
 void use_data_folder_patches();
 
@@ -99,8 +103,13 @@ void install_tick_counters();
 extern void (*pace_idle_hook)(void);
 
 // Milliseconds the real idle hook rests, `since_tick_ms` after the loop last found a tick owed:
-// until two before the next tick is due, at least 1, at most 31 (a clock that went back).
-int idle_rest_ms(double since_tick_ms);
+// until a quarter of a millisecond before the next tick is due, at least a quarter, and never past
+// the next tick (a clock that went back).
+double idle_rest_ms(double since_tick_ms);
+
+// Sends what was drawn to the display and takes the events that came from it, at once rather than
+// at the library's next background cycle (display_link.cpp). Does nothing without an X display.
+void sync_with_display();
 
 // The one loop every screen runs: each pass runs every owed logic step back to back, then draws
 // once (unless nothing changed since the last drawing), then leaves when done() is non-zero, or

@@ -2,6 +2,7 @@
 #include <allegro.h>
 
 #include <chrono>
+#include <thread>
 
 #include "shell/shell.h"
 
@@ -12,22 +13,29 @@ std::atomic<int> tick_counters_held{0};
 std::atomic<int> race_clocks_held{0};
 
 constexpr double TICK_MS = 1000.0 / LOGIC_TICKS_PER_SECOND;
-// The timer is a millisecond or so late or early; waking this much before a tick is due covers it.
-constexpr int EARLY_WAKE_MS = 2;
+// The timer thread places each tick within a fraction of a millisecond of its time. The loop wakes
+// this much before the next tick is due, and then looks again this often until it has come.
+constexpr double EARLY_WAKE_MS = 0.25;
+constexpr double TICK_POLL_MS = 0.25;
 
 // When the pacing loop last found a logic step owed: a tick had just come.
 static std::chrono::steady_clock::time_point tick_seen;
 
-int idle_rest_ms(double since_tick_ms) {
+double idle_rest_ms(double since_tick_ms) {
   double ms = TICK_MS - EARLY_WAKE_MS - (since_tick_ms > 0 ? since_tick_ms : 0);
-  return ms > 1 ? (int)ms : 1;
+  return ms > TICK_POLL_MS ? ms : TICK_POLL_MS;
 }
 
-// The real game gives the processor back until shortly before the next tick, then a millisecond
-// at a time: every wake-up costs the processor, and a thousand a second cost more than a frame.
+// The real game gives the processor back until just before the next tick: every wake-up costs
+// the processor, and a step that starts late shows a key late. The library's rest() counts whole
+// milliseconds and oversleeps each by a tenth, so the loop woke two to three milliseconds early
+// and then slept a millisecond at a time, three or four wake-ups a tick. Sleeping to the
+// microsecond, a tick is mostly found at the first wake-up, and within a quarter of a millisecond
+// after it came: when a wake-up finds it already there, the next one comes a little earlier, until
+// one comes just before it again.
 static void rest_until_tick_is_near() {
   std::chrono::duration<double, std::milli> since = std::chrono::steady_clock::now() - tick_seen;
-  rest(idle_rest_ms(since.count()));
+  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(idle_rest_ms(since.count())));
 }
 void (*pace_idle_hook)(void) = rest_until_tick_is_near;
 
@@ -86,7 +94,11 @@ void run_paced_loop(void (*step)(void), void (*draw)(void), int (*done)(void)) {
     // The close button or a signal ends every screen at once, as EXIT ends the menu.
     if (honour_close_request()) return;
     int stepped = 0;
-    if (logic_ticks.load() > 0) tick_seen = std::chrono::steady_clock::now();
+    if (logic_ticks.load() > 0) {
+      tick_seen = std::chrono::steady_clock::now();
+      // The keys as they are now, not as the library last took them.
+      sync_with_display();
+    }
     while (logic_ticks.load() > 0) {
       step();
       logic_ticks--;
@@ -95,6 +107,7 @@ void run_paced_loop(void (*step)(void), void (*draw)(void), int (*done)(void)) {
     // Redrawing an unchanged state only burns the processor (and speeds up per-frame effects).
     if (stepped || !drawn) {
       draw();
+      sync_with_display(); // the frame goes to the screen now
       drawn = 1;
     } else {
       pace_idle_hook();
