@@ -14,19 +14,9 @@ deb=$(ls "$work"/*.deb 2>/dev/null | head -n 1)
 # failure.
 lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian.out" 2>"$work/lintian.err"
 status=$?
-# The editor's manual page is being written; until the package holds one, lintian's warning about
-# the missing page is the one finding allowed. Once the page is in the package nothing is.
-grep -v 'running with root privileges' "$work/lintian.err" >"$work/lintian.problems"
-if ! dpkg-deb -c "$deb" | grep -q '/usr/share/man/man6/gridrush-edit\.6'; then
-  allowed='^W: gridrush: no-manual-page \[usr/games/gridrush-edit\]$'
-  grep -qE "$allowed" "$work/lintian.out" && echo "note: the package has no manual page for gridrush-edit yet"
-  grep -vE "$allowed" "$work/lintian.out" >"$work/lintian.rest"
-  mv "$work/lintian.rest" "$work/lintian.out"
-  grep -qE '^[EW]: ' "$work/lintian.out" || status=0
-fi
 if [ "$status" -ne 0 ] || grep -qE '^[EW]: ' "$work/lintian.out"; then
   echo "FAIL: lintian (status $status) on ${deb##*/}:"
-  cat "$work/lintian.out" "$work/lintian.problems" | sed 's/^/  /'
+  cat "$work/lintian.out" "$work/lintian.err" | grep -v 'running with root privileges' | sed 's/^/  /'
   exit 1
 fi
 echo "ok: lintian finds no error or warning in ${deb##*/}"
