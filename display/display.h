@@ -48,7 +48,7 @@ void scroll_view_left(const Car *car, View *view);
 void scroll_view_right(const Car *car, View *view);
 void clamp_view(View *view);
 
-// ---- render.cpp ---------------------------------------------------------
+// ---- the race frame: render.cpp and its parts (display/frame_parts.h) ---
 
 // Palette indices of the heads-up display.
 constexpr int HUD_TEXT_COLOUR = 255;
@@ -58,10 +58,12 @@ constexpr int DIVIDER_COLOUR = 15;
 // Draws one race frame in every active view and copies it to the screen; makes the end check.
 void draw_race_frame();
 
-// The view's canvas holds no cell pictures the frame may keep using (a new or released canvas).
+// cell_canvas.cpp: the view's canvas holds no cell pictures the frame may keep using (a new or
+// released canvas).
 void forget_view_cells(const View *view);
 
-// Learns how the library draws big_font's characters, drawing them into `scratch` (an 8-bit memory
-// bitmap, cleared afterwards), so that frames write heads-up text without the library's per-pixel
-// tests. Nothing without bigpics.dat, or when the scratch is too small; frames then use the library.
+// hud.cpp: learns how the library draws big_font's characters, drawing them into `scratch` (an
+// 8-bit memory bitmap, cleared afterwards), so that frames write heads-up text without the
+// library's per-pixel tests. Nothing without bigpics.dat, or when the scratch is too small; frames
+// then use the library.
 void learn_hud_font(BITMAP *scratch);
