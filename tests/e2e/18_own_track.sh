@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # A player's own track: the installed game started in a folder that holds a track1.map of its own
 # (here a copy of track 5) loads that map as track 1 (the menu's minimap shows the map the race
-# runs on), and the installed tracks as the
-# others.
+# runs on), and the installed tracks as the others.
 set -u
 . "$(dirname "$0")/journey.sh" "$1" "$2" "18 own track"
 begin_journey
