@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "input/input.h"
 #include "race/race.h"
+#include "race/race_state.h"
 #include "shell/assets.h"
 #include "shell/shell.h"
 #include "track/track.h"
@@ -86,17 +87,9 @@ int busiest_track() { return best_track(0); }
 
 // The run-wide values and control records as the options menu leaves them, every car a computer's.
 static void configure_race(int racers, int humans) {
+  configure_race_values(racers, 3, 0);
   sound_on = 0;
-  demo_mode = 0;
-  quit_requested = 0;
-  racer_count = racers;
-  race_laps = 3;
-  ai_tolerance = tolerance_for_difficulty(0);
   human_players = humans;
-  for (int i = 0; i < MAX_CARS; i++) {
-    controls[i] = ControlRecord{};
-    controls[i].type = Computer;
-  }
 }
 
 void bench_race_tick() {

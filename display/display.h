@@ -48,56 +48,22 @@ void scroll_view_left(const Car *car, View *view);
 void scroll_view_right(const Car *car, View *view);
 void clamp_view(View *view);
 
-// ---- render.cpp ---------------------------------------------------------
+// ---- the race frame: render.cpp and its parts (display/frame_parts.h) ---
 
 // Palette indices of the heads-up display.
 constexpr int HUD_TEXT_COLOUR = 255;
 constexpr int COUNTDOWN_COLOUR = 15;
-constexpr int COUNTDOWN_SHADOW_COLOUR = 1; // the palette's darkest opaque colour
-constexpr int COUNTDOWN_SHADOW_OFFSET = 1; // pixels down and right of the digit
 constexpr int DIVIDER_COLOUR = 15;
-
-// Car liveries. Each car slot paints its body in colours of its own, whatever the design and the
-// tint table: the palette keeps one livery per slot at every body level, interleaved, so that level
-// L of slot j is CAR_BODY_FIRST + L * LIVERY_COUNT + j. The two designs are painted in the liveries
-// of slots 0 (even design) and 1 (odd design); a tint moves a body colour up by at most 4, which
-// stays inside its level, and the slot's row then sends every colour of a level to its own.
-constexpr int LIVERY_COUNT = MAX_CARS;
-constexpr int LIVERY_LEVELS = 6; // highlight, light, mid, dark, deep, stripe
-constexpr int CAR_BODY_FIRST = 123;
-constexpr int CAR_BODY_LAST = CAR_BODY_FIRST + LIVERY_LEVELS * LIVERY_COUNT - 1;
-constexpr int livery_colour(int slot, int level) { return CAR_BODY_FIRST + level * LIVERY_COUNT + slot; }
-
-// Colour p of a car picture as car slot `slot` shows it: moved by `tint` first (null: not tinted),
-// then body colours into the slot's livery.
-int car_colour(int slot, const unsigned char *tint, int p);
-// A car picture into `bmp` at (x, y) as car slot `slot` shows it, transparent pixels left alone.
-void paint_car_picture(BITMAP *bmp, BITMAP *picture, int x, int y, int slot, const unsigned char *tint);
-
-// The start line across the road: the road cells of the start cell's row, from the start cell out
-// to the first cell either side that is not road, are drawn with the start cell's picture. The map
-// keeps their codes; only their picture changes.
-struct StartLine {
-  int row;          // -1: no start line
-  int column;       // the start cell's
-  int first_column; // inclusive
-  int last_column;
-};
-
-extern StartLine start_line;
-
-// Finds the start line on the map as it is now (the race's start cell is the last code 20 in the
-// map's column-major order); no line when the map has no start cell. A map changed since shows no
-// line unless its start cell is still where it was.
-void find_start_line();
 
 // Draws one race frame in every active view and copies it to the screen; makes the end check.
 void draw_race_frame();
 
-// The view's canvas holds no cell pictures the frame may keep using (a new or released canvas).
+// cell_canvas.cpp: the view's canvas holds no cell pictures the frame may keep using (a new or
+// released canvas).
 void forget_view_cells(const View *view);
 
-// Learns how the library draws big_font's characters, drawing them into `scratch` (an 8-bit memory
-// bitmap, cleared afterwards), so that frames write heads-up text without the library's per-pixel
-// tests. Nothing without bigpics.dat, or when the scratch is too small; frames then use the library.
+// hud.cpp: learns how the library draws big_font's characters, drawing them into `scratch` (an
+// 8-bit memory bitmap, cleared afterwards), so that frames write heads-up text without the
+// library's per-pixel tests. Nothing without bigpics.dat, or when the scratch is too small; frames
+// then use the library.
 void learn_hud_font(BITMAP *scratch);

@@ -19,6 +19,7 @@
 #include "fuzz/memory_file.h"
 #include "input/input.h"
 #include "race/race.h"
+#include "race/race_state.h"
 #include "shell/assets.h"
 #include "shell/shell.h"
 #include "track/track.h"
@@ -66,15 +67,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 // Every race global as the program starts, so that one input never depends on the one before.
 static void reset_world() {
-  clear_track_map();
-  clear_checkpoints();
-  checkpoint_count = 0;
-  for (Car &car : cars) car = Car{};
-  for (ControlRecord &c : controls) c = ControlRecord{};
-  for (RaceResult &r : results) r = RaceResult{};
+  for (View &v : views) release_view(&v);
+  reset_race_state();
   restore_default_settings();
   for (int k = 0; k < KEY_MAX; k++) key[k] = 0;
-  logic_ticks = 0;
 }
 
 static uint8_t byte_at(const uint8_t *data, size_t size, size_t at) {

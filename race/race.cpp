@@ -204,7 +204,6 @@ void setup_race() {
   // The scan reads the markers, so they become road only after it.
   checkpoint_count = scan_checkpoints();
   erase_markers();
-  find_start_line();
   drop_bitmap(&countdown_bitmap);
   countdown_bitmap = new_cleared_bitmap(COUNTDOWN_BITMAP_W, COUNTDOWN_BITMAP_H);
   start_engine(ENGINE_SOUND_0);

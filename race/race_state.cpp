@@ -67,8 +67,6 @@ void reset_race_state() {
   clear_track_map();
   clear_checkpoints();
   checkpoint_count = 0;
-  // On the empty map: no start line.
-  find_start_line();
   for (Car &car : cars) car = Car{};
   for (ControlRecord &c : controls) c = ControlRecord{};
   for (RaceResult &r : results) r = RaceResult{};

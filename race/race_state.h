@@ -20,7 +20,6 @@
   SHARED(track_map)                                                                                  \
   SHARED(checkpoints)                                                                                \
   SHARED(checkpoint_count)                                                                           \
-  SHARED(start_line)                                                                                 \
   SHARED(cars)                                                                                       \
   SHARED(controls)                                                                                   \
   SHARED(results)                                                                                    \

@@ -72,8 +72,26 @@ if [ "$status" -ne 0 ] || sanitizer_spoke "$asan/soak.log"; then
   failures=$((failures + 1))
 fi
 
-echo "sanitize: the game, every screen"
-"$root/tests/soak/sanitized_game.sh" "$asan/game" "$asan/sanitized_game" || failures=$((failures + 1))
+# Twice side by side: with the real fonts, and from a folder whose fonts lack most of what the game
+# writes (capitals and the library's stand-in '^' in the menu font, digits and capitals in the big
+# one), which the game reads before its own.
+echo "sanitize: the game, every screen, with the real fonts and with fonts that lack characters"
+few=$asan/game-few-characters
+rm -rf "$few" && mkdir -p "$few"
+python3 "$root/tests/lib/mono_font.py" 65 94 "$few/menu-font"
+python3 "$root/tests/lib/mono_font.py" 48 90 "$few/big-font"
+python3 "$root/tests/lib/replace_entry.py" "$game/bigpics.dat" "$few/half.dat" 0 FONT "$few/menu-font"
+python3 "$root/tests/lib/replace_entry.py" "$few/half.dat" "$few/bigpics.dat" 2 FONT "$few/big-font"
+rm "$few/half.dat" "$few/menu-font" "$few/big-font"
+for f in "$asan"/game/*; do [ -e "$few/$(basename "$f")" ] || ln -s "$f" "$few/"; done
+"$root/tests/soak/sanitized_game.sh" "$asan/game" "$asan/sanitized_game" >"$asan/walk.log" 2>&1 &
+walk=$!
+"$root/tests/soak/sanitized_game.sh" "$few" "$asan/sanitized_game_few_characters" >"$asan/walk-few.log" 2>&1 &
+walk_few=$!
+wait "$walk" || failures=$((failures + 1))
+cat "$asan/walk.log"
+wait "$walk_few" || failures=$((failures + 1))
+cat "$asan/walk-few.log"
 
 [ "$failures" -eq 0 ] && echo "sanitize: clean"
 [ "$failures" -eq 0 ]

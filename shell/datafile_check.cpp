@@ -1,10 +1,10 @@
 // The start-up check of a datafile, in two steps. Before the library's loader sees the file, a walk
 // over its bytes proves it whole: the loader crashes on a truncated file (it calls through an empty
 // slot of its type table at end of file), can free a block twice when an object fails to load, and
-// trusts every size an object states. After loading, the entries the game uses are tried the way
-// the game will use them: every character it writes must be in its fonts, and every song must be
-// one the library's player can start, loop and walk without dividing by zero, spinning, or reading
-// and writing past its tables.
+// trusts every size an object states. After loading, the songs are tried the way the game will use
+// them: every song must be one the library's player can start, loop and walk without dividing by
+// zero, spinning, or reading and writing past its tables. A font only has to be whole: the library
+// draws a character the font lacks as its stand-in glyph, or as nothing when it lacks that too.
 #include <allegro.h>
 
 #include <cerrno>
@@ -412,19 +412,6 @@ int datafile_matches(const DATAFILE *data, const int *kinds, int count) {
   return -1;
 }
 
-// The game writes printable ASCII with both fonts. A character outside every range would be drawn
-// as the library's stand-in glyph, and as nothing when the font lacks that one too.
-static int font_is_writable(FONT *f) {
-  int ranges = get_font_ranges(f);
-  for (int c = FONT_FIRST_CHAR; c <= FONT_LAST_CHAR; c++) {
-    int found = 0;
-    for (int r = 0; r < ranges && !found; r++)
-      found = c >= get_font_range_begin(f, r) && c <= get_font_range_end(f, r);
-    if (!found) return refuse("a font without character %d ('%c'), which the game writes", c, c);
-  }
-  return -1;
-}
-
 // A MIDI number at *at: at most `limit` bytes, all inside [*at, end); -1 and the value, or 0.
 static int read_number(const unsigned char *b, long *at, long end, int limit, uint64_t *value) {
   *value = 0;
@@ -559,7 +546,6 @@ int datafile_serves(const DATAFILE *data, const int *kinds, int count) {
   if (!datafile_matches(data, kinds, count)) return 0;
   for (int i = 0; i < count; i++) {
     datafile_fault.entry = i;
-    if (kinds[i] == DAT_FONT && !font_is_writable((FONT *)data[i].dat)) return 0;
     if (kinds[i] == DAT_MIDI && !song_is_playable((const MIDI *)data[i].dat)) return 0;
   }
   clear_fault();

@@ -35,14 +35,18 @@ extern const char INSTALLED_DATA_FROM_GAMES[];
 // folder. 1 when it fits in `size` bytes, 0 when not.
 int data_folder_of(const char *executable, char *out, int size);
 
+// The bytes of a path as the file system holds them, from the form the library's
+// get_executable_name gives it in; 1 when they fit in `size` bytes, 0 when not.
+int path_bytes_of_library_name(const char *name, char *out, int size);
+
 // Sets data_folder from the running executable's path (after install_allegro).
 void find_data_folder();
 
 // The software synthesiser's instrument patches, made at build time beside the datafiles.
 #define PATCHES_FILE "patches.dat"
 
-// Points the library's synthesiser at PATCHES_FILE in data_folder when it is there (before
-// install_sound). The library only looks beside the executable; an installed game keeps its
+// Points the library's synthesiser at PATCHES_FILE where data_file_path finds it, when it is
+// there (before install_sound). The library only looks beside the executable; an installed game keeps its
 // patches with its other files. Goes into the library's in-memory configuration: nothing is written.
 void use_data_folder_patches();
 

@@ -18,11 +18,14 @@ constexpr int LOGIC_TICKS_PER_SECOND = 30;
 // Longest path of a folder or file the game reads.
 constexpr int DATA_PATH_MAX = 4096;
 
-// The folder the datafiles, the instrument patches and the tracks are read from; empty means the
-// working directory (tests and tools that never call find_data_folder).
+// The folder the datafiles, the instrument patches and the tracks are read from when the working
+// directory does not hold them; empty means the working directory alone (tests and tools that
+// never call find_data_folder).
 extern char data_folder[DATA_PATH_MAX];
 
-// The path of the game file `name` in data_folder; 1 when it fits in `size` bytes, 0 when not.
+// The path the game file `name` is read from: `name` itself when the working directory holds it
+// (anything but a folder of that name), else `name` in data_folder. 1 when it fits in `size`
+// bytes, 0 when not.
 int data_file_path(const char *name, char *out, int size);
 
 // ---- ticks.cpp ----------------------------------------------------------

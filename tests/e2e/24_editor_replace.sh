@@ -64,6 +64,9 @@ pass "Export onto an existing map asked: Cancel kept it, Replace wrote the map"
 press_keys ctrl+n
 sleep 0.5
 press_keys d
+# New asks for the title and the scale: Enter takes an untitled track at scale 2.
+sleep 0.5
+press_keys Return
 wait_for_title 5 'new track - .*New track'
 press_keys ctrl+e
 wait_for_title 5 'Not exported: the track has [0-9]+ problems?, first at the track: has no start cell'

@@ -156,27 +156,34 @@ expected_install_list() {
     echo "share/games/gridrush/${f##*/}"
   done
   echo share/applications/gridrush.desktop
+  echo share/applications/gridrush-edit.desktop
   echo share/metainfo/gridrush.metainfo.xml
   echo share/man/man6/gridrush.6.gz
+  echo share/man/man6/gridrush-edit.6.gz
   for f in 16 32 48 64 128 256; do
     echo "share/icons/hicolor/${f}x$f/apps/gridrush.png"
   done
 }
 
-# check_desktop_files PREFIX: the desktop entry, the AppStream metadata and the manual page under
-# PREFIX pass their validators, and every icon is a PNG of its folder's size.
+# check_desktop_files PREFIX: the desktop entries, the AppStream metadata and the manual pages of the
+# game and its track editor under PREFIX pass their validators, and every icon is a PNG of its
+# folder's size.
 check_desktop_files() {
-  local p=$1 out size
-  out=$(desktop-file-validate "$p/share/applications/gridrush.desktop" 2>&1) && [ -z "$out" ] ||
-    fail "desktop-file-validate: $out"
-  grep -qx 'Categories=Game;ArcadeGame;' "$p/share/applications/gridrush.desktop" ||
-    fail "the desktop entry is not in the categories Game;ArcadeGame;"
+  local p=$1 out size program
+  for program in gridrush gridrush-edit; do
+    out=$(desktop-file-validate "$p/share/applications/$program.desktop" 2>&1) && [ -z "$out" ] ||
+      fail "desktop-file-validate $program.desktop: $out"
+    grep -qx 'Categories=Game;ArcadeGame;' "$p/share/applications/$program.desktop" ||
+      fail "the desktop entry $program.desktop is not in the categories Game;ArcadeGame;"
+    grep -q "^Exec=$program\b" "$p/share/applications/$program.desktop" ||
+      fail "the desktop entry $program.desktop does not start $program"
+    zcat "$p/share/man/man6/$program.6.gz" >"$WORK/$program.6"
+    out=$(groff -ww -z -t -man "$WORK/$program.6" 2>&1) && [ -z "$out" ] || fail "groff -ww $program.6: $out"
+    out=$(MANWIDTH=80 man --warnings -l "$p/share/man/man6/$program.6.gz" 2>&1 >/dev/null) && [ -z "$out" ] ||
+      fail "man -l $program.6: $out"
+  done
   out=$(appstreamcli validate --no-net "$p/share/metainfo/gridrush.metainfo.xml" 2>&1) ||
     fail "appstreamcli validate: $out"
-  zcat "$p/share/man/man6/gridrush.6.gz" >"$WORK/gridrush.6"
-  out=$(groff -ww -z -t -man "$WORK/gridrush.6" 2>&1) && [ -z "$out" ] || fail "groff -ww: $out"
-  out=$(MANWIDTH=80 man --warnings -l "$p/share/man/man6/gridrush.6.gz" 2>&1 >/dev/null) && [ -z "$out" ] ||
-    fail "man -l: $out"
   for size in 16 32 48 64 128 256; do
     out=$(identify -format '%m %wx%h %[channels]' "$p/share/icons/hicolor/${size}x$size/apps/gridrush.png" 2>&1)
     case $out in
@@ -184,7 +191,7 @@ check_desktop_files() {
       *) fail "the ${size}x$size icon is: $out" ;;
     esac
   done
-  pass "desktop entry, metadata and manual page are valid; the icons are PNG of their sizes"
+  pass "desktop entries, metadata and manual pages of the game and the editor are valid; the icons are PNG of their sizes"
 }
 
 # The id of the window named $1 on the private X server: the library's window, which gets the

@@ -154,10 +154,9 @@ for file in $DATAFILES; do
 done
 refused race.dat fifo "missing: not a regular file"
 refused music.dat folder "missing: not a regular file"
-# Fonts the game could not write with: SIGSEGV on the title (big font) or in the menu (menu font).
+# Fonts the library cannot draw with: SIGSEGV on the title (big font) or in the menu (menu font).
 refused bigpics.dat entry-2-FONT-no-ranges "damaged: entry 2: a font with no character ranges"
 refused bigpics.dat entry-0-FONT-no-ranges "damaged: entry 0: a font with no character ranges"
-refused bigpics.dat entry-0-FONT-letters-only "damaged: entry 0: a font without character 32"
 # Songs the player cannot play: SIGFPE as the song starts, or a player that spins for ever.
 refused music.dat entry-0-MIDI-divisions-0 "damaged: entry 0: a song with MIDI divisions 0"
 refused music.dat entry-3-MIDI-only-empty-tracks "damaged: entry 3: a song of zero length"
@@ -167,5 +166,7 @@ refused music.dat entry-5-MIDI-all-at-delta-0 "damaged: entry 5: a song of zero 
 runs music.dat entry-0-MIDI-system-messages
 runs bigpics.dat entry-0-FONT-fixed-font
 runs bigpics.dat entry-2-FONT-proportional-font
+# Fonts that lack most of what the game writes: the library draws what they hold.
+runs bigpics.dat entry-0-FONT-letters-only entry-2-FONT-letters-only
 runs race.dat entry-18-FILE-nested-file entry-19-RLE-rle-sprite
 [ "$failures" -eq 0 ]

@@ -71,6 +71,8 @@ TEST_F(DataFolderTest, FolderOfEachLayout) {
        "a file where the data folder would be is no data folder"},
       {{"b/games", "share/games/gridrush"}, {}, "b/games/gridrush", "b/games",
        "another prefix's data folder is not this one's"},
+      {{"josé/préfix/games", "josé/préfix/share/games/gridrush"}, {}, "josé/préfix/games/gridrush",
+       "josé/préfix/share/games/gridrush", "a prefix and a home named beyond ASCII"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.why);
@@ -81,6 +83,30 @@ TEST_F(DataFolderTest, FolderOfEachLayout) {
     ASSERT_EQ(data_folder_of((root + "/" + c.executable).c_str(), out, sizeof out), 1);
     EXPECT_EQ(real(out), real(root + "/" + c.expected));
   }
+}
+
+// What the library's get_executable_name gives for an executable's path (each byte above 127 read
+// as a character of its own and written in UTF-8), and the path's own bytes.
+TEST_F(DataFolderTest, ExecutablePathsComeBackAsTheFileSystemHoldsThem) {
+  start_headless_allegro();
+  const struct {
+    const char *library_name, *bytes, *why;
+  } cases[] = {
+      {"/usr/games/gridrush", "/usr/games/gridrush", "plain ASCII stays as it is"},
+      {"/opt/pr\xc3\x83\xc2\xa9" "fix/games/gridrush", "/opt/pr\xc3\xa9" "fix/games/gridrush", "a prefix named pr\xc3\xa9" "fix"},
+      {"/home/jos\xc3\x83\xc2\xa9/.local/games/gridrush", "/home/jos\xc3\xa9/.local/games/gridrush",
+       "a home named jos\xc3\xa9"},
+      {"/srv/lat\xc3\xa9/games/gridrush", "/srv/lat\xe9/games/gridrush", "a folder named in Latin-1, not UTF-8"},
+      {"/d/\xc3\xa6\xc3\x83\xc2\xbc/x", "/d/\xe6\xc3\xbc/x", "one byte and one character of two bytes"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.why);
+    char out[DATA_PATH_MAX];
+    ASSERT_EQ(path_bytes_of_library_name(c.library_name, out, sizeof out), 1);
+    EXPECT_STREQ(out, c.bytes);
+  }
+  char small[8];
+  EXPECT_EQ(path_bytes_of_library_name("/a/long/path", small, sizeof small), 0) << "too long is refused";
 }
 
 TEST_F(DataFolderTest, RelativeAndRootExecutables) {
@@ -115,6 +141,8 @@ TEST_F(DataFolderTest, RelativeAndRootExecutables) {
 TEST_F(DataFolderTest, PathsThatDoNotFitAreRefused) {
   char small[8];
   EXPECT_EQ(data_folder_of("/a/very/long/folder/gridrush", small, sizeof small), 0);
+  // From a working directory without the file.
+  ASSERT_EQ(chdir(fresh_folder().c_str()), 0);
   snprintf(data_folder, sizeof data_folder, "%s", "/some/folder");
   EXPECT_EQ(data_file_path("race.dat", small, sizeof small), 0);
   char fits[32];
@@ -125,47 +153,78 @@ TEST_F(DataFolderTest, PathsThatDoNotFitAreRefused) {
   EXPECT_STREQ(fits, "race.dat") << "no data folder: the working directory";
 }
 
+// Every file is read from the working directory when it holds it, from the data folder when not.
 // The tests run in the game folder of the build, which holds the generated files.
-TEST_F(DataFolderTest, GameFilesComeFromTheDataFolderWhateverTheWorkingDirectory) {
+TEST_F(DataFolderTest, EachFileComesFromTheWorkingDirectoryFirstThenTheDataFolder) {
   start_headless_allegro();
-  std::string game = real(old_dir);
-  std::string elsewhere = fresh_folder();
-  ASSERT_EQ(chdir(elsewhere.c_str()), 0);
-  data_folder[0] = '\0';
-  {
-    SCOPED_TRACE("the working directory has no tracks");
-    EXPECT_EQ(load_track_number(1), 0);
+  const std::string game = real(old_dir);
+  const char *const ALL[] = {"race.dat", "track.dat", "bigpics.dat", "music.dat", PATCHES_FILE, "track1.map", "track2.map"};
+  const struct {
+    const char *why;
+    std::vector<std::pair<std::string, std::string>> here; // name in the working directory, the game file it is
+    int data_folder_is_game;                               // else an empty folder
+    const char *track1_is;                                 // the game file track 1 races
+  } cases[] = {
+      {"all from the working directory", {{"race.dat", "race.dat"}, {"track.dat", "track.dat"},
+        {"bigpics.dat", "bigpics.dat"}, {"music.dat", "music.dat"}, {PATCHES_FILE, PATCHES_FILE},
+        {"track1.map", "track1.map"}, {"track2.map", "track2.map"}}, 0, "track1.map"},
+      {"all from the data folder", {}, 1, "track1.map"},
+      {"one track map from the working directory, the rest from the data folder", {{"track1.map", "track2.map"}}, 1,
+       "track2.map"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string here = fresh_folder(), empty = fresh_folder();
+    for (const auto &f : c.here) ASSERT_EQ(symlink((game + "/" + f.second).c_str(), (here + "/" + f.first).c_str()), 0);
+    // A folder of a file's name is not that file.
+    mkdir((here + "/music.dat").c_str(), 0755);
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    snprintf(data_folder, sizeof data_folder, "%s", (c.data_folder_is_game ? game : empty).c_str());
+    for (const char *name : ALL) {
+      SCOPED_TRACE(name);
+      int held = 0;
+      for (const auto &f : c.here) held = held || f.first == name;
+      char path[DATA_PATH_MAX];
+      ASSERT_EQ(data_file_path(name, path, sizeof path), 1);
+      EXPECT_EQ(std::string(path), held ? std::string(name) : std::string(data_folder) + "/" + name);
+    }
+    ASSERT_EQ(load_game_datafiles(), -1);
+    unload_game_datafiles();
+    clear_track_map();
+    ASSERT_EQ(load_track_number(1), 1);
+    EXPECT_EQ(std::string((const char *)track_map, MAP_BYTES), read_file(game + "/" + c.track1_is).substr(MAP_HEADER_SIZE))
+        << "track 1 races " << c.track1_is;
+    clear_track_map();
+    ASSERT_EQ(chdir(old_dir), 0);
   }
-  snprintf(data_folder, sizeof data_folder, "%s", game.c_str());
-  clear_track_map();
-  EXPECT_EQ(load_track_number(1), 1);
-  int road = 0;
-  for (int i = 0; i < MAP_BYTES; i++) road += track_map[i] != CELL_EMPTY;
-  EXPECT_GT(road, 0) << "track 1 came in empty";
-  clear_track_map();
-  ASSERT_EQ(load_game_datafiles(), -1);
-  EXPECT_NE(race_data, nullptr);
-  EXPECT_NE(music_data, nullptr);
-  unload_game_datafiles();
 }
 
-TEST_F(DataFolderTest, SynthesiserIsPointedAtThePatchesOfTheDataFolder) {
+TEST_F(DataFolderTest, SynthesiserIsPointedAtThePatchesOfTheWorkingDirectoryOrTheDataFolder) {
   start_headless_allegro();
   const char *before = get_config_string("sound", "patches", nullptr);
   std::string unchanged = before ? before : "(none)";
-  std::string empty = fresh_folder();
-  snprintf(data_folder, sizeof data_folder, "%s", empty.c_str());
-  use_data_folder_patches();
-  const char *after = get_config_string("sound", "patches", nullptr);
-  EXPECT_EQ(after ? after : "(none)", unchanged) << "no patches there, none named";
   std::string game = real(old_dir);
   struct stat s;
   ASSERT_EQ(stat((game + "/" + PATCHES_FILE).c_str(), &s), 0) << "the build makes the patches";
+  std::string elsewhere = fresh_folder(), empty = fresh_folder();
+  ASSERT_EQ(chdir(elsewhere.c_str()), 0);
+  snprintf(data_folder, sizeof data_folder, "%s", empty.c_str());
+  use_data_folder_patches();
+  const char *after = get_config_string("sound", "patches", nullptr);
+  EXPECT_EQ(after ? after : "(none)", unchanged) << "no patches anywhere, none named";
   snprintf(data_folder, sizeof data_folder, "%s", game.c_str());
   use_data_folder_patches();
   const char *named = get_config_string("sound", "patches", nullptr);
   ASSERT_NE(named, nullptr);
-  EXPECT_EQ(real(named), real(game + "/" + PATCHES_FILE));
+  EXPECT_EQ(real(named), real(game + "/" + PATCHES_FILE)) << "the data folder's";
+  // Patches of the working directory come first, named from the root: the synthesiser would look
+  // for a relative name beside the executable.
+  ASSERT_EQ(symlink((game + "/" + PATCHES_FILE).c_str(), (elsewhere + "/" + PATCHES_FILE).c_str()), 0);
+  snprintf(data_folder, sizeof data_folder, "%s", empty.c_str());
+  use_data_folder_patches();
+  named = get_config_string("sound", "patches", nullptr);
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(std::string(named), elsewhere + "/" + PATCHES_FILE);
 }
 
 } // namespace

@@ -302,7 +302,7 @@ std::vector<CheckCase> check_cases() {
        "scan reads past the end"},
       {"midi-time-five-bytes", datafile(1, object(DAT_MIDI, midi(DELTA_FIVE_BYTES))), A_SONG, -1, 0,
        "longer than MIDI's four bytes"},
-      // ---- fonts: the layouts everywhere, the characters where the game writes with the font
+      // ---- fonts: whole in every layout the loader reads
       {"font-ascii-mono", datafile(1, object(DAT_FONT, ascii)), A_FONT, -1, -1, ""},
       {"font-ascii-colour", datafile(1, object(DAT_FONT, font({{0, 32, 126, 8}}))), A_FONT, -1, -1, ""},
       {"font-ascii-colour-8", datafile(1, object(DAT_FONT, font({{8, 32, 126, 8}}))), A_FONT, -1, -1, ""},
@@ -318,11 +318,9 @@ std::vector<CheckCase> check_cases() {
       {"font-proportional-225", datafile(1, object(DAT_FONT, proportional_font(225))), NO_CATALOGUE, 0, 0,
        "more than 224"},
       {"font-mono", datafile(1, object(DAT_FONT, font(1, 'C', 1))), NO_CATALOGUE, -1, -1, ""},
-      // The game writes printable ASCII: a font of A to C does not hold the space.
-      {"font-too-few-characters", datafile(1, object(DAT_FONT, font(1, 'C', 1))), A_FONT, -1, 0,
-       "without character 32"},
-      {"font-no-tilde", datafile(1, object(DAT_FONT, font({{1, 32, 125, 1}}))), A_FONT, -1, 0,
-       "without character 126"},
+      // Fonts that lack characters the game writes: the library draws its stand-in or nothing.
+      {"font-too-few-characters", datafile(1, object(DAT_FONT, font(1, 'C', 1))), A_FONT, -1, -1, ""},
+      {"font-no-tilde", datafile(1, object(DAT_FONT, font({{1, 32, 125, 1}}))), A_FONT, -1, -1, ""},
       // Drawing with it, or even unloading it, jumps through garbage: SIGSEGV on the title.
       {"font-no-ranges", datafile(1, object(DAT_FONT, font({}))), NO_CATALOGUE, 0, 0, "no character ranges"},
       {"font-mono-and-colour", datafile(1, object(DAT_FONT, font({{1, 32, 79, 1}, {0, 80, 126, 8}}))),

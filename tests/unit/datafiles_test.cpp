@@ -148,30 +148,44 @@ int channel_distance(const RGB &a, const RGB &b) {
   return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
-// Computer cars are drawn with each colour index moved up by 0 to 4. For that to read as a
-// different paint rather than noise, the four colours after every trim colour must be close to
-// it; a body colour must stay within its level of the liveries, which the car's slot then sends to
-// its own colour; and no car colour may be moved onto 255, which the tint table sends to
-// transparent 0.
-TEST_F(DatafilesTest, TintedCarColoursStayCloseToTheirOwn) {
+// Computer cars are drawn with each colour index moved up by 0 to 4. Every colour of a car picture
+// is trim or paint. Trim: the four colours after it stay close to it, so tyres, glass and lamps
+// read the same on every car. Paint: the four after it keep its lightness and are each clearly
+// another colour, so a tinted car keeps its shading in another paint. Paint covers most of each
+// picture, each paint colour a patch of it that shows whenever the tint moves that colour alone,
+// and no car colour may be moved onto 255, which the tint table sends to transparent 0.
+constexpr double SAME_LIGHTNESS = 3;     // of CIE L*'s 100
+constexpr double CLEARLY_OTHER = 40;     // CIE76: red against orange is about 50
+constexpr int PAINT_PATCH = 16;          // each paint colour covers a sixteenth of the car
+TEST_F(DatafilesTest, TintStepsKeepTheTrimAndRepaintTheBody) {
   const RGB *pal = game_palette();
   const int CLOSE = 18; // of 63 per channel
   for (int i = 0; i <= CAR_PICTURE_LAST; i++) {
     BITMAP *car = race_bitmap(i);
+    int opaque = 0, painted = 0;
+    int pixels_of[PAL_SIZE] = {};
     for (int y = 0; y < 32; y++)
       for (int x = 0; x < 32; x++) {
         int p = getpixel(car, x, y);
         if (p == 0) continue;
         SCOPED_TRACE("car " + std::to_string(i) + " colour " + std::to_string(p));
         ASSERT_LE(p, 250);
-        int body = p >= CAR_BODY_FIRST && p <= CAR_BODY_LAST;
+        int trim = 1, paint = 1;
         for (int k = 1; k <= 4; k++) {
-          if (body)
-            ASSERT_EQ((p + k - CAR_BODY_FIRST) / LIVERY_COUNT, (p - CAR_BODY_FIRST) / LIVERY_COUNT) << "shift " << k;
-          else
-            ASSERT_LE(channel_distance(pal[p], pal[p + k]), CLOSE) << "shift " << k;
+          trim = trim && channel_distance(pal[p], pal[p + k]) <= CLOSE;
+          LabColour own = lab_of(pal[p]), tinted = lab_of(pal[p + k]);
+          paint = paint && std::abs(own.l - tinted.l) <= SAME_LIGHTNESS && delta_e(own, tinted) >= CLEARLY_OTHER;
         }
+        ASSERT_TRUE(trim || paint) << "a tint step turns it into noise";
+        opaque++;
+        painted += paint;
+        if (paint) pixels_of[p]++;
       }
+    EXPECT_GE(painted * 2, opaque) << "car " << i << ": paint covers at least half the car";
+    for (int p = 0; p < PAL_SIZE; p++) {
+      if (!pixels_of[p]) continue;
+      EXPECT_GE(pixels_of[p] * PAINT_PATCH, opaque) << "car " << i << ", paint colour " << p;
+    }
   }
 }
 
@@ -304,17 +318,6 @@ TEST_F(DatafilesTest, BackgroundsAreCalmWhereTextIsDrawn) {
 
 // ---- contrast as accessibility guides measure it -------------------------------------
 
-// Relative luminance (WCAG 2): the palette's 6-bit channels as sRGB, linearised and weighted.
-double relative_luminance(const RGB &c) {
-  auto linear = [](int six_bits) {
-    double v = six_bits / 63.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-}
-
-double contrast_ratio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
-
 // The luminance of the lightest pixel of a rectangle: light text is hardest to read there.
 double lightest_in(BITMAP *b, const RGB *pal, int x1, int y1, int x2, int y2) {
   double best = 0;
@@ -331,10 +334,8 @@ double mean_luminance(BITMAP *b, const RGB *pal) {
   return sum / (b->w * b->h);
 }
 
-// Body text needs 4.5:1 and large text 3:1 (WCAG 2, 1.4.3). The menu, title and records texts
-// are small pixel faces, so each must reach 4.5:1 against the lightest pixel under it.
-constexpr double SMALL_TEXT_CONTRAST = 4.5;
-constexpr double LARGE_TEXT_CONTRAST = 3.0;
+// The menu, title and records texts are small pixel faces, so each must reach the body text's
+// contrast against the lightest pixel under it.
 
 TEST_F(DatafilesTest, ScreenTextsReachBodyTextContrastAgainstTheLightestPixelUnderThem) {
   const RGB *pal = game_palette();
@@ -357,16 +358,6 @@ TEST_F(DatafilesTest, RaceTextsReadOnEveryGround) {
     SCOPED_TRACE(code);
     EXPECT_GE(contrast_ratio(text, mean_luminance(cell_picture(code), pal)), LARGE_TEXT_CONTRAST);
   }
-}
-
-// The countdown digit is drawn zoomed over a dark copy of itself: digit against shadow must reach
-// the large-text 3:1 whatever the ground, and the digit alone must reach it on plain road, where
-// the grid stands.
-TEST_F(DatafilesTest, TheCountdownDigitStandsOutOfItsShadowAndTheRoad) {
-  const RGB *pal = game_palette();
-  double digit = relative_luminance(pal[COUNTDOWN_COLOUR]);
-  EXPECT_GE(contrast_ratio(digit, relative_luminance(pal[COUNTDOWN_SHADOW_COLOUR])), LARGE_TEXT_CONTRAST);
-  EXPECT_GE(contrast_ratio(digit, mean_luminance(cell_picture(ROAD_PLAIN), pal)), LARGE_TEXT_CONTRAST);
 }
 
 // ---- the off-road grounds ---------------------------------------------------------

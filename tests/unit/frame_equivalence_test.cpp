@@ -56,53 +56,24 @@ void make_plain_views() {
   }
 }
 
-// The start line as the frame shows it, found afresh: the last code 20 in column-major order, and
-// the road cells (codes 1 to 9) of its row that reach it without a break wear its picture.
-struct PlainStartLine {
-  int column, row; // -1 when the map has no start cell
-};
-
-PlainStartLine plain_start_line() {
-  PlainStartLine line = {-1, -1};
-  for (int x = 0; x < MAP_CELLS; x++)
-    for (int y = 0; y < MAP_CELLS; y++)
-      if (map_cell(x, y) == 20) line = PlainStartLine{x, y};
-  return line;
-}
-
-int plain_code(const PlainStartLine &line, int cx, int cy) {
-  int code = map_cell(cx, cy);
-  if (line.row < 0 || cy != line.row || code < 1 || code > 9) return code;
-  int step = cx < line.column ? 1 : -1;
-  for (int x = cx; x != line.column; x += step)
-    if (map_cell(x, cy) < 1 || map_cell(x, cy) > 9) return code;
-  return 20;
-}
-
 void plain_cells(const View *view, BITMAP *canvas) {
   clear_bitmap(canvas);
-  PlainStartLine line = plain_start_line();
   for (int cx = view->first_cell_x; cx < view->end_cell_x; cx++)
     for (int cy = view->first_cell_y; cy < view->end_cell_y; cy++) {
-      int code = plain_code(line, cx, cy);
+      int code = map_cell(cx, cy);
       if (code >= 1 && code <= 30)
         draw_sprite(canvas, cell_picture(code), (cx - view->first_cell_x) * 32, (cy - view->first_cell_y) * 32);
     }
 }
 
-// Row 0: a car slot's colours, tint and livery together, for the library's lit sprite.
-COLOR_MAP plain_car_colours;
-
 void plain_cars(const View *view, BITMAP *canvas) {
   for (int c = 0; c < racer_count && c < MAX_CARS; c++) {
     Car *car = &cars[c];
     if (car->frame < 0 || car->frame > 7 || !car->bitmap) continue;
-    const unsigned char *tint = c > human_players && color_map ? color_map->data[0] : nullptr;
-    for (int p = 0; p < PAL_SIZE; p++) plain_car_colours.data[0][p] = (unsigned char)car_colour(c, tint, p);
-    COLOR_MAP *race_map = color_map;
-    color_map = &plain_car_colours;
-    draw_lit_sprite(car->bitmap, race_bitmap(car->frame), 0, 0, 0);
-    color_map = race_map;
+    if (c > human_players)
+      draw_lit_sprite(car->bitmap, race_bitmap(car->frame), 0, 0, 0);
+    else
+      draw_sprite(car->bitmap, race_bitmap(car->frame), 0, 0);
     library_rotate_scaled(canvas, car->bitmap, car->x - view->first_cell_x * 32, car->y - view->first_cell_y * 32,
                           itofix(car->angle), ftofix(car->z));
   }
@@ -116,7 +87,6 @@ void plain_countdown(const View *view, BITMAP *bitmap) {
     snprintf(text, sizeof text, "%d", countdown_digit);
   else
     snprintf(text, sizeof text, "GO");
-  textout_ex(countdown_bitmap, font, text, 1, 1, 1, -1);
   textout_ex(countdown_bitmap, font, text, 0, 0, 15, -1);
   float s = countdown_scale + 0.1f;
   countdown_scale = s + 1.0f;
@@ -287,7 +257,6 @@ protected:
     next_finish_position = 1;
     race_over = 0;
     seconds_counter = 0;
-    find_start_line(); // as race set-up does, on the map as it is
   }
 
   static void look_at(int v, int x1, int y1, int short_x = 0, int short_y = 0) {
@@ -407,7 +376,6 @@ const WindowScene WINDOW_SCENES[] = {
 
 TEST_F(FrameEquivalenceTest, EveryCodeUnderMovedWindowsAndClippedCarsDrawsTheSameFrame) {
   fill_every_code();
-  find_start_line();
   for (const WindowScene &s : WINDOW_SCENES) {
     SCOPED_TRACE(s.why);
     lay_out_scene(s.two_views, 5, 1);
@@ -434,8 +402,6 @@ TEST_F(FrameEquivalenceTest, EveryCodeUnderMovedWindowsAndClippedCarsDrawsTheSam
     }
     expect_frames_match();
     fill_every_code();
-    find_start_line();
-  find_start_line();
   }
 }
 
@@ -538,7 +504,6 @@ const SubstituteCase SUBSTITUTE_CASES[] = {
 
 TEST_F(FrameEquivalenceTest, PicturesOfOtherShapesDrawTheSameFrame) {
   fill_every_code();
-  find_start_line();
   // Right of and below the substituted cell, a holed cell-sized picture through which the spill of
   // an oversized one must show.
   for (int x = 60; x < 63; x++)

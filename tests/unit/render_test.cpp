@@ -227,36 +227,19 @@ TEST_F(RenderTest, OnlyCodesOneToThirtyDrawAPicture) {
 }
 
 // One row of the map, from column 51: the start cell at 57 among road tiles, the road's edges
-// past them, ground and a barrier beyond, and a stretch of road cut off by the barrier.
+// past them, ground and a barrier beyond.
 const int START_ROW_CODES[] = {ROAD_PLAIN, CELL_BARRIER, ROAD_KERB_W, ROAD_PLAIN, ROAD_PLAIN, ROAD_PLAIN,
                                CELL_START,  ROAD_PLAIN,   ROAD_KERB_E, CELL_SLOW_FIRST, ROAD_PLAIN};
-// Which of them wear the start cell's picture: every road cell from kerb to kerb.
-const int ON_THE_LINE[] = {0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0};
 
-TEST_F(RenderTest, TheStartLineSpansTheRoadFromKerbToKerb) {
+// The start cell is one cell like any other: the road beside it shows its own pictures.
+TEST_F(RenderTest, EveryCellOfTheStartRowShowsItsOwnPicture) {
   look_at(0, 1600, 2720); // cell (51, 88) at screen (32, 96)
-  for (int i = 0; i < 11; i++) {
-    set_map_cell(51 + i, 88, START_ROW_CODES[i]);
-    set_map_cell(51 + i, 89, START_ROW_CODES[i] == CELL_START ? ROAD_PLAIN : START_ROW_CODES[i]);
-  }
-  find_start_line();
+  for (int i = 0; i < 11; i++) set_map_cell(51 + i, 88, START_ROW_CODES[i]);
   draw_race_frame();
   for (int i = 0; i < 11; i++) {
     SCOPED_TRACE(testing::Message() << "column " << 51 + i);
-    int shown = ON_THE_LINE[i] ? CELL_START : START_ROW_CODES[i];
-    EXPECT_EQ(differences_from_picture(scr, 32 + 32 * i, 96, cell_picture(shown)), 0);
-    // The row below keeps its own pictures.
-    int below = START_ROW_CODES[i] == CELL_START ? ROAD_PLAIN : START_ROW_CODES[i];
-    EXPECT_EQ(differences_from_picture(scr, 32 + 32 * i, 128, cell_picture(below)), 0);
-    // Only the picture changes: the map keeps its codes for the race.
-    EXPECT_EQ(map_cell(51 + i, 88), START_ROW_CODES[i]);
+    EXPECT_EQ(differences_from_picture(scr, 32 + 32 * i, 96, cell_picture(START_ROW_CODES[i])), 0);
   }
-  // Without a start cell there is no line.
-  set_map_cell(57, 88, ROAD_PLAIN);
-  find_start_line();
-  EXPECT_EQ(start_line.row, -1);
-  draw_race_frame();
-  EXPECT_EQ(differences_from_picture(scr, 32 + 32 * 4, 96, cell_picture(ROAD_PLAIN)), 0);
 }
 
 // Whole frames against the same frames drawn the plain way, every cell masked into a canvas:
@@ -275,19 +258,6 @@ int colour_no_car_uses() {
   return -1;
 }
 
-// The picture as car slot `slot` wears it: each body colour (a level of the interleaved liveries)
-// moved to the slot's colour at the same level, every other colour kept.
-BITMAP *picture_in_livery(BITMAP *picture, int slot) {
-  BITMAP *b = create_bitmap(picture->w, picture->h);
-  for (int y = 0; y < picture->h; y++)
-    for (int x = 0; x < picture->w; x++) {
-      int p = getpixel(picture, x, y);
-      if (p >= CAR_BODY_FIRST && p <= CAR_BODY_LAST) p -= (p - CAR_BODY_FIRST) % LIVERY_COUNT - slot;
-      putpixel(b, x, y, p);
-    }
-  return b;
-}
-
 struct TintCase {
   const char *why;
   int layout;
@@ -303,8 +273,8 @@ const TintCase TINT_CASES[] = {
     {"one player, five cars", ONE_VIEW, 1, 5, {0, 0, 1, 1, 1}},
 };
 
-// Every car wears its slot's livery; those after the human players' count are tinted first (the
-// tint here sends every colour to one mark, which no livery moves).
+// Cars after the human players' count go through the tint table (here it sends every colour to one
+// mark); the others, the first computer car among them, show their picture as it is.
 TEST_F(RenderTest, CarsAfterTheHumanPlayersCountAreTinted) {
   int mark = colour_no_car_uses();
   ASSERT_GT(mark, 0);
@@ -331,9 +301,7 @@ TEST_F(RenderTest, CarsAfterTheHumanPlayersCountAreTinted) {
         if (c.tinted[car]) {
           EXPECT_EQ(count_colour(scr, sx, sy, 32, 32, mark), picture_ink);
         } else {
-          BITMAP *worn = picture_in_livery(picture, car);
-          EXPECT_EQ(differences_from_picture(scr, sx, sy, worn), 0);
-          destroy_bitmap(worn);
+          EXPECT_EQ(differences_from_picture(scr, sx, sy, picture), 0);
         }
       }
     // Slots past racer_count take no part.
@@ -538,7 +506,6 @@ TEST_F(RenderTest, TheCountdownShowsItsDigitOrGo) {
     clear_to_color(countdown_bitmap, 3); // left over from the last frame
     draw_race_frame();
     clear_bitmap(want);
-    textout_ex(want, font, c.shown, 1, 1, COUNTDOWN_SHADOW_COLOUR, -1); // its shadow below it
     textout_ex(want, font, c.shown, 0, 0, COUNTDOWN_COLOUR, -1);
     EXPECT_EQ(differences(countdown_bitmap, want, 0, 0, 20, 10), 0);
     // The overlay is near the middle of the view.

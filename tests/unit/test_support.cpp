@@ -1,6 +1,8 @@
 #include "test_support.h"
 
 #include <cerrno>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -69,3 +71,28 @@ static long simulated_tick = 0;
 static void advance_simulated_timer() { simulate_timer_tick(++simulated_tick); }
 
 void install_simulated_timer() { pace_idle_hook = advance_simulated_timer; }
+
+static double linear_channel(int six_bits) {
+  double v = six_bits / 63.0;
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+static double lab_f(double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; }
+
+LabColour lab_of(const RGB &c) {
+  double r = linear_channel(c.r), g = linear_channel(c.g), b = linear_channel(c.b);
+  double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+  double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+  return {116 * lab_f(y) - 16, 500 * (lab_f(x) - lab_f(y)), 200 * (lab_f(y) - lab_f(z))};
+}
+
+double delta_e(const LabColour &x, const LabColour &y) {
+  return std::sqrt((x.l - y.l) * (x.l - y.l) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b));
+}
+
+double relative_luminance(const RGB &c) {
+  return 0.2126 * linear_channel(c.r) + 0.7152 * linear_channel(c.g) + 0.0722 * linear_channel(c.b);
+}
+
+double contrast_ratio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }

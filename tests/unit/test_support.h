@@ -26,3 +26,18 @@ std::string write_temp_file(const std::string &name, const void *bytes, size_t s
 
 // Runs the idle hook of the pacing loop as the timer would: one simulated logic tick per call.
 void install_simulated_timer();
+
+// A palette colour in CIE L*a*b* (D65), from its 6-bit channels taken as sRGB.
+struct LabColour {
+  double l, a, b;
+};
+LabColour lab_of(const RGB &c);
+// CIE76 colour difference: about 2 is the least the eye tells apart.
+double delta_e(const LabColour &x, const LabColour &y);
+
+// Relative luminance (WCAG 2) of a palette colour, and the contrast ratio of two luminances.
+double relative_luminance(const RGB &c);
+double contrast_ratio(double a, double b);
+// Body text needs 4.5:1 and large text 3:1 (WCAG 2, 1.4.3).
+constexpr double SMALL_TEXT_CONTRAST = 4.5;
+constexpr double LARGE_TEXT_CONTRAST = 3.0;

@@ -40,21 +40,28 @@ enum PaletteIndex {
   PAL_ICE_COUNT = 6,
   PAL_BRONZE = 85,        // 85-87: bronze
   PAL_BRONZE_COUNT = 3,
-  // Car trim colours: groups of five, first entry the car's own colour, the next four the colours
-  // a computer car's tint may move it to (index + 0..4). Car art uses only group starts. The body
-  // colours between them are the liveries of the display's header, one per car slot.
+  // Car colours: groups of five. The group's first entry is the colour the car art paints with;
+  // a computer car's tint moves each colour up by 0 to 4, onto one of the four after it. Car art
+  // uses only group starts.
   PAL_CAR_FIRST = 88,
+  PAL_CAR_GROUP = 5,
+  // Trim: the four after each stay close to it, so tyres stay rubber and glass stays glass.
   PAL_TYRE = 88,
   PAL_TREAD = 93,
   PAL_GLASS_DARK = 98,
   PAL_GLASS_LIGHT = 103,
   PAL_LAMP = 108,
   PAL_FLAME = 113,
-  PAL_CHROME = 118,
-  PAL_CAR_OUTLINE = 165,
-  PAL_ACCENT = 170,
+  PAL_CAR_OUTLINE = 118,
+  // Paint: each design's four body shades and its stripe, a group each. The four after a paint
+  // colour are other hues of the same lightness, each clearly another colour: a tinted car keeps
+  // its light and shade in other paint.
+  PAL_PAINT_FIRST = 123,
+  PAL_PAINT_SHADES = 4,                       // lit side to shaded side
+  PAL_PAINT_LEVELS = PAL_PAINT_SHADES + 1,    // and the stripe
+  PAL_PAINT_LAST = PAL_PAINT_FIRST + 2 * PAL_PAINT_LEVELS * PAL_CAR_GROUP - 1, // 172
+  PAL_CAR_SPARE = 173,                        // 173-174: not painted with yet
   PAL_CAR_LAST = 174,
-  PAL_CAR_GROUP = 5,
   PAL_SNOW = 175,         // 175-180: snow in the shade to sunlit crests, darkest first
   PAL_SNOW_COUNT = 6,
   PAL_SPARE = 181,        // 181-187: not painted with yet
@@ -74,6 +81,12 @@ enum PaletteIndex {
 
 // The 256 colours, from the palette table.
 void build_game_palette(PALETTE pal);
+
+// The paint colour of car design 0 (even slots) or 1 (odd slots) at `level`: a body shade
+// (0, the lit side, to PAL_PAINT_SHADES - 1) or the stripe (PAL_PAINT_SHADES).
+constexpr int car_paint(int design, int level) {
+  return PAL_PAINT_FIRST + (design * PAL_PAINT_LEVELS + level) * PAL_CAR_GROUP;
+}
 
 
 // ---- paint.cpp ----------------------------------------------------------

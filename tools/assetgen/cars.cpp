@@ -4,15 +4,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "display/display.h"
+#include "race/race.h"
+
 
 constexpr float CAR_AXIS = 15.5f; // the cars are mirror images about the middle column
 constexpr int FRAMES = 4;
-constexpr int STRIPE_LEVEL = LIVERY_LEVELS - 1;
+constexpr int STRIPE_LEVEL = PAL_PAINT_SHADES;
 
 // One design: the body's half width on each row, its wheels, glass and trim.
 struct CarDesign {
-  int livery;                  // the car slot whose livery the picture is painted in
+  int design;                  // 0 even slots, 1 odd slots: the paint it wears
   float half_width[CAR_SIZE];  // 0: no body on that row
   int wheel_rows[2][2];        // front and rear: first and last row
   int wheel_x[2][2];           // front and rear: left wheel's first and last column
@@ -23,7 +24,7 @@ struct CarDesign {
   int wings[2][2];             // rows of the front and rear wings; first > last for none
 };
 
-// Even slots: a wide red coupe with white stripes, a cabin and a rear wing.
+// Even slots: a wide red coupe with gold stripes, a cabin and a rear wing.
 static const CarDesign COUPE = {
     0,
     {0, 0, 3, 5, 6.5f, 7.5f, 8, 8.5f, 8.5f, 8.5f, 8.5f, 8.5f, 8, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 8, 9, 9,
@@ -32,12 +33,12 @@ static const CarDesign COUPE = {
     {{6, 7}, {5, 6}},
     {9, 12},
     {19, 22},
-    {14, 14},
+    {13, 14},
     13,
     {{1, 0}, {26, 28}},
 };
 
-// Odd slots: an open-wheeled blue racer: needle nose, front and rear wings, bare wheels.
+// Odd slots: an open-wheeled blue racer with an orange stripe: needle nose, front and rear wings, bare wheels.
 static const CarDesign RACER = {
     1,
     {0, 12, 12, 12, 3, 3, 3, 3, 3.5f, 3.5f, 4, 4.5f, 5, 6, 7, 7, 7, 7, 7, 7, 6.5f, 6, 5, 4.5f, 4.5f,
@@ -46,7 +47,7 @@ static const CarDesign RACER = {
     {{3, 6}, {2, 6}},
     {12, 14},
     {0, -1},
-    {15, 15},
+    {14, 14},
     14,
     {{1, 3}, {26, 28}},
 };
@@ -64,16 +65,14 @@ static int in_wheel(const CarDesign *d, int x, int y, int axle) {
          lx <= d->wheel_x[axle][1];
 }
 
-// Body shade from the light at the top left: a narrow gleam left of the spine, lighter on the
-// left, darker toward the right.
+// Body shade from the light at the left: three bands of about equal width from the lit side to
+// the shaded one, inside an edge of the darkest shade. Each shade and the stripe is a paint
+// colour of its own covering a good share of the car, so a computer car's tint repaints the body
+// part by part and a clear patch of it changes whenever any part does.
 static int body_colour(const CarDesign *d, int x, int y) {
   float t = (x + 0.5f - (CAR_AXIS + 0.5f)) / d->half_width[y];
-  int level = 2;
-  if (t < -0.3f && t > -0.6f) level = 0;
-  else if (t < 0.1f) level = 1;
-  else if (t > 0.65f) level = 3;
-  if (y <= 4 && level > 1) level--;
-  return livery_colour(d->livery, level);
+  int level = t < -0.33f ? 0 : (t < 0.33f ? 1 : 2);
+  return car_paint(d->design, level);
 }
 
 static int in_rows(const int *rows, int y) { return y >= rows[0] && y <= rows[1]; }
@@ -81,7 +80,7 @@ static int in_rows(const int *rows, int y) { return y >= rows[0] && y <= rows[1]
 // Wings: dark blades with a lit leading edge.
 static int wing_colour(const CarDesign *d, int y) {
   for (int w = 0; w < 2; w++)
-    if (in_rows(d->wings[w], y)) return livery_colour(d->livery, y == d->wings[w][0] ? 1 : 3);
+    if (in_rows(d->wings[w], y)) return car_paint(d->design, y == d->wings[w][0] ? 1 : 3);
   return -1;
 }
 
@@ -95,9 +94,9 @@ static void paint_body(BITMAP *b, const CarDesign *d) {
       if (!in_body(d, x, y)) continue;
       int colour = body_colour(d, x, y);
       int lx = x <= CAR_AXIS ? x : mirrored(x);
-      if (lx >= d->stripe_x[0] && lx <= d->stripe_x[1]) colour = livery_colour(d->livery, STRIPE_LEVEL);
+      if (lx >= d->stripe_x[0] && lx <= d->stripe_x[1]) colour = car_paint(d->design, STRIPE_LEVEL);
       if (wing_colour(d, y) >= 0) colour = wing_colour(d, y);
-      if (is_edge(d, x, y)) colour = livery_colour(d->livery, 4);
+      if (is_edge(d, x, y)) colour = car_paint(d->design, PAL_PAINT_SHADES - 1);
       putpixel(b, x, y, colour);
     }
 }
@@ -156,8 +155,8 @@ static void paint_lights(BITMAP *b, const CarDesign *d, int frame) {
     mirror_put(b, 9, tail, PAL_FLAME);
     mirror_put(b, 10, tail, PAL_FLAME);
   } else {
-    mirror_put(b, 15, 13, PAL_ACCENT); // the driver's helmet in the cockpit
-    mirror_put(b, 15, 14, PAL_ACCENT);
+    mirror_put(b, 15, 13, PAL_LAMP); // the driver's helmet in the cockpit
+    mirror_put(b, 15, 14, PAL_LAMP);
   }
   int hot = frame % 2 == 0;
   mirror_put(b, d->exhaust_x, tail + 1, hot ? PAL_LAMP : PAL_FLAME);

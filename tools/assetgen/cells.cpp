@@ -353,7 +353,7 @@ static void paint_meadow_grass(BITMAP *b) {
   }
 }
 
-// Marsh: dark sodden grass around pools of black water, reeds standing up out of it.
+// Marsh: dark sodden grass around winding pools of water, reeds standing up out of it.
 static void paint_marsh(BITMAP *b) {
   for (int y = 0; y < C; y++)
     for (int x = 0; x < C; x++) {

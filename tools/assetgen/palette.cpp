@@ -23,9 +23,8 @@ struct Ramp {
   const char *reason;
 };
 
-// A car colour group: the colour itself, then four neighbours a computer car's tint can pick.
-// Each step turns the hue a little and darkens a little, so a tinted car reads as a sister car in
-// a slightly different paint rather than as noise, and shade order between groups is kept.
+// A car trim group: the colour itself, then four neighbours a computer car's tint can pick. Each
+// step turns the hue a little and darkens a little: trim stays what it is on every car.
 struct CarGroup {
   int first;
   Rgb colour;
@@ -49,8 +48,8 @@ struct RoleColour {
 static const RoleColour ROLE_COLOURS[] = {
     {PAL_TRANSPARENT, {0, 0, 0}, "black: the transparent colour and the empty world"},
     {MENU_BRIGHT_COLOUR, {255, 255, 255}, "white: highlighted menu row, values, race texts"},
-    {MENU_DIM_COLOUR, {255, 184, 0}, "amber: the other menu rows, another hue than the white one"},
-    {DIVIDER_COLOUR, {255, 184, 0}, "the same amber: split-screen divider, countdown over its shadow"},
+    {MENU_DIM_COLOUR, {255, 232, 48}, "golden yellow: the other menu rows, another hue than the white one"},
+    {DIVIDER_COLOUR, {255, 232, 48}, "the same yellow: split-screen divider and countdown digit, bright on every ground"},
     {RECORD_HEADING_COLOUR, {255, 204, 56}, "gold: record headings"},
     {RECORD_WINS_COLOUR, {120, 250, 130}, "lime: win counts"},
     {RECORD_LINE_COLOUR, {150, 226, 255}, "pale aqua: ranking and best-lap lines"},
@@ -64,8 +63,6 @@ static const RoleColour ROLE_COLOURS[] = {
     {minimap_colour(CELL_SPIN), {176, 90, 240}, "minimap oil: violet"},
     {minimap_colour(CELL_BOOST_FIRST), {60, 214, 255}, "minimap boosts and ice: cyan, apart from amber ramps"},
 };
-
-static_assert(COUNTDOWN_SHADOW_COLOUR == PAL_OUTLINE, "the countdown's shadow is the darkest opaque colour");
 
 static const Ramp RAMPS[] = {
     {PAL_OUTLINE, 1, {14, 14, 18}, {14, 14, 18}, "opaque near-black for outlines"},
@@ -96,41 +93,44 @@ static const Ramp RAMPS[] = {
     {PAL_PANEL, 14, {6, 8, 22}, {60, 86, 160}, "panel blues"},
     {PAL_PANEL + 14, 6, {80, 110, 190}, {190, 214, 255}, "panel frames and glints"},
     {PAL_SPARE, PAL_SPARE_COUNT, {40, 40, 48}, {200, 200, 210}, "greys nothing paints with yet"},
+    {PAL_CAR_SPARE, PAL_CAR_LAST - PAL_CAR_SPARE + 1, {60, 60, 68}, {90, 90, 98}, "car greys nothing paints with yet"},
     {PAL_SUN, PAL_SUN_COUNT, {255, 220, 90}, {255, 100, 110}, "sun, top to bottom"},
 };
 
-// One livery per car slot: the body's middle shade and the stripe painted over it. Slots that race
-// side by side get hues far apart; slots of one design (every other slot) differ most of all.
-struct Livery {
-  Rgb body;
-  Rgb stripe;
+// A car paint group: the colour the art paints with, then four more of the same lightness, their
+// hues turned a fifth of the circle further each, so that whichever step the tint takes, the
+// paint is clearly another colour while the car keeps its light and shade.
+struct PaintGroup {
+  int first;
+  float lightness; // CIE L*, 0..100
+  float chroma;    // CIE C*ab, as much as the screen can show at every hue of the group
+  float hue;       // degrees
   const char *reason;
 };
 
-static const Livery LIVERIES[LIVERY_COUNT] = {
-    {{206, 36, 36}, {244, 244, 248}, "slot 0, player 1: red with white stripes"},
-    {{32, 92, 212}, {244, 244, 248}, "slot 1, player 2 or the first rival: blue"},
-    {{240, 200, 24}, {30, 30, 36}, "slot 2: yellow with black stripes"},
-    {{64, 196, 36}, {244, 244, 248}, "slot 3: green"},
-    {{226, 230, 238}, {214, 28, 40}, "slot 4: white with red stripes"},
-    {{248, 128, 24}, {30, 30, 36}, "slot 5: orange"},
-    {{140, 60, 210}, {255, 204, 40}, "slot 6: purple with gold stripes"},
-};
+constexpr float PAINT_HUE_STEP = 72;
 
-// The five body shades of a livery, lit from the top left: toward white for the highlight and the
-// light side, toward black for the shaded side and the outline.
-static const float LIVERY_SHADE[LIVERY_LEVELS - 1] = {0.5f, 0.22f, 0.0f, -0.3f, -0.52f};
+static const PaintGroup PAINT_GROUPS[] = {
+    {car_paint(0, 0), 60, 62, 30, "even design's lit side: light red"},
+    {car_paint(0, 1), 50, 66, 32, "even design's body: red"},
+    {car_paint(0, 2), 41, 62, 34, "even design's turned side: deep red"},
+    {car_paint(0, 3), 32, 52, 36, "even design's shaded side: dark red"},
+    {car_paint(0, PAL_PAINT_SHADES), 84, 60, 90, "even design's stripes: pale gold"},
+    {car_paint(1, 0), 62, 50, 262, "odd design's lit side: light blue"},
+    {car_paint(1, 1), 52, 56, 272, "odd design's body: blue"},
+    {car_paint(1, 2), 42, 58, 280, "odd design's turned side: deep blue"},
+    {car_paint(1, 3), 33, 54, 286, "odd design's shaded side: dark blue"},
+    {car_paint(1, PAL_PAINT_SHADES), 76, 64, 58, "odd design's stripe: orange"},
+};
 
 static const CarGroup CAR_GROUPS[] = {
     {PAL_TYRE, {32, 32, 36}, 2, 0.03f, "tyre rubber: tints stay rubber"},
     {PAL_TREAD, {74, 74, 82}, 2, 0.03f, "tread highlight"},
     {PAL_GLASS_DARK, {26, 40, 70}, 6, 0.04f, "tinted glass"},
     {PAL_GLASS_LIGHT, {140, 190, 236}, 6, 0.04f, "glass reflection"},
-    {PAL_LAMP, {255, 238, 120}, 5, 0.02f, "lamps and flame core"},
+    {PAL_LAMP, {255, 238, 120}, 5, 0.02f, "lamps, flame core, the driver's helmet"},
     {PAL_FLAME, {255, 118, 30}, 5, 0.04f, "flame and tail lights"},
-    {PAL_CHROME, {206, 212, 224}, 4, 0.04f, "metal trim"},
     {PAL_CAR_OUTLINE, {12, 10, 16}, 3, 0.0f, "car outline"},
-    {PAL_ACCENT, {255, 204, 40}, 6, 0.03f, "gold accents"},
 };
 
 static void rgb_to_hsv(Rgb c, float *h, float *s, float *v) {
@@ -192,16 +192,40 @@ static void set_car_group(PALETTE pal, int *given, const CarGroup *group) {
   }
 }
 
-static void set_liveries(PALETTE pal, int *given) {
-  for (int slot = 0; slot < LIVERY_COUNT; slot++) {
-    const Livery *l = &LIVERIES[slot];
-    for (int level = 0; level < LIVERY_LEVELS - 1; level++) {
-      float t = LIVERY_SHADE[level];
-      Rgb c = t >= 0 ? blend(l->body, Rgb{255, 255, 255}, t) : blend(l->body, Rgb{0, 0, 0}, -t);
-      set_entry(pal, given, livery_colour(slot, level), c);
-    }
-    set_entry(pal, given, livery_colour(slot, LIVERY_LEVELS - 1), l->stripe);
+// CIE L*a*b* (D65) to the screen's sRGB, or -1 in r when the colour lies outside what it shows.
+static float srgb_channel(float linear) {
+  return linear <= 0.0031308f ? 12.92f * linear : 1.055f * powf(linear, 1 / 2.4f) - 0.055f;
+}
+
+static float lab_inverse(float t) { return t > 6.0f / 29 ? t * t * t : 3 * (6.0f / 29) * (6.0f / 29) * (t - 4.0f / 29); }
+
+static int lab_to_rgb(float l, float a, float b, Rgb *out) {
+  float fy = (l + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
+  float x = 0.95047f * lab_inverse(fx), y = lab_inverse(fy), z = 1.08883f * lab_inverse(fz);
+  float lin[3] = {3.2406f * x - 1.5372f * y - 0.4986f * z, -0.9689f * x + 1.8758f * y + 0.0415f * z,
+                  0.0557f * x - 0.2040f * y + 1.0570f * z};
+  int c[3];
+  for (int i = 0; i < 3; i++) {
+    if (lin[i] < -0.0005f || lin[i] > 1.0005f) return 0;
+    c[i] = (int)lroundf(255 * srgb_channel(fminf(fmaxf(lin[i], 0), 1)));
   }
+  *out = {c[0], c[1], c[2]};
+  return 1;
+}
+
+// The colour of lightness l at `hue`, with as much of `chroma` as the screen can show there.
+static Rgb paint_colour(float l, float chroma, float hue) {
+  float rad = hue * (float)M_PI / 180;
+  Rgb c = {0, 0, 0};
+  for (float k = chroma; k >= 0; k -= 0.5f)
+    if (lab_to_rgb(l, k * cosf(rad), k * sinf(rad), &c)) return c;
+  lab_to_rgb(l, 0, 0, &c);
+  return c;
+}
+
+static void set_paint_group(PALETTE pal, int *given, const PaintGroup *group) {
+  for (int k = 0; k < PAL_CAR_GROUP; k++)
+    set_entry(pal, given, group->first + k, paint_colour(group->lightness, group->chroma, group->hue + PAINT_HUE_STEP * k));
 }
 
 // Role entries first (a role may be listed under two names with one colour), then the art.
@@ -229,7 +253,7 @@ void build_game_palette(PALETTE pal) {
   check_minimap_roles(given);
   for (const Ramp &ramp : RAMPS) set_ramp(pal, given, &ramp);
   for (const CarGroup &group : CAR_GROUPS) set_car_group(pal, given, &group);
-  set_liveries(pal, given);
+  for (const PaintGroup &group : PAINT_GROUPS) set_paint_group(pal, given, &group);
   for (int i = 0; i < 256; i++)
     if (!given[i]) {
       fprintf(stderr, "assetgen: palette index %d has no colour\n", i);

@@ -83,12 +83,24 @@ static void make_tint(int seed) {
   sheet_tint.data[0][255] = 0;
 }
 
-// Car slot `slot` as a race paints it, tinted when `tint_seed` is not 0, turned by `angle`.
-static void draw_car_at(BITMAP *b, int entry, int slot, int x, int y, int angle, int tint_seed) {
+// A car picture as a race draws it: through a tint table when `tint_seed` is not 0.
+static void paint_car_at(BITMAP *car, BITMAP *picture, int tint_seed) {
+  if (!tint_seed) {
+    draw_sprite(car, picture, 0, 0);
+    return;
+  }
+  make_tint(tint_seed);
+  COLOR_MAP *before = color_map;
+  color_map = &sheet_tint;
+  draw_lit_sprite(car, picture, 0, 0, 0);
+  color_map = before;
+}
+
+// Car picture `entry`, tinted when `tint_seed` is not 0, turned by `angle`.
+static void draw_car_at(BITMAP *b, int entry, int x, int y, int angle, int tint_seed) {
   BITMAP *car = create_bitmap(32, 32);
   clear_bitmap(car);
-  if (tint_seed) make_tint(tint_seed);
-  paint_car_picture(car, race_pic(entry), 0, 0, slot, tint_seed ? sheet_tint.data[0] : nullptr);
+  paint_car_at(car, race_pic(entry), tint_seed);
   rotate_scaled_sprite(b, car, x, y, itofix(angle), ftofix(1.0));
   destroy_bitmap(car);
 }
@@ -98,11 +110,11 @@ static BITMAP *track_sheet() {
   BITMAP *b = create_bitmap(640, 480);
   for (int y = 0; y < 15; y++)
     for (int x = 0; x < 20; x++) blit(cell_pic(mock_cell(x, y)), b, 0, 0, x * 32, y * 32, 32, 32);
-  draw_car_at(b, CAR_FRAMES_EVEN, 0, 64, 200, 0, 0);
-  draw_car_at(b, CAR_FRAMES_ODD + 1, 1, 36, 240, 250, 0);
-  draw_car_at(b, CAR_FRAMES_EVEN + 2, 2, 250, 40, 64, 7);
-  draw_car_at(b, CAR_FRAMES_ODD + 2, 3, 300, 74, 60, 8);
-  draw_car_at(b, CAR_FRAMES_EVEN + 1, 4, 520, 270, 128, 9);
+  draw_car_at(b, CAR_FRAMES_EVEN, 64, 200, 0, 0);
+  draw_car_at(b, CAR_FRAMES_ODD + 1, 36, 240, 250, 0);
+  draw_car_at(b, CAR_FRAMES_EVEN + 2, 250, 40, 64, 7);
+  draw_car_at(b, CAR_FRAMES_ODD + 2, 300, 74, 60, 8);
+  draw_car_at(b, CAR_FRAMES_EVEN + 1, 520, 270, 128, 9);
   textout_ex(b, sheet_font(BIG_FONT), "Lap 2/3", 5, 20, HUD_TEXT_COLOUR, -1);
   textout_ex(b, sheet_font(BIG_FONT), "0'41'27''", 5, 60, HUD_TEXT_COLOUR, -1);
   textout_ex(b, sheet_font(BIG_FONT), "car 2 Finished", 300, 45, HUD_TEXT_COLOUR, -1);
@@ -128,19 +140,19 @@ static BITMAP *cells_sheet() {
   return b;
 }
 
-// The eight pictures as they are, then every car slot in its livery: as a player's car, and
-// through three tint tables as a computer car.
+// The eight pictures as they are, then both designs plain, as the players' cars are drawn, and
+// through seven tint tables as later computer cars may be.
+constexpr int SHEET_TINTS = 7;
+
 static BITMAP *cars_sheet() {
-  BITMAP *b = create_bitmap(8 * 136 + 8, 136 + 4 * 72 + 8);
+  BITMAP *b = create_bitmap(8 * 136 + 8, 136 + 2 * 72 + 8);
   clear_to_color(b, PAL_ASPHALT + 3);
   for (int i = 0; i < 8; i++) blit_scaled(race_pic(i), b, 8 + i * 136, 8, 4);
-  for (int row = 0; row < 4; row++)
-    for (int slot = 0; slot < LIVERY_COUNT; slot++) {
+  for (int row = 0; row < 2; row++)
+    for (int slot = 0; slot <= SHEET_TINTS; slot++) {
       BITMAP *car = create_bitmap(32, 32);
       clear_bitmap(car);
-      if (row) make_tint(row * 8 + slot + 1);
-      int design = slot % 2 ? CAR_FRAMES_ODD : CAR_FRAMES_EVEN;
-      paint_car_picture(car, race_pic(design), 0, 0, slot, row ? sheet_tint.data[0] : nullptr);
+      paint_car_at(car, race_pic(row ? CAR_FRAMES_ODD : CAR_FRAMES_EVEN), slot ? row * 8 + slot : 0);
       blit_scaled(car, b, 8 + slot * 136 + 32, 144 + row * 72, 2);
       destroy_bitmap(car);
     }

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 #include "shell/shell.h"
@@ -15,11 +16,20 @@ constexpr int CTRL = KB_CTRL_FLAG;
 constexpr int SHIFT = KB_SHIFT_FLAG;
 constexpr int MODIFIERS = KB_CTRL_FLAG | KB_SHIFT_FLAG | KB_ALT_FLAG;
 
+LoggedMessage message_log[MESSAGE_LOG_SIZE];
+int messages_said;
+
 void say(const char *format, ...) {
   va_list args;
   va_start(args, format);
   vsnprintf(ed.message, sizeof ed.message, format, args);
   va_end(args);
+  LoggedMessage *m = &message_log[messages_said % MESSAGE_LOG_SIZE];
+  time_t now = time(NULL);
+  struct tm local;
+  if (!localtime_r(&now, &local) || !strftime(m->time, sizeof m->time, "%H:%M:%S", &local)) m->time[0] = '\0';
+  snprintf(m->text, sizeof m->text, "%s", ed.message);
+  messages_said++;
   ed.needs_redraw = 1;
   show_state_in_title();
 }
@@ -193,12 +203,56 @@ void open_file(const char *path) {
 
 // ---- the actions ------------------------------------------------------------
 
+// Scales a new track may take, each dividing the map's side.
+static const int NEW_SCALES[] = {1, 2, 3, 5, 6, 10};
+constexpr int NEW_SCALE_COUNT = (int)(sizeof NEW_SCALES / sizeof NEW_SCALES[0]);
+constexpr int DEFAULT_NEW_SCALE = 1; // index: scale 2
+
+// The title and the scale of a new track; 1 when they were given.
+static int ask_new_track(char *title, int size, int *scale) {
+  static char labels[NEW_SCALE_COUNT][40];
+  DIALOG dialog[8 + NEW_SCALE_COUNT];
+  int n = 0;
+  dialog[n++] = DIALOG{d_box_proc, 0, 0, 380, 96 + 14 * NEW_SCALE_COUNT, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL};
+  dialog[n++] = DIALOG{d_text_proc, 10, 10, 360, 10, 0, 0, 0, 0, 0, 0, (void *)"Title of the new track:", NULL, NULL};
+  const int title_item = n;
+  dialog[n++] = DIALOG{d_edit_proc, 10, 24, 360, 12, 0, 0, 0, 0, size - 1, 0, title, NULL, NULL};
+  dialog[n++] = DIALOG{d_text_proc, 10, 46, 360, 10, 0, 0, 0, 0, 0, 0, (void *)"Cells each grid block stands for:", NULL, NULL};
+  const int first_scale = n;
+  for (int i = 0; i < NEW_SCALE_COUNT; i++) {
+    int blocks = MAP_CELLS / NEW_SCALES[i];
+    snprintf(labels[i], sizeof labels[i], "%d x %d (a grid of %d x %d)", NEW_SCALES[i], NEW_SCALES[i], blocks, blocks);
+    dialog[n++] = DIALOG{d_radio_proc, 20, 60 + 14 * i, 300, 12, 0, 0, 0, i == DEFAULT_NEW_SCALE ? D_SELECTED : 0,
+                         1, 0, labels[i], NULL, NULL};
+  }
+  const int ok = n;
+  int y = 66 + 14 * NEW_SCALE_COUNT;
+  dialog[n++] = DIALOG{d_button_proc, 100, y, 80, 18, 0, 0, 13, D_EXIT, 0, 0, (void *)"OK", NULL, NULL};
+  dialog[n++] = DIALOG{d_button_proc, 200, y, 80, 18, 0, 0, 27, D_EXIT, 0, 0, (void *)"Cancel", NULL, NULL};
+  dialog[n++] = DIALOG{NULL, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL};
+  before_dialog();
+  set_dialog_color(dialog, gui_fg_color, gui_bg_color);
+  centre_dialog(dialog);
+  int answer = popup_dialog(dialog, title_item);
+  after_dialog();
+  if (answer != ok && answer != title_item) return 0;
+  *scale = NEW_SCALES[DEFAULT_NEW_SCALE];
+  for (int i = 0; i < NEW_SCALE_COUNT; i++)
+    if (dialog[first_scale + i].flags & D_SELECTED) *scale = NEW_SCALES[i];
+  return 1;
+}
+
 static void new_track() {
   if (!may_discard_changes()) return;
-  new_document();
+  static char title[TITLE_SIZE - 7];
+  int scale;
+  title[0] = '\0'; // left empty, the track is "Untitled"
+  if (!ask_new_track(title, sizeof title, &scale)) return;
+  new_document_at(scale, title);
   clear_history();
   document_replaced();
-  say("New track");
+  layout_areas();
+  say("New track at scale %d: a grid of %d x %d blocks", scale, doc.blocks, doc.blocks);
 }
 
 static void open_track_file() {
@@ -289,23 +343,23 @@ static void copy() {
   say("Copied %d x %d blocks", clip.width, clip.height);
 }
 
+// Ctrl+V shows the copy under the pointer; the next click on the map puts it down.
 static void paste() {
   if (!clip.width) {
     say("Nothing copied yet");
     return;
   }
-  int gx, gy, wx, wy;
-  if (rect_holds(ed.map_area, mouse_x, mouse_y)) {
-    if (!pointer_on_world(&wx, &wy)) {
-      say("Nothing pasted: the pointer is beyond the track's edge");
-      return;
-    }
-    gx = wx / CELL_SIZE / doc.scale;
-    gy = wy / CELL_SIZE / doc.scale;
-  } else {
-    gx = ed.selection[0] < ed.selection[2] ? ed.selection[0] : ed.selection[2];
-    gy = ed.selection[1] < ed.selection[3] ? ed.selection[1] : ed.selection[3];
+  ed.paste_pending = 1;
+  say("Pasting %d x %d blocks: click where the top-left block goes; Esc or the right button cancels", clip.width,
+      clip.height);
+}
+
+void paste_at_block(int gx, int gy) {
+  if (gx < 0 || gy < 0 || gx >= doc.blocks || gy >= doc.blocks) {
+    say("Nothing pasted: the pointer is beyond the track's edge");
+    return;
   }
+  ed.paste_pending = 0;
   begin_change();
   int changed = paste_clip(gx, gy);
   end_change();
@@ -314,13 +368,12 @@ static void paste() {
   else say("Pasted at block (%d, %d): nothing there changed", gx, gy);
 }
 
-static void edit_title() {
-  static char title[TITLE_SIZE];
-  document_title(title, sizeof title);
+// Asks for a line of text under `label`, starting from what `text` holds; 1 when it was given.
+static int ask_text(const char *label, char *text, int size) {
   DIALOG dialog[] = {
       {d_box_proc, 0, 0, 360, 80, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL},
-      {d_text_proc, 10, 10, 340, 10, 0, 0, 0, 0, 0, 0, (void *)"Track title:", NULL, NULL},
-      {d_edit_proc, 10, 26, 340, 12, 0, 0, 0, 0, TITLE_SIZE - 8, 0, title, NULL, NULL},
+      {d_text_proc, 10, 10, 340, 10, 0, 0, 0, 0, 0, 0, (void *)label, NULL, NULL},
+      {d_edit_proc, 10, 26, 340, 12, 0, 0, 0, 0, size - 1, 0, text, NULL, NULL},
       {d_button_proc, 90, 50, 80, 18, 0, 0, 13, D_EXIT, 0, 0, (void *)"OK", NULL, NULL},
       {d_button_proc, 190, 50, 80, 18, 0, 0, 27, D_EXIT, 0, 0, (void *)"Cancel", NULL, NULL},
       {NULL, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL},
@@ -330,7 +383,13 @@ static void edit_title() {
   centre_dialog(dialog);
   int answer = popup_dialog(dialog, 2);
   after_dialog();
-  if (answer != 3 && answer != 2) return;
+  return answer == 3 || answer == 2;
+}
+
+static void edit_title() {
+  static char title[TITLE_SIZE - 7];
+  document_title(title, sizeof title);
+  if (!ask_text("Track title:", title, sizeof title)) return;
   begin_change();
   set_document_title(title);
   end_change();
@@ -402,7 +461,7 @@ static void next_ground() {
     if ((unsigned char)symbols[i] == ed.symbol) at = (i + 1) % n;
   ed.symbol = (unsigned char)symbols[at];
   char name[64];
-  symbol_name(ed.symbol, name, sizeof name);
+  ground_name(ed.symbol, name, sizeof name);
   say("Painting with '%c' %s", ed.symbol, name);
 }
 
@@ -450,6 +509,81 @@ static void more_computer_cars() {
   say("Drives with %d computer car%s", ed.computer_cars, ed.computer_cars == 1 ? "" : "s");
 }
 
+static void place_along_road() {
+  char why[PROBLEM_TEXT_SIZE];
+  begin_change();
+  int placed = place_checkpoints_along_road(why, sizeof why);
+  end_change();
+  ed.needs_compile = 1;
+  ed.selected_checkpoint = -1;
+  if (!placed) {
+    say("No checkpoints placed: %s", why);
+    return;
+  }
+  if (draft.errors) say("%d checkpoints placed along the road; %d problem%s left: see the list", placed, draft.errors,
+                        draft.errors == 1 ? "" : "s");
+  else say("%d checkpoints placed along the road: no problems", placed);
+}
+
+void pick_ground_at(int x, int y) {
+  int wx, wy;
+  window_to_world(x, y, &wx, &wy);
+  int gx = wx / CELL_SIZE / doc.scale, gy = wy / CELL_SIZE / doc.scale;
+  int c = ground_at(gx, gy);
+  if (!c || !rect_holds(ed.map_area, x, y)) {
+    say("Point at the track to pick its ground");
+    return;
+  }
+  ed.symbol = c;
+  char name[64];
+  ground_name(c, name, sizeof name);
+  say("Painting with '%c' %s, picked from block (%d, %d)", c, name, gx, gy);
+}
+
+static void pick_ground() { pick_ground_at(mouse_x, mouse_y); }
+
+static void rename_ground() {
+  static char name[KEPT_LINE_SIZE - LEGEND_KIND_SIZE - 4];
+  if (symbol_meaning(ed.symbol) == SYMBOL_UNKNOWN) {
+    say("Choose a ground of the legend first");
+    return;
+  }
+  symbol_name(ed.symbol, name, sizeof name);
+  char label[64];
+  snprintf(label, sizeof label, "Name of the ground '%c':", ed.symbol);
+  if (!ask_text(label, name, sizeof name)) return;
+  begin_change();
+  rename_symbol(ed.symbol, name);
+  end_change();
+  symbol_name(ed.symbol, name, sizeof name);
+  say("'%c' is now called %s", ed.symbol, name[0] ? name : "nothing");
+}
+
+static void remove_ground() {
+  int c = ed.symbol;
+  char name[64];
+  ground_name(c, name, sizeof name);
+  if (symbol_in_use(c)) {
+    say("'%c' %s is still on the map: paint over it before taking it out of the legend", c, name);
+    return;
+  }
+  begin_change();
+  int removed = remove_symbol(c);
+  end_change();
+  if (!removed) {
+    say("Choose a ground of the legend first");
+    return;
+  }
+  document_replaced();
+  layout_areas();
+  say("'%c' %s taken out of the legend", c, name);
+}
+
+static void show_message_log() {
+  ed.log_shown = 1;
+  ed.needs_redraw = 1;
+}
+
 static void show_help() {
   ed.help_shown = 1;
   ed.needs_redraw = 1;
@@ -467,6 +601,8 @@ const EditorAction ACTIONS[] = {
     {MENU_EDIT, "Copy rectangle", KEY_C, CTRL, 0, 0, copy},
     {MENU_EDIT, "Paste at the pointer", KEY_V, CTRL, 0, 0, paste},
     {MENU_EDIT, "Title...", KEY_T, CTRL, 0, 0, edit_title},
+    {MENU_EDIT, "Rename the ground painted...", KEY_R, CTRL, 0, 0, rename_ground},
+    {MENU_EDIT, "Drop the ground from legend", KEY_D, CTRL, 0, 0, remove_ground},
     {MENU_EDIT, "Delete checkpoint", KEY_DEL, 0, 0, 0, delete_selected_checkpoint},
     {MENU_EDIT, "Checkpoint one earlier", KEY_OPENBRACE, 0, 0, 0, earlier_checkpoint},
     {MENU_EDIT, "Checkpoint one later", KEY_CLOSEBRACE, 0, 0, 0, later_checkpoint},
@@ -478,6 +614,7 @@ const EditorAction ACTIONS[] = {
     {MENU_TOOLS, "Place start", KEY_S, 0, 0, 0, tool_start},
     {MENU_TOOLS, "Checkpoints", KEY_K, 0, 0, 0, tool_checkpoint},
     {MENU_TOOLS, "Next ground of the legend", KEY_TAB, 0, 0, 0, next_ground},
+    {MENU_TOOLS, "Pick the ground at pointer", KEY_I, 0, 0, 0, pick_ground},
     {MENU_TOOLS, "Brush size 1", KEY_1, 0, 0, 0, brush_1},
     {MENU_TOOLS, "Brush size 2", KEY_2, 0, 0, 0, brush_2},
     {MENU_TOOLS, "Brush size 3", KEY_3, 0, 0, 0, brush_3},
@@ -486,12 +623,15 @@ const EditorAction ACTIONS[] = {
     {MENU_VIEW, "Zoom out", KEY_MINUS, 0, KEY_MINUS_PAD, 0, zoom_out},
     {MENU_VIEW, "Grid on or off", KEY_G, 0, 0, 0, toggle_grid},
     {MENU_VIEW, "Next problem", KEY_N, 0, 0, 0, next_problem},
+    {MENU_TRACK, "Place checkpoints along the road", KEY_K, CTRL, 0, 0, place_along_road},
     {MENU_TRACK, "Drive it", KEY_F5, 0, 0, 0, drive_track},
     {MENU_TRACK, "Computer cars in a drive", KEY_C, 0, 0, 0, more_computer_cars},
     {MENU_TRACK, "Check with computer cars", KEY_F6, 0, 0, 0, check_with_computer_cars},
     {MENU_TRACK, "Paths of the next race checked", KEY_F7, 0, 0, 0, next_check_race},
     {MENU_TRACK, "Check report on or off", KEY_F8, 0, 0, 0, toggle_check_report},
+    {MENU_TRACK, "Race it in the game", KEY_F9, 0, 0, 0, race_in_game},
     {MENU_HELP, "Keys and mouse", KEY_F1, 0, 0, 0, show_help},
+    {MENU_HELP, "Message log", KEY_F2, 0, 0, 0, show_message_log},
 };
 const int ACTION_COUNT = (int)(sizeof ACTIONS / sizeof ACTIONS[0]);
 
@@ -506,6 +646,14 @@ void key_text(int key, int shifts, char *text, int size) {
   // The library names letter keys in lower case; menus write them as on the keycaps.
   char cap[2] = {name[0] && !name[1] ? (char)toupper((unsigned char)name[0]) : '\0', '\0'};
   snprintf(text, size, "%s%s%s", shifts & CTRL ? "Ctrl+" : "", shifts & SHIFT ? "Shift+" : "", cap[0] ? cap : name);
+}
+
+void tool_key_text(int tool, char *text, int size) {
+  static void (*const CHOOSE[TOOL_COUNT])(void) = {tool_brush, tool_line,  tool_rectangle, tool_fill,
+                                                   tool_select, tool_start, tool_checkpoint};
+  text[0] = '\0';
+  for (int i = 0; i < ACTION_COUNT; i++)
+    if (tool >= 0 && tool < TOOL_COUNT && ACTIONS[i].run == CHOOSE[tool]) key_text(ACTIONS[i].key, ACTIONS[i].shifts, text, size);
 }
 
 // Without Ctrl a key's action is the same with Shift held or not ("=" and "+" both zoom in).

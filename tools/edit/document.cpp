@@ -88,6 +88,13 @@ void symbol_name(int c, char *out, int size) {
   snprintf(out, size, "%s", find_legend_entry(c, &meaning, &name) ? name : "");
 }
 
+void ground_name(int c, char *out, int size) {
+  symbol_name(c, out, size);
+  if (out[0]) return;
+  int meaning = symbol_meaning(c);
+  snprintf(out, size, "%s", meaning == SYMBOL_ROAD ? "road" : cell_code_name(meaning));
+}
+
 int legend_symbols(char *symbols, int size) {
   int n = 0, first = legend_line();
   if (first < 0) return 0;
@@ -154,6 +161,48 @@ int symbol_for_code(int code) {
   return c && add_legend_line(c, kind, cell_code_name(code)) ? c : 0;
 }
 
+// The kept line of symbol c's legend entry, or -1.
+static int legend_entry_line(int c) {
+  int first = legend_line();
+  if (first < 0) return -1;
+  for (int i = first + 1; i < legend_end(); i++) {
+    int symbol, meaning;
+    const char *name;
+    if (legend_entry(i, &symbol, &meaning, &name) && symbol == c) return i;
+  }
+  return -1;
+}
+
+int symbol_in_use(int c) {
+  for (int gy = 0; gy < doc.blocks; gy++)
+    if (memchr(doc.ground[gy], c, doc.blocks)) return 1;
+  return 0;
+}
+
+int rename_symbol(int c, const char *name) {
+  int i = legend_entry_line(c);
+  if (i < 0) return 0;
+  int symbol;
+  char kind[LEGEND_KIND_SIZE];
+  const char *old;
+  if (!split_legend_entry(doc.head[i].text, &symbol, kind, &old)) return 0;
+  while (*name == ' ' || *name == '\t') name++;
+  int length = (int)strlen(name);
+  while (length > 0 && (name[length - 1] == ' ' || name[length - 1] == '\t')) length--;
+  snprintf(doc.head[i].text, sizeof doc.head[i].text, "%c %s%s%.*s", c, kind, length ? " " : "", length, name);
+  doc.modified = 1;
+  return 1;
+}
+
+int remove_symbol(int c) {
+  int i = legend_entry_line(c);
+  if (i < 0 || symbol_in_use(c)) return 0;
+  memmove(&doc.head[i], &doc.head[i + 1], sizeof(KeptLine) * (doc.head_count - i - 1));
+  doc.head_count--;
+  doc.modified = 1;
+  return 1;
+}
+
 void document_title(char *title, int size) {
   snprintf(title, size, "%s", "");
   for (int i = 0; i < doc.head_count; i++)
@@ -184,22 +233,30 @@ void set_document_title(const char *title) {
 
 static void set_line(KeptLine *line, const char *text) { snprintf(line->text, sizeof line->text, "%s", text); }
 
-void new_document() {
+int new_document_at(int scale, const char *title) {
+  if (scale < 1 || scale > MAP_CELLS || MAP_CELLS % scale) return 0;
   // The meadow's two grounds, by the names the grounds table gives them.
-  static const char *const HEAD[] = {"title Untitled", "scale 2", "legend", "# road", ". 10 meadow grass",
-                                     "s 14 marsh",     "X 29 barrier", "grid"};
+  static const char *const LEGEND[] = {"legend", "# road", ". 10 meadow grass", "s 14 marsh", "X 29 barrier", "grid"};
   memset(&doc, 0, sizeof doc);
   forget_opened_file();
-  doc.head_count = (int)(sizeof HEAD / sizeof HEAD[0]);
-  for (int i = 0; i < doc.head_count; i++) set_line(&doc.head[i], HEAD[i]);
+  set_line(&doc.head[doc.head_count++], "title Untitled");
+  char line[32];
+  snprintf(line, sizeof line, "scale %d", scale);
+  set_line(&doc.head[doc.head_count++], line);
+  for (const char *text : LEGEND) set_line(&doc.head[doc.head_count++], text);
+  if (title[0]) set_document_title(title);
   doc.tail_count = 1;
   set_line(&doc.tail[0], "end");
   doc.final_newline = 1;
-  doc.scale = 2;
+  doc.scale = scale;
   doc.blocks = MAP_CELLS / doc.scale;
   for (int gy = 0; gy < doc.blocks; gy++) memset(doc.ground[gy], '.', doc.blocks);
   doc.start_gx = doc.start_gy = NO_BLOCK;
+  doc.modified = 0;
+  return 1;
 }
+
+void new_document() { new_document_at(2, ""); }
 
 // Splits `text` into lines in place: each line end becomes a zero. The number of lines, with the
 // line-end style and whether the last line ends.

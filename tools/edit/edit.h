@@ -47,8 +47,11 @@ extern EditDoc doc;
 
 // ---- document.cpp: the document and its text ----------------------------
 
-// A new track at scale 2: grass everywhere, a legend of road, grass, sand and barrier.
+// A new track at scale 2: meadow grass everywhere, a legend of road, meadow grass, marsh and barrier.
 void new_document();
+// The same at another scale and with a title ("" keeps "Untitled"); 0 when the scale does not
+// divide the map's side (the document is then left as it was).
+int new_document_at(int scale, const char *title);
 
 // Fills the document from a source's text; 1 done, 0 when the text is not a track source the
 // editor can hold (the document is then left as it was and `why` says what is wrong).
@@ -64,6 +67,8 @@ constexpr int MAX_DOCUMENT_TEXT = (MAP_CELLS + 2) * MAP_CELLS + 2 * MAX_KEPT_LIN
 int symbol_meaning(int c);
 // The name a legend line gives symbol c ("" when none), into `name`.
 void symbol_name(int c, char *name, int size);
+// The same, or the usual name of what c stands for when its line gives none ("road", "sand").
+void ground_name(int c, char *name, int size);
 // The legend's symbols in the order of its lines; how many.
 int legend_symbols(char *symbols, int size);
 // The symbol for road, adding "# road" (or another free symbol) to the legend when it has none.
@@ -71,6 +76,12 @@ int road_symbol();
 // The symbol for cell code `code`, added to the legend with the code's name when it has none;
 // 0 when no symbol is free or the code cannot be written in a legend.
 int symbol_for_code(int code);
+// 1 when some block of the grid is painted with symbol c.
+int symbol_in_use(int c);
+// Symbol c's legend entry given another name, or taken out of the legend; 1 done, 0 when c is not
+// in the legend or (for removing) the grid still uses it.
+int rename_symbol(int c, const char *name);
+int remove_symbol(int c);
 // The track's title ("" when it has none), and a new one.
 void document_title(char *title, int size);
 void set_document_title(const char *title);
@@ -108,6 +119,21 @@ int move_checkpoint(int k, int gx, int gy);
 int renumber_checkpoint(int k, int to);
 // Where a checkpoint on block (gx, gy) lengthens the route least: the number it would take.
 int best_insert_position(int gx, int gy);
+
+// ---- along.cpp: checkpoints along the road ------------------------------
+
+// The track guide's spacing of checkpoints along the middle of the road, and the longest gap
+// between neighbours it recommends, in cells.
+constexpr int CHECKPOINT_SPACING_CELLS = 10;
+constexpr int CHECKPOINT_GAP_MAX_CELLS = 12;
+
+// Replaces every checkpoint by new ones along the middle of the road, from the start up its straight
+// and round the lap, mended where the rules refuse a stretch. The number placed, or 0 with the
+// reason in `why` (no start, no road round the lap). The rules have run on the result.
+int place_checkpoints_along_road(char *why, int why_size);
+// The stretch a rule's text names: 1 with the checkpoint the driving line leaves from (-1 for the
+// grid or the start box) and the one it aims at (-1 for the start box); 0 when it names none.
+int problem_stretch(const char *rule, int *from, int *to);
 
 // ---- tools.cpp: painting ------------------------------------------------
 

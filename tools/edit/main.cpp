@@ -291,7 +291,7 @@ static void press_palette(int x, int y) {
   if (y < a.y + 12 || i < 0 || i >= n) return;
   ed.symbol = (unsigned char)symbols[i];
   char name[64];
-  symbol_name(ed.symbol, name, sizeof name);
+  ground_name(ed.symbol, name, sizeof name);
   say("Painting with '%c' %s", ed.symbol, name);
 }
 
@@ -358,6 +358,20 @@ static void press(const InputEvent &e) {
   if (e.code == 1 && press_menus(e.x, e.y)) return;
   int gx, gy;
   block_at(e.x, e.y, &gx, &gy);
+  if (ed.paste_pending && rect_holds(ed.map_area, e.x, e.y)) {
+    if (e.code == 1) paste_at_block(gx, gy);
+    else {
+      ed.paste_pending = 0;
+      say("Paste cancelled");
+    }
+    changed();
+    return;
+  }
+  // Alt+click picks the ground under the pointer whatever the tool.
+  if (e.code == 1 && (e.shifts & KB_ALT_FLAG) && rect_holds(ed.map_area, e.x, e.y)) {
+    pick_ground_at(e.x, e.y);
+    return;
+  }
   drag = Drag{DRAG_NONE, e.code, e.x, e.y, e.x, e.y, gx, gy, gx, gy, 0};
   if (rect_holds(ed.map_area, e.x, e.y)) {
     if (e.code == 1) {
@@ -432,9 +446,9 @@ static void wheel(const InputEvent &e) {
 }
 
 static void handle_event(const InputEvent &e) {
-  if (ed.help_shown) {
+  if (ed.help_shown || ed.log_shown) {
     if (e.kind == INPUT_KEY || e.kind == INPUT_PRESS) {
-      ed.help_shown = 0;
+      ed.help_shown = ed.log_shown = 0;
       ed.needs_redraw = 1;
     }
     return;
@@ -442,6 +456,10 @@ static void handle_event(const InputEvent &e) {
   switch (e.kind) {
   case INPUT_KEY:
     if (e.code == KEY_ESC && ed.open_menu >= 0) ed.open_menu = -1;
+    else if (e.code == KEY_ESC && ed.paste_pending) {
+      ed.paste_pending = 0;
+      say("Paste cancelled");
+    }
     else run_key_action(e.code, e.shifts);
     ed.needs_redraw = 1;
     break;
@@ -466,6 +484,9 @@ static void scroll_with_keys() {
 
 static void recompile() {
   ed.problems = compile_document();
+  // The rules place the cars on the grid once there are checkpoints to race to; before that the
+  // race's set-up is asked here, so that the grid shows as soon as the start stands.
+  if (draft.start_count == 1 && draft.checkpoint_count < 2) measure_race_setup();
   if (ed.selected_problem >= track_problem_count) ed.selected_problem = -1;
   forget_stale_check();
   layout_areas();
@@ -502,6 +523,7 @@ int main(int argc, char **argv) {
       request_quit();
     }
     scroll_with_keys();
+    game_running();
     if (ed.needs_compile && drag.kind != DRAG_TOOL && drag.kind != DRAG_CHECKPOINT) recompile();
     if (ed.needs_redraw) {
       draw_editor();

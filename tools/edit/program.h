@@ -26,6 +26,8 @@ extern const int ZOOM_PIXELS[ZOOM_COUNT]; // 32, 16, 8, 4 pixels a cell
 
 enum EditTool { TOOL_BRUSH, TOOL_LINE, TOOL_RECTANGLE, TOOL_FILL, TOOL_SELECT, TOOL_START, TOOL_CHECKPOINT, TOOL_COUNT };
 extern const char *const TOOL_NAMES[TOOL_COUNT];
+// What each tool does, in the words its button's hover shows.
+extern const char *const TOOL_HINTS[TOOL_COUNT];
 
 // Computer cars the drive may add to the player's car.
 constexpr int MAX_DRIVE_COMPUTER_CARS = MAX_RACERS - 1;
@@ -62,6 +64,8 @@ struct EditorState {
   int check_shown; // the report of the check with computer cars and its paths are drawn
   int check_race;  // whose paths are drawn
   int problem_list_top; // window row of the problem list's title, below the check's report
+  int log_shown;        // the page of every message since the start
+  int paste_pending;    // Ctrl+V was pressed: the copy follows the pointer until a click puts it down
   char message[PROBLEM_TEXT_SIZE + 64];
   Rect map_area, overview_area, tools_area, palette_area, grounds_area, problems_area;
 };
@@ -126,6 +130,12 @@ int ground_codes_missing(int *codes, int max);
 int menu_at(int x);
 // Menu m's entries: their window rectangles and the action each runs; how many.
 int menu_entries(int m, int *actions, Rect *rects, int max);
+// The gap in cells between two marks (-1 is the start), and whether it is longer than the guide's
+// spacing or a rule refuses the driving line between them.
+int checkpoint_gap_cells(int from, int to);
+int gap_too_far(int from, int to);
+// The gaps on either side of checkpoint k, for the status bar; "" when k has no stretch both sides.
+void gap_readout(int k, char *text, int size);
 // Text lines of the problem list and the problem each belongs to.
 int problem_list_lines(int *owner, char lines[][PANEL_W / TEXT_W + 1], int max);
 
@@ -149,11 +159,26 @@ extern const int ACTION_COUNT;
 
 // "Ctrl+Shift+Z" for a key and its modifiers.
 void key_text(int key, int shifts, char *text, int size);
+// The key that chooses tool t, as key_text writes it.
+void tool_key_text(int tool, char *text, int size);
 // Runs the action bound to the key; 1 when one was.
 int run_key_action(int key, int shifts);
 // The window title: the file, whether it is saved, the problems and the last message.
 void show_state_in_title();
 void say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Every message said since the editor started, with the time it was said; the last
+// MESSAGE_LOG_SIZE are kept, message i at i % MESSAGE_LOG_SIZE.
+constexpr int MESSAGE_LOG_SIZE = 1000;
+struct LoggedMessage {
+  char time[12]; // "14:05:09"
+  char text[sizeof ed.message];
+};
+extern LoggedMessage message_log[MESSAGE_LOG_SIZE];
+extern int messages_said;
+// The ground of the block under window point (x, y) becomes the one painted with.
+void pick_ground_at(int x, int y);
+// Puts the copied blocks down with their top-left block at (gx, gy).
+void paste_at_block(int gx, int gy);
 // Says the zoom, after any change of it.
 void say_zoom();
 // Asks about unsaved changes; 1 when the caller may go on (saved or discarded), 0 to stay.
@@ -178,6 +203,16 @@ constexpr const char *DRIVE_KEYS = "Left and Right steer, Enter accelerates; Esc
 // Compiles the track; 1 when a race can be run on it (a start and two checkpoints at least), else
 // says that `what` needs them.
 int track_can_race(const char *what);
+// ---- game.cpp: the track raced in the real game ---------------------------
+
+// The menu's track the game is given the edited track as: the one its menu starts on.
+constexpr int RACE_TRACK_NUMBER = 1;
+// Writes the map into a fresh folder and starts the game there; refused while the track has a
+// problem or the game from the last time still runs.
+void race_in_game();
+// 1 while the game started by race_in_game runs; once it has ended, its folder is removed.
+int game_running();
+
 // ---- check.cpp: the check with computer cars ------------------------------
 
 // Races the track off the screen behind a progress bar (Esc stops) and keeps the report.

@@ -1,6 +1,8 @@
 // Drawing the editor: the map view of real cell pictures with the marks, the route and the grid
 // over them, the overview, the panel of tools, grounds and problems, the menu bar and the status.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "shell/assets.h"
@@ -8,6 +10,15 @@
 
 const int ZOOM_PIXELS[ZOOM_COUNT] = {32, 16, 8, 4};
 const char *const TOOL_NAMES[TOOL_COUNT] = {"Brush", "Line", "Rectangle", "Fill", "Select", "Start", "Checkpoint"};
+const char *const TOOL_HINTS[TOOL_COUNT] = {
+    "paints the ground where you drag",
+    "drag from end to end: a line of ground",
+    "drag corner to corner: a filled rectangle",
+    "fills the ground of one colour round the click",
+    "drag a rectangle to copy (Ctrl+C, Ctrl+V)",
+    "click where the cars start; they face up",
+    "click to place the next; drag one to move it",
+};
 
 EditorState ed;
 BITMAP *canvas;
@@ -150,6 +161,11 @@ static void mark_cell(int gx, int gy, int *cx, int *cy) {
   *cy = gy * doc.scale + doc.scale / 2;
 }
 
+static void mark_cell_of(int k, int *cx, int *cy) {
+  if (k < 0) mark_cell(doc.start_gx, doc.start_gy, cx, cy);
+  else mark_cell(doc.checkpoint_gx[k], doc.checkpoint_gy[k], cx, cy);
+}
+
 // The lines the computer cars drive once the rules have run; before that, the checkpoints in order.
 static void draw_route() {
   int half = CAR_SIZE / 2;
@@ -200,6 +216,110 @@ static void draw_marks() {
   }
 }
 
+// The five places the race's own set-up puts the cars of a full field, numbered from the front.
+static void draw_grid_places() {
+  if (draft.start_count != 1) return;
+  for (int k = 0; k < GRID_PLACES; k++) {
+    int x0, y0, x1, y1;
+    world_to_window(race_facts.grid_x[k], race_facts.grid_y[k], &x0, &y0);
+    world_to_window(race_facts.grid_x[k] + CAR_SIZE, race_facts.grid_y[k] + CAR_SIZE, &x1, &y1);
+    rect(canvas, x0, y0, x1 - 1, y1 - 1, colours.start);
+    // The cars face up the straight.
+    int mid = (x0 + x1) / 2;
+    if (x1 - x0 >= 8) triangle(canvas, mid, y0 + 1, x0 + 1, y0 + (y1 - y0) / 3, x1 - 2, y0 + (y1 - y0) / 3, colours.start);
+    if (x1 - x0 >= 3 * TEXT_W / 2) textprintf_centre_ex(canvas, font, mid, (y0 + y1) / 2 - 2, colours.start, -1, "%d", k + 1);
+  }
+}
+
+static int stretch_has_problem(int from, int to) {
+  for (int p = 0; p < track_problem_count; p++) {
+    int f, t;
+    if (problem_stretch(track_problems[p].rule, &f, &t) && f == from && t == to) return 1;
+  }
+  return 0;
+}
+
+// The cell a checkpoint's marker or the start stands on: k = -1 is the start.
+static void mark_cell_of(int k, int *cx, int *cy);
+
+int checkpoint_gap_cells(int from, int to) {
+  int x0, y0, x1, y1;
+  mark_cell_of(from, &x0, &y0);
+  mark_cell_of(to, &x1, &y1);
+  return (int)(hypot(x1 - x0, y1 - y0) + 0.5);
+}
+
+int gap_too_far(int from, int to) {
+  return checkpoint_gap_cells(from, to) > CHECKPOINT_GAP_MAX_CELLS || stretch_has_problem(from, to);
+}
+
+// The gap of each stretch of the lap in cells at its middle, in the warning colour where it is
+// longer than the guide's spacing or a rule refuses its driving line.
+static void draw_gaps() {
+  int n = doc.checkpoint_count;
+  if ((ed.tool != TOOL_CHECKPOINT && ed.selected_checkpoint < 0) || n < 2 || doc.start_gx == NO_BLOCK) return;
+  for (int k = 1; k <= n; k++) {
+    int from = k == 1 ? -1 : k - 1, to = k == n ? -1 : k;
+    int x0, y0, x1, y1, cx, cy;
+    mark_cell_of(from, &cx, &cy);
+    cell_centre(cx, cy, &x0, &y0);
+    mark_cell_of(to, &cx, &cy);
+    cell_centre(cx, cy, &x1, &y1);
+    char label[16];
+    snprintf(label, sizeof label, "%d", checkpoint_gap_cells(from, to));
+    int w = text_length(font, label);
+    int x = (x0 + x1) / 2, y = (y0 + y1) / 2;
+    int flagged = gap_too_far(from, to);
+    rectfill(canvas, x - w / 2 - 2, y - 6, x + w / 2 + 1, y + 5, flagged ? colours.warning : colours.black);
+    textout_centre_ex(canvas, font, label, x, y - 3, colours.white, -1);
+  }
+}
+
+// Width x height of the rectangle being dragged or chosen, beside its corner.
+static void draw_selection_size() {
+  if (!ed.has_selection) return;
+  int w = abs(ed.selection[2] - ed.selection[0]) + 1, h = abs(ed.selection[3] - ed.selection[1]) + 1;
+  char label[64];
+  if (doc.scale > 1) snprintf(label, sizeof label, "%d x %d blocks (%d x %d cells)", w, h, w * doc.scale, h * doc.scale);
+  else snprintf(label, sizeof label, "%d x %d cells", w, h);
+  int gx = ed.selection[2] > ed.selection[0] ? ed.selection[2] + 1 : ed.selection[2];
+  int gy = ed.selection[3] > ed.selection[1] ? ed.selection[3] + 1 : ed.selection[3];
+  int x, y;
+  world_to_window(gx * doc.scale * CELL_SIZE, gy * doc.scale * CELL_SIZE, &x, &y);
+  int tw = text_length(font, label);
+  if (x + tw + 6 > ed.map_area.x + ed.map_area.w) x = ed.map_area.x + ed.map_area.w - tw - 6;
+  if (y + 14 > ed.map_area.y + ed.map_area.h) y = ed.map_area.y + ed.map_area.h - 14;
+  rectfill(canvas, x + 2, y + 2, x + tw + 5, y + 13, colours.black);
+  textout_ex(canvas, font, label, x + 4, y + 4, colours.selection, -1);
+}
+
+static BITMAP *symbol_picture(int c, int zoom);
+
+// The copied blocks drawn where a click would put them, their top-left block under the pointer.
+static void draw_paste_preview() {
+  if (!ed.paste_pending || !clip.width || !rect_holds(ed.map_area, mouse_x, mouse_y)) return;
+  int wx, wy;
+  window_to_world(mouse_x, mouse_y, &wx, &wy);
+  int block_px = doc.scale * CELL_SIZE;
+  int gx0 = wx / block_px, gy0 = wy / block_px;
+  for (int j = 0; j < clip.height && gy0 + j < doc.blocks; j++)
+    for (int i = 0; i < clip.width && gx0 + i < doc.blocks; i++) {
+      BITMAP *p = symbol_picture((unsigned char)clip.symbols[j][i], ed.zoom);
+      if (!p) continue;
+      for (int cy = 0; cy < doc.scale; cy++)
+        for (int cx = 0; cx < doc.scale; cx++) {
+          int x, y;
+          world_to_window(((gx0 + i) * doc.scale + cx) * CELL_SIZE, ((gy0 + j) * doc.scale + cy) * CELL_SIZE, &x, &y);
+          draw_sprite(canvas, p, x, y);
+        }
+    }
+  int x0, y0, x1, y1;
+  world_to_window(gx0 * block_px, gy0 * block_px, &x0, &y0);
+  world_to_window((gx0 + clip.width) * block_px, (gy0 + clip.height) * block_px, &x1, &y1);
+  rect(canvas, x0, y0, x1 - 1, y1 - 1, colours.selection);
+  rect(canvas, x0 + 1, y0 + 1, x1 - 2, y1 - 2, colours.selection);
+}
+
 static void draw_selected_problem() {
   if (ed.selected_problem < 0 || ed.selected_problem >= track_problem_count) return;
   const TrackProblem *p = &track_problems[ed.selected_problem];
@@ -245,9 +365,13 @@ static void draw_map_view() {
   draw_cells();
   draw_block_grid();
   draw_route();
+  draw_grid_places();
   draw_marks();
+  draw_gaps();
   draw_check_paths();
+  draw_paste_preview();
   draw_selection();
+  draw_selection_size();
   draw_selected_problem();
   draw_pointer_outline();
   set_clip_rect(canvas, 0, 0, canvas->w - 1, canvas->h - 1);
@@ -332,8 +456,7 @@ static void draw_palette() {
     if (p) draw_sprite(canvas, p, x + 1, y);
     else rectfill(canvas, x + 1, y, x + 16, y + 15, colours.warning);
     char name[40], label[48];
-    symbol_name(c, name, sizeof name);
-    if (!name[0]) snprintf(name, sizeof name, "%s", symbol_meaning(c) == SYMBOL_ROAD ? "road" : cell_code_name(symbol_meaning(c)));
+    ground_name(c, name, sizeof name);
     snprintf(label, sizeof label, "%c %.14s", c, name);
     textout_ex(canvas, font, label, x + 20, y + 4, c == ed.symbol ? colours.black : colours.text, -1);
   }
@@ -491,19 +614,47 @@ static void draw_menus() {
   }
 }
 
+// What the ground under the pointer is: its cell and block, the legend's symbol and name there,
+// and the code the map holds.
+static void describe_pointer(char *text, int size) {
+  text[0] = '\0';
+  int wx, wy;
+  if (!rect_holds(ed.map_area, mouse_x, mouse_y) || !pointer_on_world(&wx, &wy)) return;
+  int cx = wx / CELL_SIZE, cy = wy / CELL_SIZE, gx = cx / doc.scale, gy = cy / doc.scale;
+  int code = draft_cell(cx, cy), c = ground_at(gx, gy);
+  char name[48] = "", what[48];
+  if (c) ground_name(c, name, sizeof name);
+  if (code >= CELL_MARKER_FIRST) snprintf(what, sizeof what, "checkpoint %d", code - CELL_MARKER_FIRST);
+  else if (code == CELL_START) snprintf(what, sizeof what, "start line");
+  else if (code >= CELL_ROAD_FIRST && code <= CELL_ROAD_LAST) snprintf(what, sizeof what, "road");
+  else snprintf(what, sizeof what, "%s", cell_code_name(code));
+  snprintf(text, size, "cell (%d, %d) block (%d, %d): '%c' %.32s, code %d %s", cx, cy, gx, gy, c ? c : ' ', name, code,
+           what);
+}
+
+void gap_readout(int k, char *text, int size) {
+  int n = doc.checkpoint_count;
+  text[0] = '\0';
+  if (k < 1 || k >= n || doc.start_gx == NO_BLOCK) return;
+  int before = k == 1 ? -1 : k - 1, after = k + 1 == n ? -1 : k + 1;
+  char from[16], to[16];
+  snprintf(from, sizeof from, before < 0 ? "the start" : "%d", before);
+  snprintf(to, sizeof to, after < 0 ? "the start" : "%d", after);
+  snprintf(text, size, "checkpoint %d: %d cells from %s%s, %d to %s%s", k, checkpoint_gap_cells(before, k), from,
+           gap_too_far(before, k) ? " (too far)" : "", checkpoint_gap_cells(k, after), to,
+           gap_too_far(k, after) ? " (too far)" : "");
+}
+
 static void draw_status() {
   int y = ed.height - STATUS_BAR_H;
   rectfill(canvas, 0, y, ed.width - 1, ed.height - 1, colours.panel_light);
-  char where[64] = "";
-  int wx, wy;
-  if (rect_holds(ed.map_area, mouse_x, mouse_y) && pointer_on_world(&wx, &wy))
-    snprintf(where, sizeof where, "cell (%d, %d) block (%d, %d)", wx / CELL_SIZE, wy / CELL_SIZE,
-             wx / CELL_SIZE / doc.scale, wy / CELL_SIZE / doc.scale);
+  char where[160], gaps[128], line[512];
+  describe_pointer(where, sizeof where);
+  gap_readout(ed.selected_checkpoint, gaps, sizeof gaps);
   // The file by its name alone, and the whole line cut to the window with "..." where it is cut.
   const char *slash = strrchr(doc.path, '/');
-  char line[512];
-  int n = snprintf(line, sizeof line, "%s%s  %s  %s", doc.path[0] ? (slash ? slash + 1 : doc.path) : "(new track)",
-                   doc.modified ? " *" : "", where, ed.message);
+  int n = snprintf(line, sizeof line, "%s%s  %s  %s%s%s", doc.path[0] ? (slash ? slash + 1 : doc.path) : "(new track)",
+                   doc.modified ? " *" : "", where, gaps, gaps[0] ? "  " : "", ed.message);
   int fits = (ed.width - 8) / TEXT_W;
   if (fits > (int)sizeof line - 1) fits = (int)sizeof line - 1;
   if (n > fits && fits > 3) snprintf(line + fits - 3, 4, "...");
@@ -513,6 +664,105 @@ static void draw_status() {
 int pointer_on_world(int *wx, int *wy) {
   window_to_world(mouse_x, mouse_y, wx, wy);
   return *wx >= 0 && *wy >= 0 && *wx < WORLD_SIZE && *wy < WORLD_SIZE;
+}
+
+// ---- names under the pointer ----------------------------------------------
+
+static int legend_entry_under(int x, int y) {
+  const Rect &a = ed.palette_area;
+  if (!rect_holds(a, x, y) || y < a.y + 12) return -1;
+  char symbols[256];
+  int n = legend_symbols(symbols, sizeof symbols);
+  int i = ((y - a.y - 12) / 18) * 2 + (x - a.x) / (PANEL_W / 2);
+  return i < n ? (unsigned char)symbols[i] : -1;
+}
+
+static int ground_picture_under(int x, int y) {
+  const Rect &a = ed.grounds_area;
+  if (!rect_holds(a, x, y) || y < a.y + 12 || x < a.x + 2) return -1;
+  int codes[CELL_CRAWL + 1];
+  int n = ground_codes_missing(codes, CELL_CRAWL + 1);
+  int column = (x - a.x - 2) / 18;
+  if (column >= 16) return -1;
+  int i = ((y - a.y - 12) / 18) * 16 + column;
+  return i < n ? codes[i] : -1;
+}
+
+// The name of what is under the pointer in the panel, with its key; 0 when nothing there has one.
+static int hover_text(char *text, int size) {
+  int x = mouse_x, y = mouse_y;
+  char keys[32];
+  for (int t = 0; t < TOOL_COUNT; t++)
+    if (rect_holds(tool_button(t), x, y)) {
+      tool_key_text(t, keys, sizeof keys);
+      snprintf(text, size, "%s (%s): %s", TOOL_NAMES[t], keys, TOOL_HINTS[t]);
+      return 1;
+    }
+  if (rect_holds(grid_button(), x, y)) {
+    snprintf(text, size, "Grid (G): the lines between blocks on or off");
+    return 1;
+  }
+  for (int b = 0; b < BRUSH_SIZE_COUNT; b++)
+    if (rect_holds(brush_button(b), x, y)) {
+      snprintf(text, size, "Brush size %d (%d): %d x %d blocks", BRUSH_SIZES[b], BRUSH_SIZES[b], BRUSH_SIZES[b],
+               BRUSH_SIZES[b]);
+      return 1;
+    }
+  int c = legend_entry_under(x, y);
+  if (c >= 0) {
+    char name[KEPT_LINE_SIZE];
+    ground_name(c, name, sizeof name);
+    int meaning = symbol_meaning(c);
+    if (meaning == SYMBOL_ROAD) snprintf(text, size, "'%c' %.200s: road, kerbs laid where it meets other ground", c, name);
+    else if (meaning == SYMBOL_UNKNOWN) snprintf(text, size, "'%c' %.200s: not a ground the compiler knows", c, name);
+    else snprintf(text, size, "'%c' %.200s: code %d, %s", c, name, meaning, cell_code_name(meaning));
+    return 1;
+  }
+  int code = ground_picture_under(x, y);
+  if (code >= 0) {
+    snprintf(text, size, "%s (code %d): click to add it to the legend", cell_code_name(code), code);
+    return 1;
+  }
+  if (rect_holds(ed.overview_area, x, y)) {
+    snprintf(text, size, "The whole map: click or drag to move the view");
+    return 1;
+  }
+  return 0;
+}
+
+// The name under the pointer in a box beside it, kept inside the window.
+static void draw_hover() {
+  char text[320];
+  if (ed.open_menu >= 0 || !hover_text(text, sizeof text)) return;
+  int w = text_length(font, text) + 8, h = TEXT_H + 6;
+  int x = mouse_x + 12, y = mouse_y + 16;
+  if (x + w > ed.width) x = ed.width - w;
+  if (x < 0) x = 0;
+  if (y + h > ed.height) y = mouse_y - h - 2;
+  rectfill(canvas, x, y, x + w - 1, y + h - 1, colours.white);
+  rect(canvas, x, y, x + w - 1, y + h - 1, colours.black);
+  textout_ex(canvas, font, text, x + 4, y + 3, colours.black, -1);
+}
+
+// Every message since the editor started, the newest at the foot of the page, with its time.
+static void draw_message_log() {
+  clear_to_color(canvas, colours.panel);
+  int x = 16, y = 12;
+  textout_ex(canvas, font, "Messages since the editor started (any key or click closes this page)", x, y,
+             colours.highlight, -1);
+  const int top = y + 20, width = (ed.width - 2 * x) / TEXT_W - 10;
+  int bottom = ed.height - 12 - TEXT_H;
+  int first = messages_said > MESSAGE_LOG_SIZE ? messages_said - MESSAGE_LOG_SIZE : 0;
+  for (int i = messages_said - 1; i >= first && bottom >= top; i--) {
+    const LoggedMessage *m = &message_log[i % MESSAGE_LOG_SIZE];
+    // A long message takes as many lines as it needs, the time on its first.
+    int length = (int)strlen(m->text), lines = length ? (length + width - 1) / width : 1;
+    for (int l = lines - 1; l >= 0 && bottom >= top; l--, bottom -= TEXT_H + 3) {
+      if (l == 0) textout_ex(canvas, font, m->time, x, bottom, colours.dim_text, -1);
+      textprintf_ex(canvas, font, x + 10 * TEXT_W, bottom, colours.text, -1, "%.*s", width, m->text + l * width);
+    }
+  }
+  if (!messages_said) textout_ex(canvas, font, "Nothing said yet.", x, top, colours.text, -1);
 }
 
 // Every action with its keys, and what the mouse does, over the whole window.
@@ -527,7 +777,8 @@ static void draw_help() {
       "  Ctrl+wheel: zoom.  Arrow keys scroll too.  Click the overview to move the view there.",
       "Checkpoint tool: click places the next number; Shift+click inserts where the route needs",
       "  it (the rest are renumbered); drag one to move it; right click deletes it.",
-      "Select tool: drag a rectangle, Ctrl+C copies it, Ctrl+V pastes it under the pointer.",
+      "Select tool: drag a rectangle, Ctrl+C copies it; after Ctrl+V the copy follows the pointer",
+      "  and a click puts it down (Esc or the right button cancels).  Alt+click picks a ground.",
       "Legend: click a ground to paint with it; click a picture under it to add that ground.",
       "Problems: every rule the track breaks; click one to see its place.  Export needs none.",
       "Drive (F5): Left and Right steer, Enter accelerates (let go to slow down), Esc ends it.",
@@ -571,12 +822,15 @@ static void draw_help() {
 void draw_editor() {
   if (ed.help_shown) {
     draw_help();
+  } else if (ed.log_shown) {
+    draw_message_log();
   } else {
     clear_to_color(canvas, colours.panel);
     draw_map_view();
     draw_panel();
     draw_status();
     draw_menus();
+    draw_hover();
   }
   // The pointer: an arrow drawn by the editor, so that screenshots show it too.
   int x = mouse_x, y = mouse_y;

@@ -1,0 +1,97 @@
+// Checkpoints placed along the road: on every shipped track's road, its own checkpoints taken away,
+// and on a ring drawn in the editor, the placed checkpoints give a track the rules accept, and the
+// ground stays as it was painted.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "test_support.h"
+#include "tools/edit/edit.h"
+
+namespace {
+
+void start_rules() {
+  static bool measured = false;
+  start_headless_allegro();
+  if (!measured) measure_race_numbers();
+  measured = true;
+}
+
+std::string first_problem() {
+  if (!track_problem_count) return "";
+  char place[64];
+  describe_problem_place(&track_problems[0], place, sizeof place);
+  return std::string(place) + ": " + track_problems[0].rule;
+}
+
+// Places the checkpoints on the open document and checks what the rules and the ground say.
+void expect_placed_cleanly(int least) {
+  static char ground_before[MAP_CELLS][MAP_CELLS + 1];
+  memcpy(ground_before, doc.ground, sizeof ground_before);
+  char why[256] = "";
+  int placed = place_checkpoints_along_road(why, sizeof why);
+  ASSERT_GE(placed, least) << why;
+  EXPECT_EQ(placed, doc.checkpoint_count);
+  EXPECT_EQ(compile_document(), 0) << first_problem();
+  EXPECT_EQ(memcmp(ground_before, doc.ground, sizeof ground_before), 0) << "the ground changed";
+}
+
+TEST(EditAlong, EveryShippedRoadTakesPlacedCheckpoints) {
+  start_rules();
+  for (int n = 1; n <= TRACK_COUNT; n++) {
+    SCOPED_TRACE("track " + std::to_string(n));
+    char why[512] = "";
+    std::string source = source_dir() + "/tracks/track" + std::to_string(n) + ".txt";
+    ASSERT_EQ(open_track(source.c_str(), why, sizeof why), 1) << why;
+    int shipped = doc.checkpoint_count;
+    doc.checkpoint_count = 0;
+    // A lap of the track's length needs about as many as its author placed.
+    expect_placed_cleanly(shipped / 3);
+  }
+}
+
+// A ring of road five blocks wide drawn on a new track, the start on its left side.
+void draw_ring() {
+  new_document();
+  clear_history();
+  paint_rectangle(8, 10, 60, 55, '#');
+  paint_rectangle(13, 15, 55, 50, '.');
+  ASSERT_EQ(place_start(11, 40), 1);
+}
+
+TEST(EditAlong, ADrawnRingTakesCheckpointsInDrivingOrder) {
+  start_rules();
+  draw_ring();
+  expect_placed_cleanly(12);
+  // Up from the start first, then along the top to the right: a clockwise lap.
+  EXPECT_LT(doc.checkpoint_gy[1], doc.start_gy);
+  EXPECT_LE(doc.checkpoint_gx[1], 13);
+  int top = 1;
+  while (top < doc.checkpoint_count && doc.checkpoint_gy[top] > 15) top++;
+  ASSERT_LT(top + 1, doc.checkpoint_count);
+  EXPECT_GT(doc.checkpoint_gx[top + 1], doc.checkpoint_gx[top]);
+  // The last one comes back up to the start from below.
+  EXPECT_GT(doc.checkpoint_gy[doc.checkpoint_count - 1], doc.start_gy);
+}
+
+TEST(EditAlong, RefusedWithoutAStartOrARoadRound) {
+  start_rules();
+  draw_ring();
+  remove_start();
+  char why[256] = "";
+  EXPECT_EQ(place_checkpoints_along_road(why, sizeof why), 0);
+  EXPECT_NE(std::string(why).find("start"), std::string::npos) << why;
+  // A wall of barrier across the whole world: no way round the lap. The checkpoints there were
+  // stay as they were.
+  draw_ring();
+  ASSERT_EQ(add_checkpoint(11, 30), 1);
+  ASSERT_EQ(add_checkpoint(11, 20), 1);
+  paint_rectangle(30, 0, 31, 74, 'X');
+  EXPECT_EQ(place_checkpoints_along_road(why, sizeof why), 0);
+  EXPECT_NE(std::string(why).find("round"), std::string::npos) << why;
+  ASSERT_EQ(doc.checkpoint_count, 2);
+  EXPECT_EQ(doc.checkpoint_gy[1], 20);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// The track raced in the real game: its map written as a track the game's menu offers into a fresh
+// folder, and the game installed beside the editor started there, which reads a track from its
+// working folder before its own. The editor goes on meanwhile; the folder goes once the game ends.
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/edit/program.h"
+
+// The game is the program beside the editor, installed or built.
+static const char GAME_PROGRAM[] = "gridrush";
+
+static pid_t game_pid = -1;
+static char race_folder[FILE_NAME_SIZE];
+static char race_map[FILE_NAME_SIZE];
+
+static void remove_race_folder() {
+  if (race_map[0]) unlink(race_map);
+  if (race_folder[0]) rmdir(race_folder);
+  race_map[0] = race_folder[0] = '\0';
+}
+
+// The game beside this program, into `path`; 0 when it is not there.
+static int find_game(char *path, int size) {
+  char self[FILE_NAME_SIZE];
+  get_executable_name(self, sizeof self);
+  const char *slash = strrchr(self, '/');
+  int dir = slash ? (int)(slash - self) : 1;
+  int n = snprintf(path, size, "%.*s/%s", dir, slash ? self : ".", GAME_PROGRAM);
+  return n > 0 && n < size && access(path, X_OK) == 0;
+}
+
+// A folder of its own for the race, under the system's folder for temporary files.
+static int make_race_folder(char *why, int why_size) {
+  const char *tmp = getenv("TMPDIR");
+  if (!tmp || !tmp[0]) tmp = "/tmp";
+  int n = snprintf(race_folder, sizeof race_folder, "%s/gridrush-race-XXXXXX", tmp);
+  if (n < 0 || n >= (int)sizeof race_folder || !mkdtemp(race_folder)) {
+    snprintf(why, why_size, "cannot make a folder for the race under %.180s", tmp);
+    race_folder[0] = '\0';
+    return 0;
+  }
+  n = snprintf(race_map, sizeof race_map, "%s/track%d.map", race_folder, RACE_TRACK_NUMBER);
+  if (n < 0 || n >= (int)sizeof race_map) {
+    snprintf(why, why_size, "the folder's name is too long");
+    race_map[0] = '\0';
+    remove_race_folder();
+    return 0;
+  }
+  return 1;
+}
+
+void race_in_game() {
+  if (game_running()) {
+    say("The game is still running: end it before racing the track again");
+    return;
+  }
+  if (compile_document()) {
+    char place[48];
+    describe_problem_place(&track_problems[0], place, sizeof place);
+    say("Not raced: the track has %d problem%s; the first at %s: %.140s", draft.errors, draft.errors == 1 ? "" : "s",
+        place, track_problems[0].rule);
+    ed.needs_compile = 1;
+    return;
+  }
+  char game[FILE_NAME_SIZE], why[PROBLEM_TEXT_SIZE + 64];
+  if (!find_game(game, sizeof game)) {
+    say("Not raced: no game program %s beside the editor", GAME_PROGRAM);
+    return;
+  }
+  if (!make_race_folder(why, sizeof why)) {
+    say("Not raced: %s", why);
+    return;
+  }
+  if (!export_track(race_map, why, sizeof why)) {
+    remove_race_folder();
+    ed.needs_compile = 1;
+    say("Not raced: %s", why);
+    return;
+  }
+  ed.needs_compile = 1;
+  fflush(NULL);
+  pid_t pid = fork();
+  if (pid == 0) {
+    // The game starts with the signals as a program started from a shell has them.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, NULL);
+    static const int RESET[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGQUIT};
+    for (int s : RESET) signal(s, SIG_DFL);
+    if (chdir(race_folder) == 0) execl(game, GAME_PROGRAM, "--windowed", (char *)NULL);
+    _exit(127);
+  }
+  if (pid < 0) {
+    remove_race_folder();
+    say("Not raced: the game could not be started");
+    return;
+  }
+  game_pid = pid;
+  say("Racing in the game: choose track %d in its menu (the track being edited)", RACE_TRACK_NUMBER);
+}
+
+int game_running() {
+  if (game_pid < 0) return 0;
+  int status;
+  pid_t done = waitpid(game_pid, &status, WNOHANG);
+  if (done == 0) return 1;
+  game_pid = -1;
+  remove_race_folder();
+  if (done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 127) say("Not raced: the game could not be started");
+  else say("The game has ended");
+  return 0;
+}
