@@ -117,6 +117,9 @@ constexpr int RECORD_FIRST_LINE_Y = 290;
 constexpr int RECORD_LINE_SPACING = 32;
 
 void run_records();
+// The same screen with its logic step and end test given: the online race's records screen
+// listens to the network and ends when the host's player 1 leaves it.
+void run_records_screen(void (*step)(void), int (*done)(void));
 
 // The records screen's parts, for the tests: one composed frame on the screen, its end test.
 void draw_records();

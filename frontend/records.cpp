@@ -52,13 +52,15 @@ static void records_step() { read_controls(&controls[0]); }
 
 int records_done() { return controls[0].button1 != 0 ? -1 : 0; }
 
-void run_records() {
+void run_records() { run_records_screen(records_step, records_done); }
+
+void run_records_screen(void (*step)(void), int (*done)(void)) {
   ensure_frontend_buffer();
   clear_bitmap(screen);
   clear_bitmap(frontend_buffer);
   controls[0].button1 = 0;
   fade_in_game_palette();
-  run_paced_loop(records_step, draw_records, records_done);
+  run_paced_loop(step, draw_records, done);
   fade_out_screen();
   clear_bitmap(frontend_buffer);
   clear_bitmap(screen);

@@ -8,7 +8,9 @@ enum ControlDevice {
   Joystick1 = 1,
   WasdKeys = 2,
   Joystick2 = 4,
-  Computer = 5
+  Computer = 5,
+  // Filled before every tick by the online race, from the controls both machines exchanged.
+  Network = 6
 };
 
 // What a car's driver asks for in the current logic step, and the device that fills it.

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake g++ make pkg-config liballegro4-dev
+  cmake g++ make pkg-config liballegro4-dev libenet-dev
   # assets made at build time: songs from ABC text, instrument patches for the MIDI synthesiser
   abcmidi freepats
   # start-up messages on X11 go through xmessage
@@ -18,6 +18,8 @@ PACKAGES=(
   libxtst-dev
   # end-to-end journeys: screenshots are judged by a script in Python's standard library
   python3
+  # online journeys: network namespaces on a bridge, and emulated slow and lossy links
+  iproute2 vde2 vde-switch vde-wirefilter
   # the installed game: validators of the desktop entry, the AppStream metadata and the manual
   # page; the Debian package's dependencies (dpkg-shlibdeps)
   desktop-file-utils appstream man-db groff-base dpkg-dev

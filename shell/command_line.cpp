@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 
+#include "net/net.h"
 #include "shell/shell.h"
 
 #ifndef GRIDRUSH_VERSION
@@ -15,12 +16,17 @@ const char WINDOW_TITLE[] = "Gridrush";
 int screen_choice = SCREEN_AUTO;
 
 static void print_usage(FILE *to) {
-  fputs("usage: gridrush [--windowed | --fullscreen] [--help] [--version]\n"
-        "  --windowed    play in a window\n"
-        "  --fullscreen  play on the whole screen\n"
-        "  --help        print this help and exit\n"
-        "  --version     print the version and exit\n",
-        to);
+  fprintf(to,
+          "usage: gridrush [--windowed | --fullscreen] [--host [PORT] | --join HOST[:PORT]] [--record FILE]\n"
+          "                [--help] [--version]\n"
+          "  --windowed         play in a window\n"
+          "  --fullscreen       play on the whole screen\n"
+          "  --host [PORT]      race a guest on another machine: listen on UDP port PORT (%d)\n"
+          "  --join HOST[:PORT] race on the machine HOST (a name or an IPv4 address) that hosts\n"
+          "  --record FILE      write this machine's controls of each online race to FILE\n"
+          "  --help             print this help and exit\n"
+          "  --version          print the version and exit\n",
+          NET_DEFAULT_PORT);
 }
 
 int read_command_line(int argc, char **argv, FILE *out, FILE *err) {
@@ -36,6 +42,12 @@ int read_command_line(int argc, char **argv, FILE *out, FILE *err) {
     } else if (strcmp(a, "--version") == 0) {
       fprintf(out, "gridrush %s\n", GAME_VERSION);
       return 0;
+    } else if (int used = read_online_option(argc, argv, i, err)) {
+      if (used < 0) {
+        print_usage(err);
+        return 2;
+      }
+      i += used - 1;
     } else {
       fprintf(err, "gridrush: unknown option '%s'\n", a);
       print_usage(err);

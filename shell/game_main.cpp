@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "frontend/frontend.h"
 #include "input/input.h"
+#include "net/net.h"
 #include "race/race.h"
 #include "shell/assets.h"
 #include "shell/shell.h"
@@ -100,7 +101,10 @@ static void run_title_state() {
 static void run_play_state() {
   demo_mode = 0;
   fade_in_game_palette();
-  run_options_menu();
+  if (online_options.role == ONLINE_OFF)
+    run_options_menu();
+  else if (run_online_play_state())
+    return;
   layout_views(human_players == 2);
   fade_in_game_palette();
   run_race();
@@ -108,6 +112,7 @@ static void run_play_state() {
 }
 
 static void run_shutdown_state() {
+  leave_online();
   stop_midi();
   unload_game_datafiles();
   for (int v = 0; v < MAX_VIEWS; v++) release_view(&views[v]);
@@ -124,7 +129,11 @@ int game_main() {
     // A close asked for on one screen ends the game before the next state begins.
     honour_close_request();
     switch (game_state) {
-    case STATE_TITLE: run_title_state(); break;
+    case STATE_TITLE:
+      // A guest's game has no title: it waits for the host's race.
+      if (online_options.role == ONLINE_GUEST) game_state = STATE_PLAY;
+      else run_title_state();
+      break;
     case STATE_PLAY: run_play_state(); break;
     default: run_shutdown_state(); return 0;
     }

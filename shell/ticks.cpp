@@ -10,6 +10,7 @@ std::atomic<int> logic_ticks{0};
 std::atomic<int> race_clocks[MAX_CARS];
 std::atomic<int> seconds_counter{0};
 std::atomic<int> tick_counters_held{0};
+std::atomic<int> race_clocks_held{0};
 
 constexpr double TICK_MS = 1000.0 / LOGIC_TICKS_PER_SECOND;
 // The timer thread places each tick within a fraction of a millisecond of its time. The loop wakes
@@ -42,8 +43,11 @@ void (*pace_idle_hook)(void) = rest_until_tick_is_near;
 static int counters_held() { return tick_counters_held.load(std::memory_order_relaxed) > 0; }
 END_OF_STATIC_FUNCTION(counters_held)
 
+static int clocks_held() { return counters_held() || race_clocks_held.load(std::memory_order_relaxed) > 0; }
+END_OF_STATIC_FUNCTION(clocks_held)
+
 void race_clock_handler() {
-  if (counters_held()) return;
+  if (clocks_held()) return;
   for (int i = 0; i < MAX_CARS; i++) race_clocks[i].fetch_add(1, std::memory_order_relaxed);
 }
 END_OF_FUNCTION(race_clock_handler)
@@ -54,7 +58,7 @@ void logic_tick_handler() {
 END_OF_FUNCTION(logic_tick_handler)
 
 void seconds_handler() {
-  if (!counters_held()) seconds_counter.fetch_add(1, std::memory_order_relaxed);
+  if (!clocks_held()) seconds_counter.fetch_add(1, std::memory_order_relaxed);
 }
 END_OF_FUNCTION(seconds_handler)
 
@@ -63,7 +67,9 @@ void install_tick_counters() {
   LOCK_VARIABLE(race_clocks);
   LOCK_VARIABLE(seconds_counter);
   LOCK_VARIABLE(tick_counters_held);
+  LOCK_VARIABLE(race_clocks_held);
   LOCK_FUNCTION(counters_held);
+  LOCK_FUNCTION(clocks_held);
   LOCK_FUNCTION(race_clock_handler);
   LOCK_FUNCTION(logic_tick_handler);
   LOCK_FUNCTION(seconds_handler);

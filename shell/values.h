@@ -37,6 +37,9 @@ extern std::atomic<int> seconds_counter;
 // While above 0 the timer callbacks count nothing: a race simulated inside a running program
 // keeps its clocks to the ticks it simulates itself.
 extern std::atomic<int> tick_counters_held;
+// While above 0 only logic_ticks counts: a race paced by the timer that advances its own clocks
+// tick by tick (the online race, which two machines must clock alike).
+extern std::atomic<int> race_clocks_held;
 
 // Advances every counter as the timer would over logic tick number n (n = 1, 2, ...): one logic
 // tick, floor(10n/3) - floor(10(n-1)/3) hundredths on every race clock, and a second every 30 ticks.

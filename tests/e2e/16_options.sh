@@ -6,7 +6,7 @@
 set -u
 . "$(dirname "$0")/journey.sh" "$1" "$2" "16 options"
 begin_journey 1024x768x24
-USAGE="usage: gridrush [--windowed | --fullscreen] [--help] [--version]"
+USAGE="usage: gridrush [--windowed | --fullscreen] [--host [PORT] | --join HOST[:PORT]] [--record FILE]"
 
 # run_option EXPECTED_STATUS ARGS...: runs the game with ARGS, standard output and errors kept.
 run_option() {
@@ -24,7 +24,7 @@ run_option() {
 run_option 0 --help
 [ "$(head -n 1 "$WORK/out.txt")" = "$USAGE" ] || fail "--help printed: $(cat "$WORK/out.txt")"
 [ -s "$WORK/err.txt" ] && fail "--help wrote to standard error: $(cat "$WORK/err.txt")"
-for option in --windowed --fullscreen --help --version; do
+for option in --windowed --fullscreen --host --join --record --help --version; do
   grep -q -- "^  $option " "$WORK/out.txt" || fail "--help does not explain $option"
 done
 pass "--help prints the usage on standard output, status 0"

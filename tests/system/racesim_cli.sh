@@ -74,6 +74,10 @@ grep -q 'not a regular file' "$work/err" || fail "--human a folder: $(head -1 "$
 mkfifo "$work/fifo"
 expect_status 2 "--human a FIFO nobody writes to" --track "$ok" --human "$work/fifo"
 expect_status 2 "--track a FIFO" --track "$work/fifo"
+expect_status 2 "--human2 drives car 1 of an online race only" --track "$ok" --human2 "$work/nothing.txt"
+expect_status 2 "--online with one car: the guest would have none" --track "$ok" --online --cars 1
+expect_status 2 "--online with a --human2 file missing" --track "$ok" --online --human2 "$work/nothing.txt"
+expect_status 2 "--online and --prove" --track "$ok" --online --prove
 
 # Held-keys scripts that are bad, each for its own reason.
 while IFS='|' read -r why text; do

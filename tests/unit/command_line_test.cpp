@@ -20,7 +20,8 @@ std::string contents(FILE *f) {
   return s;
 }
 
-const char USAGE_START[] = "usage: gridrush [--windowed | --fullscreen] [--help] [--version]\n";
+const char USAGE_START[] =
+    "usage: gridrush [--windowed | --fullscreen] [--host [PORT] | --join HOST[:PORT]] [--record FILE]\n";
 
 TEST(CommandLineTest, OptionsAnswersAndRefusals) {
   const struct {

@@ -75,6 +75,26 @@ TEST(EditAlong, ADrawnRingTakesCheckpointsInDrivingOrder) {
   EXPECT_GT(doc.checkpoint_gy[doc.checkpoint_count - 1], doc.start_gy);
 }
 
+// The same ring on coarser and finer grids: a block of 3 x 3 cells, and one cell a block.
+TEST(EditAlong, RingsAtOtherScalesTakeCheckpoints) {
+  start_rules();
+  struct Case {
+    int scale;
+    int outer[4], inner[4], start[2];
+  } cases[] = {
+      {3, {5, 6, 40, 38}, {9, 10, 36, 34}, {7, 28}},
+      {1, {16, 20, 120, 110}, {26, 30, 110, 100}, {22, 80}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale));
+    ASSERT_EQ(new_document_at(c.scale, "Ring"), 1);
+    paint_rectangle(c.outer[0], c.outer[1], c.outer[2], c.outer[3], '#');
+    paint_rectangle(c.inner[0], c.inner[1], c.inner[2], c.inner[3], '.');
+    ASSERT_EQ(place_start(c.start[0], c.start[1]), 1);
+    expect_placed_cleanly(12);
+  }
+}
+
 TEST(EditAlong, RefusedWithoutAStartOrARoadRound) {
   start_rules();
   draw_ring();

@@ -193,7 +193,9 @@ static int place_near(int k, int i) {
       if (!checkpoint_fits(k, gx, gy)) continue;
       int cx = gx * doc.scale + doc.scale / 2, cy = gy * doc.scale + doc.scale / 2;
       int ddx = cx - path_x[i], ddy = cy - path_y[i];
-      if (ddx * ddx + ddy * ddy > SNAP_REACH * SNAP_REACH) continue;
+      // On a coarse grid the nearest block's middle can lie half a block away.
+      int limit = SNAP_REACH + doc.scale;
+      if (ddx * ddx + ddy * ddy > limit * limit) continue;
       int score = 1000 - 10 * (ddx * ddx + ddy * ddy) + depth[cx][cy];
       if (score > best_score) {
         best_score = score;

@@ -2,6 +2,8 @@
 //
 //   racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] [--max-ticks T]
 //           [--human FILE] [--trace]
+//   racesim --track FILE --online [--human FILE] [--human2 FILE] [--cars N] [--laps L]
+//           [--difficulty D] [--seed S] [--max-ticks T] [--trace]
 //   racesim --track FILE --prove [--cars N] [--seed S]
 //
 // Every car is a computer car unless --human gives car 0 a script of held keys. The counters
@@ -18,6 +20,11 @@
 // not). Exit status: 0 when every car finished, 1 when --max-ticks came first, 2 for bad arguments
 // or a track that cannot be raced.
 //
+// --online replays an online race as both machines ran it: cars 0 and 1 are the two players, driven
+// by the scripts of --human and --human2 (no keys without one), the race seeded with S as the host
+// seeded it; after the summary a last line "checksum C" gives the race's state checksum (eight hex
+// digits) after the last tick, as each machine prints it.
+//
 // --prove runs the check with computer cars instead (its own laps and difficulties; its own four
 // cars and seed 1 unless --cars and --seed say otherwise) and prints its report; exit status 0 when every car of every race finished, 1 when one did not.
 #include <allegro.h>
@@ -27,6 +34,7 @@
 #include <cstdlib>
 
 #include "input/input.h"
+#include "net/net.h"
 #include "options.h"
 #include "race/race.h"
 #include "shell/shell.h"
@@ -49,6 +57,7 @@ static int fail(const std::string &message) {
   fprintf(stderr, "racesim: %s\n", message.c_str());
   fprintf(stderr, "usage: racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] "
                   "[--max-ticks T] [--human FILE] [--trace]\n"
+                  "       racesim --track FILE --online [--human FILE] [--human2 FILE] [options as above]\n"
                   "       racesim --track FILE --prove [--cars N] [--seed S]\n");
   return EXIT_BAD_ARGUMENTS;
 }
@@ -78,7 +87,6 @@ static std::string load_track(const std::string &path) {
 // The run-wide values and control records as the options menu would leave them.
 static void configure_race(const SimOptions &options) {
   configure_computer_race(options.cars, options.laps, options.difficulty);
-  for (int i = 0; i < MAX_CARS; i++) finish_ticks[i] = -1;
   if (options.human.empty()) return;
   human_players = 1;
   controls[0].type = ArrowKeys;
@@ -100,6 +108,27 @@ static void print_trace(long n) {
 static void note_finishers(long n) {
   for (int i = 0; i < racer_count; i++)
     if (cars[i].finished && finish_ticks[i] < 0) finish_ticks[i] = n;
+}
+
+// The keys a script holds at tick n, reading on from *next.
+static int held_at(const std::vector<HeldKeys> &script, size_t *next, int *held, long n) {
+  while (*next < script.size() && script[*next].tick <= n) *held = script[(*next)++].keys;
+  return *held;
+}
+
+// An online race's ticks, both players' keys from their scripts.
+static long run_online_ticks(const SimOptions &options, const std::vector<HeldKeys> &host,
+                             const std::vector<HeldKeys> &guest) {
+  size_t next[2] = {0, 0};
+  int held[2] = {0, 0};
+  long n = 0;
+  while (race_over == 0 && n < options.max_ticks) {
+    n++;
+    online_race_tick(n, held_at(host, &next[0], &held[0], n), held_at(guest, &next[1], &held[1], n));
+    note_finishers(n);
+    if (options.trace) print_trace(n);
+  }
+  return n;
 }
 
 // Runs ticks until the race is over or the limit is reached; the number of ticks run.
@@ -150,12 +179,25 @@ int main(int argc, char **argv) {
     print_prove_report(stdout, &prove_report);
     return proved == 1 ? EXIT_FINISHED : EXIT_OUT_OF_TICKS;
   }
-  configure_race(options);
-  srand(options.seed);
-  setup_race();
-  long ticks = run_ticks(options, script);
+  for (int i = 0; i < MAX_CARS; i++) finish_ticks[i] = -1;
+  long ticks = 0;
+  unsigned checksum = 0;
+  if (options.online) {
+    std::vector<HeldKeys> guest;
+    if (!options.human2.empty() && !load_held_keys(options.human2, &guest, &error)) return fail(error);
+    RaceChoice choice = {1, options.laps, options.difficulty, options.cars};
+    setup_online_race(&choice, options.seed);
+    ticks = run_online_ticks(options, script, guest);
+    checksum = online_state_checksum();
+  } else {
+    configure_race(options);
+    srand(options.seed);
+    setup_race();
+    ticks = run_ticks(options, script);
+  }
   int ended = race_over;
   end_race();
   print_summary(ticks);
+  if (options.online) printf("checksum %08x\n", checksum);
   return ended != 0 ? EXIT_FINISHED : EXIT_OUT_OF_TICKS;
 }

@@ -79,6 +79,11 @@ static bool take_option(int argc, char **argv, int *at, SimOptions *options, std
   // Everything else sets the race.
   options->race_options = true;
   if (strcmp(arg, "--human") == 0) return take_text(argc, argv, at, &options->human, error);
+  if (strcmp(arg, "--human2") == 0) return take_text(argc, argv, at, &options->human2, error);
+  if (strcmp(arg, "--online") == 0) {
+    options->online = true;
+    return true;
+  }
   if (strcmp(arg, "--trace") == 0) {
     options->trace = true;
     return true;
@@ -104,6 +109,14 @@ bool parse_options(int argc, char **argv, SimOptions *options, std::string *erro
     if (!take_option(argc, argv, &at, options, error)) return false;
   if (options->track.empty()) {
     *error = "--track FILE is required";
+    return false;
+  }
+  if (!options->human2.empty() && !options->online) {
+    *error = "--human2 drives car 1 of an online race: give --online too";
+    return false;
+  }
+  if (options->online && options->cars < 2) {
+    *error = "--online races both players' cars: --cars must be 2 or more";
     return false;
   }
   if (options->prove && options->race_options) {

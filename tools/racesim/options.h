@@ -28,6 +28,8 @@ struct SimOptions {
   unsigned seed = 1;
   long max_ticks = 54000; // 30 minutes at 30 ticks a second
   std::string human;      // empty: every car is a computer car
+  std::string human2;     // car 1's script (with --online only)
+  bool online = false;    // replays an online race: cars 0 and 1 from --human and --human2
   bool trace = false;
   bool prove = false; // the check with computer cars, which sets its own race
   bool race_options = false; // any option that sets the race, which --prove refuses

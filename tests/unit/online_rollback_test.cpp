@@ -1,0 +1,162 @@
+// Rollback: a race whose remote controls arrive late and out of order confirms, tick by tick, the
+// very states of the same race run once in order; replays make no sound.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "net/net.h"
+#include "race_fixture.h"
+#include "shell/assets.h"
+
+namespace {
+
+const long RACE_TICKS = 900; // the countdown and 25 seconds of racing
+const unsigned SEED = 77;
+const RaceChoice CHOICE = {1, 3, 1, 4}; // track 1, 3 laps, medium, 4 cars
+
+// Keys that change often, so that guesses go wrong: each player's keys by tick (none in the
+// ticks the input delay leaves empty).
+int script_keys(int car, long tick) {
+  if (tick <= INPUT_DELAY) return 0;
+  const int patterns[2][4] = {{16, 16 | 8, 16, 16 | 4}, {16 | 4, 16, 16 | 8, 0}};
+  long phase = (tick / (car == 0 ? 7 : 11)) % 4;
+  return patterns[car][phase];
+}
+
+struct Snapshot {
+  unsigned sum;
+  Car cars[MAX_CARS];
+};
+
+void snapshot(Snapshot *s) {
+  s->sum = online_state_checksum();
+  memcpy(s->cars, cars, sizeof cars);
+  for (Car &c : s->cars) c.bitmap = nullptr;
+}
+
+class OnlineRollbackTest : public RaceTest {
+protected:
+  void SetUp() override {
+    RaceTest::SetUp();
+    invalid_map_alert = [](const char *, const char *) {};
+    ASSERT_EQ(load_track_number(CHOICE.track), 1);
+    memcpy(map, track_map, sizeof map);
+  }
+  // As each machine starts an online race: from the state before any race.
+  void start_race() {
+    reset_race_state();
+    race_sound = record_race_sound;
+    memcpy(track_map, map, sizeof map);
+    setup_online_race(&CHOICE, SEED);
+  }
+  // The race run once, in order, with both players' real keys: the states to agree with.
+  void run_reference() {
+    start_race();
+    reference.resize(RACE_TICKS + 1);
+    for (long t = 1; t <= RACE_TICKS; t++) {
+      online_race_tick(t, script_keys(0, t), script_keys(1, t));
+      snapshot(&reference[t]);
+    }
+    reference_pitches = times_heard(ENGINE_PITCH, ENGINE_SOUND_0) + times_heard(ENGINE_PITCH, ENGINE_SOUND_1);
+    end_race();
+    heard_sounds().clear();
+  }
+  unsigned char map[MAP_BYTES];
+  std::vector<Snapshot> reference;
+  int reference_pitches = 0;
+};
+
+// When the remote keys of tick t reach this machine: a step number (one step a tick).
+typedef long (*Arrival)(long t);
+
+long in_order_and_on_time(long t) { return t - INPUT_DELAY; }
+// Up to seven ticks late, by a pattern that puts later ticks before earlier ones.
+long late_and_shuffled(long t) { return t - INPUT_DELAY + (t * 5) % 8; }
+// Everything arrives in bursts of nine ticks, newest first within a burst.
+long in_bursts(long t) { return (t / 9) * 9 + 9 - t % 9; }
+
+struct ArrivalCase {
+  const char *why;
+  Arrival arrival;
+  int expect_replays;
+};
+
+TEST_F(OnlineRollbackTest, LateAndShuffledControlsConfirmTheInOrderRace) {
+  run_reference();
+  const ArrivalCase cases[] = {
+      {"on time: no guess is ever needed", in_order_and_on_time, 0},
+      {"late and out of order", late_and_shuffled, 1},
+      {"in bursts, newest first", in_bursts, 1},
+  };
+  for (const ArrivalCase &c : cases) {
+    SCOPED_TRACE(c.why);
+    start_race();
+    rollback_start(HOST_CAR);
+    long checked = 0;
+    long step = 0;
+    while (rollback.confirmed < RACE_TICKS) {
+      step++;
+      ASSERT_LT(step, 4 * RACE_TICKS) << "the race stopped confirming at tick " << rollback.confirmed;
+      for (long t = INPUT_DELAY + 1; t <= RACE_TICKS; t++)
+        if (c.arrival(t) == step) {
+          ASSERT_EQ(rollback_add_remote(t, script_keys(1, t)), 1) << "tick " << t;
+        }
+      rollback_reconcile();
+      for (long t = checked + 1; t <= rollback.confirmed; t++) {
+        int known = 0;
+        EXPECT_EQ(confirmed_sum(t, &known), reference[t].sum) << "tick " << t;
+        EXPECT_EQ(known, 1);
+      }
+      checked = rollback.confirmed;
+      if (rollback.now < RACE_TICKS && rollback_can_advance()) {
+        rollback_set_local(script_keys(0, rollback.local_known + 1));
+        rollback_advance();
+      }
+    }
+    ASSERT_EQ(rollback.now, RACE_TICKS);
+    EXPECT_EQ(online_state_checksum(), reference[RACE_TICKS].sum);
+    for (int i = 0; i < MAX_CARS; i++) {
+      SCOPED_TRACE(i);
+      const Car &want = reference[RACE_TICKS].cars[i];
+      EXPECT_EQ(cars[i].x, want.x);
+      EXPECT_EQ(cars[i].y, want.y);
+      EXPECT_EQ(cars[i].angle, want.angle);
+      EXPECT_EQ(cars[i].speed, want.speed);
+      EXPECT_EQ(cars[i].lap, want.lap);
+      EXPECT_EQ(cars[i].check_point_counter, want.check_point_counter);
+      EXPECT_EQ(cars[i].place, want.place);
+    }
+    if (c.expect_replays) EXPECT_GT(rollback.replayed, 0);
+    else EXPECT_EQ(rollback.replayed, 0);
+    // Every tick pitched both engines once, replays never.
+    EXPECT_EQ(reference_pitches, 2 * RACE_TICKS);
+    EXPECT_EQ(times_heard(ENGINE_PITCH, ENGINE_SOUND_0) + times_heard(ENGINE_PITCH, ENGINE_SOUND_1),
+              reference_pitches);
+    end_race();
+    heard_sounds().clear();
+  }
+}
+
+TEST_F(OnlineRollbackTest, GuessesRunNoFurtherThanTheLimitAndBadTicksAreRefused) {
+  start_race();
+  rollback_start(GUEST_CAR);
+  int advanced = 0;
+  for (int step = 0; step < 3 * MAX_PREDICTED_TICKS; step++) {
+    if (!rollback_can_advance()) break;
+    rollback_set_local(0);
+    rollback_advance();
+    advanced++;
+  }
+  // The first INPUT_DELAY ticks are known to hold no keys; beyond them, MAX_PREDICTED_TICKS guesses.
+  EXPECT_EQ(advanced, INPUT_DELAY + MAX_PREDICTED_TICKS);
+  EXPECT_EQ(rollback_add_remote(INPUT_DELAY, 0), 1);       // known already, the same
+  EXPECT_EQ(rollback_add_remote(INPUT_DELAY, 16), 0);      // known already, contradicted
+  EXPECT_EQ(rollback_add_remote(rollback.now + ROLLBACK_RING, 0), 0); // beyond the window
+  EXPECT_EQ(rollback_add_remote(INPUT_DELAY + 1, 8), 1);
+  EXPECT_EQ(rollback_add_remote(INPUT_DELAY + 1, 4), 0);   // the same tick, other keys
+  EXPECT_EQ(rollback_can_advance(), 1);                     // one more tick may be guessed now
+  end_race();
+}
+
+} // namespace
