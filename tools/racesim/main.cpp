@@ -190,7 +190,7 @@ static int run(int argc, char **argv) {
     RaceChoice choice = {1, options.laps, options.difficulty, options.cars};
     setup_online_race(&choice, options.seed);
     ticks = run_online_ticks(options, script, guest);
-    checksum = online_state_checksum();
+    checksum = race_state_checksum();
   } else {
     configure_race(options);
     srand(options.seed);
