@@ -170,10 +170,6 @@ void online_race_tick(long n, int host_keys, int guest_keys);
 // The caller has loaded the track. racesim sets its replays up with it.
 void setup_online_race(const RaceChoice *choice, unsigned seed);
 
-// The checksum the two machines compare: race_state_checksum of the live state, leaving out what
-// is each machine's own (its sound, its frames' zoom of the countdown digit).
-unsigned online_state_checksum();
-
 // ---- session.cpp --------------------------------------------------------
 
 // What the connection to the other machine is doing.

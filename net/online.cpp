@@ -325,7 +325,7 @@ static void layout_online_views(int local_car) {
 
 // The results of the race at its end, on standard output in the simulator's words.
 static void print_online_results() {
-  printf("online race over: ticks %ld checksum %08x\n", rollback.end_tick, online_state_checksum());
+  printf("online race over: ticks %ld checksum %08x\n", rollback.end_tick, race_state_checksum());
   for (int i = 0; i < racer_count && i < MAX_CARS; i++) {
     const Car *c = &cars[i];
     int laps = c->finished ? c->lap - 1 : c->lap;

@@ -26,18 +26,6 @@ void setup_online_race(const RaceChoice *choice, unsigned seed) {
   setup_race();
 }
 
-unsigned online_state_checksum() {
-  // Whether a machine has sound, and how far its frames have zoomed the countdown digit, are its
-  // own: neither changes anything a tick does.
-  int own_sound = sound_on;
-  float own_zoom = countdown_scale;
-  sound_on = 0;
-  countdown_scale = 1.0f;
-  unsigned sum = race_state_checksum();
-  sound_on = own_sound;
-  countdown_scale = own_zoom;
-  return sum;
-}
 
 // Keys of `car` for `tick`: known ones, or for the remote car the last ones received.
 static int keys_for(int car, long tick) {
@@ -60,7 +48,7 @@ static void run_tick(long n) {
   online_race_tick(n, host, guest);
   int s = slot(n);
   rollback.used_remote[s] = remote;
-  rollback.sums[s] = online_state_checksum();
+  rollback.sums[s] = race_state_checksum();
   rollback.ended[s] = race_over == -1 ? -1 : 0;
   // Esc and a quit request end a race only on the machine they happen on.
   if (race_over == 1) rollback.left = -1;
@@ -79,7 +67,7 @@ void rollback_start(int local_car) {
   rollback.remote_known = INPUT_DELAY;
   rollback.local_known = INPUT_DELAY;
   save_race_state(&rollback.states[0]);
-  rollback.sums[0] = online_state_checksum();
+  rollback.sums[0] = race_state_checksum();
 }
 
 void rollback_set_local(int keys) {

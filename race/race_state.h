@@ -12,8 +12,9 @@
 #include "race/race.h"
 
 // The one list. SHARED values are the same on every machine that runs the same race, and
-// race_state_checksum sums them; OWN values are this program's alone (pictures and hooks, the views'
-// layout, the pacing count, the title's blink) and are saved and put back but never compared.
+// race_state_checksum sums them; OWN values are this program's alone (whether it plays sound, the
+// countdown digit's zoom its frames grow, pictures and hooks, the views' layout, the pacing count,
+// the title's blink) and are saved and put back but never compared.
 // A global of race/, track/ or input/ that is not named here fails race_state_test's guard: add it
 // here, or to the guard's short list of globals that are no part of a race, with the reason.
 #define RACE_STATE_LIST(SHARED, OWN)                                                                  \
@@ -23,7 +24,6 @@
   SHARED(cars)                                                                                       \
   SHARED(controls)                                                                                   \
   SHARED(results)                                                                                    \
-  SHARED(sound_on)                                                                                   \
   SHARED(demo_mode)                                                                                  \
   SHARED(quit_requested)                                                                             \
   SHARED(human_players)                                                                              \
@@ -34,12 +34,13 @@
   SHARED(race_over)                                                                                  \
   SHARED(countdown_active)                                                                           \
   SHARED(countdown_digit)                                                                            \
-  SHARED(countdown_scale)                                                                            \
   SHARED(next_finish_position)                                                                       \
   SHARED(start_box)                                                                                  \
   SHARED(race_clocks)                                                                                \
   SHARED(seconds_counter)                                                                            \
   SHARED(race_colour_map)                                                                            \
+  OWN(sound_on)                                                                                      \
+  OWN(countdown_scale)                                                                               \
   OWN(views)                                                                                         \
   OWN(blink_counter)                                                                                 \
   OWN(logic_ticks)                                                                                   \

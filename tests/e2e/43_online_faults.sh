@@ -11,16 +11,16 @@ begin_online_journey bridge
 PEER=$E2E_BUILD/tests/e2e/e2e_net_peer
 [ -x "$PEER" ] || online_fail "$PEER has not been built"
 
-start_side host --host
+start_side host "${HOST_OPTION[@]}"
 on_side host
 reach_title 30
 hold_key Return
 wait_for 15 menu menu_row "$BRIGHT" "$DIM"
 
-answer=$(cd "$GUEST_DIR" && run_in guest "$PEER" garbage "$HOST_IP" 28420) ||
+answer=$(cd "$GUEST_DIR" && run_in guest "$PEER" garbage "$HOST_IP" "$ONLINE_PORT") ||
   online_fail "the host kept a guest that sent a damaged message: $answer"
 wait_line "$HOST_OUT" "^online: The other game sent a damaged message" 5 >/dev/null
-answer=$(cd "$GUEST_DIR" && run_in guest "$PEER" silent "$HOST_IP" 28420) ||
+answer=$(cd "$GUEST_DIR" && run_in guest "$PEER" silent "$HOST_IP" "$ONLINE_PORT") ||
   online_fail "the host kept a silent guest: $answer"
 wait_line "$HOST_OUT" "^online: (Nothing heard from the other game for 5 seconds|The connection to the other game was lost)" 5 >/dev/null
 on_side host
@@ -28,7 +28,7 @@ wait_for 5 menu-after-faults menu_row "$BRIGHT" "$DIM"
 pass "a guest sending a damaged message and a silent guest were dropped, the host's menu runs on"
 
 # A guest killed mid-race: the host hears nothing more and ends its race with a message.
-start_side guest --join "$HOST_IP"
+start_side guest --join "$(join_target)"
 wait_line "$HOST_OUT" "^online: a guest joined" 30 >/dev/null
 menu_select 0
 hold_key f
@@ -43,7 +43,7 @@ wait_for 15 menu-after-lost-guest menu_row "$BRIGHT" "$DIM"
 pass "a guest killed in the race: the host said so and came back to its menu"
 
 # A guest that leaves with Esc: both say so; the guest waits for the host again.
-start_side guest --join "$HOST_IP"
+start_side guest --join "$(join_target)"
 wait_line "$HOST_OUT" "^online: a guest joined" 30 >/dev/null
 sleep 0.5
 on_side host

@@ -18,6 +18,10 @@ NS_GUEST=grg$ONLINE_ID
 BRIDGE=grb$ONLINE_ID
 HOST_IP=10.213.0.1
 GUEST_IP=10.213.0.2
+# The game's default port in namespaces of the journey's own; over the shared loopback, one of the
+# journey's own, so that journeys beside each other do not meet.
+ONLINE_PORT=28420
+HOST_OPTION=(--host)
 HOST_DIR=$WORK/host
 GUEST_DIR=$WORK/guest
 HOST_OUT=$WORK/host.out
@@ -167,7 +171,9 @@ begin_online_journey() {
   else
     [ "$1" = bridge ] || { echo "ok $JOURNEY: skipped, emulated links need root"; exit 0; }
     HOST_IP=127.0.0.1
-    echo "note: no root, so the two games meet over the loopback"
+    ONLINE_PORT=$((20000 + ONLINE_ID % 20000))
+    HOST_OPTION=(--host "$ONLINE_PORT")
+    echo "note: no network namespaces here, so the two games meet over the loopback on port $ONLINE_PORT"
   fi
   start_xvfb || online_fail "cannot start Xvfb"
   HOST_DISPLAY=$DISPLAY HOST_XVFB=$XVFB_PID XVFB_PID=""
@@ -175,6 +181,9 @@ begin_online_journey() {
   GUEST_DISPLAY=$DISPLAY GUEST_XVFB=$XVFB_PID XVFB_PID=""
   trap finish_online_journey EXIT
 }
+
+# The address a guest joins.
+join_target() { echo "$HOST_IP:$ONLINE_PORT"; }
 
 # start_side host|guest ARGS...: the game in its folder, namespace and display.
 start_side() {
@@ -269,8 +278,8 @@ fail() { online_fail "$@"; }
 # A whole online race of one lap over the link made, with both players' controls recorded, checked
 # against racesim; the games then end on SIGTERM with status 0: race_over_link GUEST_DELAY
 race_over_link() {
-  start_side host --host --record "$WORK/host.keys"
-  start_side guest --join "$HOST_IP" --record "$WORK/guest.keys"
+  start_side host "${HOST_OPTION[@]}" --record "$WORK/host.keys"
+  start_side guest --join "$(join_target)" --record "$WORK/guest.keys"
   race_one_lap "$1"
   expect_same_race
   release_keys

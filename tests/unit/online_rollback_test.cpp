@@ -30,7 +30,7 @@ struct Snapshot {
 };
 
 void snapshot(Snapshot *s) {
-  s->sum = online_state_checksum();
+  s->sum = race_state_checksum();
   memcpy(s->cars, cars, sizeof cars);
   for (Car &c : s->cars) c.bitmap = nullptr;
 }
@@ -115,7 +115,7 @@ TEST_F(OnlineRollbackTest, LateAndShuffledControlsConfirmTheInOrderRace) {
       }
     }
     ASSERT_EQ(rollback.now, RACE_TICKS);
-    EXPECT_EQ(online_state_checksum(), reference[RACE_TICKS].sum);
+    EXPECT_EQ(race_state_checksum(), reference[RACE_TICKS].sum);
     for (int i = 0; i < MAX_CARS; i++) {
       SCOPED_TRACE(i);
       const Car &want = reference[RACE_TICKS].cars[i];
