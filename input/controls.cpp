@@ -2,6 +2,7 @@
 #include <allegro.h>
 
 #include "input/input.h"
+#include "shell/shell.h"
 
 ControlRecord controls[MAX_CARS];
 
@@ -48,8 +49,7 @@ int calibrate_joystick_device(int n) {
   if (n < 0 || n >= MAX_JOYSTICKS) return 0;
   while (joy[n].flags & JOYFLAG_CALIBRATE) {
     if (calibrate_joystick(n) != 0) {
-      set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-      allegro_message("Error calibrating joystick 1 \n");
+      show_start_up_message("Error calibrating joystick 1 \n");
       return 1;
     }
   }

@@ -21,8 +21,9 @@ PACKAGES=(
   # online journeys: network namespaces on a bridge, and emulated slow and lossy links
   iproute2 vde2 vde-switch vde-wirefilter
   # the installed game: validators of the desktop entry, the AppStream metadata and the manual
-  # page; the Debian package's dependencies (dpkg-shlibdeps)
-  desktop-file-utils appstream man-db groff-base dpkg-dev
+  # page; the Debian package's dependencies (dpkg-shlibdeps, which CPack runs only where `file` is)
+  # and Debian's checker of the package
+  desktop-file-utils appstream man-db groff-base dpkg-dev file lintian
 )
 
 missing=()

@@ -1,5 +1,10 @@
 // Ending the game from outside it: the window's close button and the termination signals.
 #include <csignal>
+#include <cstdio>
+
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <allegro.h>
 
@@ -35,4 +40,42 @@ int honour_close_request() {
   quit_requested = -1;
   game_state = STATE_SHUTDOWN;
   return 1;
+}
+
+// The library shows its message box in a child process (xmessage on X11) and waits for it. A box
+// whose program has gone would stay on screen with nobody to answer it: the child asks the kernel
+// to end it when the program that opened it ends, however that happens.
+static std::atomic<int> box_opening{0};
+static pid_t box_owner;
+
+static void end_box_with_owner() {
+  if (box_opening.load() == 0) return;
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // The owner may have gone before the request was made.
+  if (getppid() != box_owner) _exit(1);
+}
+
+void show_start_up_message(const char *text) {
+  // Without a system driver there is no box to show, and no screen mode to leave.
+  if (!system_driver) {
+    fputs(text, stderr);
+    return;
+  }
+  static int child_hook_installed = 0;
+  if (!child_hook_installed) child_hook_installed = pthread_atfork(nullptr, nullptr, end_box_with_owner) == 0;
+  // Nothing waits on the game while the box is open: a signal ends it at once, box and all.
+  struct sigaction kept[sizeof END_SIGNALS / sizeof END_SIGNALS[0]];
+  struct sigaction plain = {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  int n = 0;
+  for (int s : END_SIGNALS) sigaction(s, &plain, &kept[n++]);
+  // The full-screen mode holds the keyboard and pointer: nobody could dismiss the box under it.
+  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+  box_owner = getpid();
+  box_opening.store(1);
+  allegro_message("%s", text);
+  box_opening.store(0);
+  n = 0;
+  for (int s : END_SIGNALS) sigaction(s, &kept[n++], nullptr);
 }

@@ -1,4 +1,5 @@
 // The command line: the screen mode the player asks for, the usage and the version.
+#include <cerrno>
 #include <cstring>
 
 #include <allegro.h>
@@ -63,4 +64,12 @@ int screen_driver(int choice) {
   case SCREEN_FULLSCREEN: return GFX_AUTODETECT_FULLSCREEN;
   default: return GFX_AUTODETECT;
   }
+}
+
+int output_written(FILE *out, const char *program) {
+  errno = 0;
+  if (fflush(out) == 0 && !ferror(out)) return 1;
+  fprintf(stderr, "%s: cannot write %s: %s\n", program, out == stdout ? "to standard output" : "the output",
+          errno ? strerror(errno) : "write error");
+  return 0;
 }

@@ -15,20 +15,33 @@
 
 int game_state = STATE_TITLE;
 
-// Fatal start-up failures end the program here with exit status -1. The full-screen mode holds the
-// keyboard and pointer, so it is dropped first, or nobody could dismiss the message box.
+// Fatal start-up failures end the program here with exit status -1. The library is shut down
+// first, in its own order, as the shut-down state does: left to exit(), its threads would still run
+// while the C library tears the process down around them.
 static void fail_start_up(const char *message) {
-  // Nothing is left to shut down in order: a signal while the box is open ends the program at once.
-  for (int s : END_SIGNALS) signal(s, SIG_DFL);
-  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-  allegro_message("%s", message);
+  show_start_up_message(message);
+  allegro_exit();
   exit(-1);
+}
+
+// The library says nothing when no system driver starts; on X11 that is a missing display.
+static void describe_missing_display(char *out, int size) {
+  const char *display = getenv("DISPLAY");
+  if (!display || !display[0]) snprintf(out, size, "no display: DISPLAY is not set");
+  else snprintf(out, size, "cannot open the display \"%s\"", display);
+}
+
+static void fail_graphics() {
+  char message[512];
+  snprintf(message, sizeof message, "Unable initialize graphics module\n%s\n", allegro_error);
+  fail_start_up(message);
 }
 
 static void start_joysticks() {
   if (install_joystick(JOY_TYPE_AUTODETECT) != 0) {
-    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-    allegro_message("Error initialising joystick\n%s\n", allegro_error);
+    char message[512];
+    snprintf(message, sizeof message, "Error initialising joystick\n%s\n", allegro_error);
+    show_start_up_message(message);
   }
   // One run for each human control record; the result does not stop start-up.
   calibrate_joystick_device(num_joysticks);
@@ -45,18 +58,20 @@ static void start_sound() {
 
 static void start_graphics() {
   set_color_depth(8);
-  if (set_gfx_mode(screen_driver(screen_choice), SCREEN_W_PIXELS, SCREEN_H_PIXELS, 0, 0) != 0) {
-    char message[512];
-    snprintf(message, sizeof message, "Unable initialize graphics module\n%s\n", allegro_error);
-    fail_start_up(message);
-  }
+  if (set_gfx_mode(screen_driver(screen_choice), SCREEN_W_PIXELS, SCREEN_H_PIXELS, 0, 0) != 0)
+    fail_graphics();
   // Black until the game's palette is loaded, so that the new window does not flash whatever the
   // library's default palette makes of its first contents while the datafiles load.
   set_palette(black_palette);
 }
 
 static void start_up() {
-  install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
+  // With no display to open (none named, or no server behind the name) the library has no system
+  // driver, and nothing of it may be used: the graphics mode has failed.
+  if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+    if (allegro_error[0] == 0) describe_missing_display(allegro_error, ALLEGRO_ERROR_SIZE);
+    fail_graphics();
+  }
   install_close_requests();
   set_window_title(WINDOW_TITLE);
   find_data_folder();

@@ -6,7 +6,7 @@
 
 int main(int argc, char **argv) {
   int status = read_command_line(argc, argv, stdout, stderr);
-  if (status >= 0) return status;
+  if (status >= 0) return output_written(stdout, "gridrush") ? status : 1;
   return game_main();
 }
 END_OF_MAIN()

@@ -68,6 +68,11 @@ int read_command_line(int argc, char **argv, FILE *out, FILE *err);
 // The library's graphics driver for a ScreenChoice.
 int screen_driver(int choice);
 
+// Whether everything written to `out` reached it: flushes it, and when anything was lost (a full
+// disk, a closed pipe) says so on standard error, after the name of `program`, and returns 0. The
+// programs ask it of standard output before they end, so a lost report is never a success.
+int output_written(FILE *out, const char *program);
+
 // ---- close_request.cpp --------------------------------------------------
 
 // The signals that end the game as EXIT does: a polite kill, Ctrl-C, the terminal going away.
@@ -84,6 +89,11 @@ void install_end_signal_handlers();
 
 // The close button and END_SIGNALS both request the close (after install_allegro).
 void install_close_requests();
+
+// Shows a start-up message in the library's message box, with any screen mode dropped first; on
+// standard error when the library has no system driver (no display). While the box is open
+// END_SIGNALS end the program at once, and the box ends with the program, however it ends.
+void show_start_up_message(const char *text);
 
 // When a close was requested, sets quit_requested and game_state as EXIT does and returns 1;
 // else 0. The pacing loop and the state loop ask it, so every screen ends in its own order.

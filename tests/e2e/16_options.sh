@@ -12,6 +12,7 @@ USAGE="usage: gridrush [--windowed | --fullscreen] [--host [PORT] | --join HOST[
 run_option() {
   local expected=$1 status
   shift
+  await_x_server || fail "the X server does not answer"
   (cd "$GAME" && exec ./gridrush "$@" >"$WORK/out.txt" 2>"$WORK/err.txt") &
   GAME_PID=$!
   await_exit "$GAME_PID" 10

@@ -65,6 +65,7 @@ begin_journey() {
 
 # Starts the editor in the work folder with the given arguments and waits for its window.
 start_editor() {
+  await_x_server || fail "the X server does not answer"
   (cd "$WORK" && exec "$EDITOR" "$@" >"$WORK/editor.out" 2>&1) &
   EDITOR_PID=$!
   local i

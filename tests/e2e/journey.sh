@@ -131,6 +131,7 @@ begin_journey() {
 # Starts the game in its folder, with the given options; its standard output and errors go to
 # $WORK/game.out.
 start_game() {
+  await_x_server || fail "the X server does not answer"
   (cd "$GAME" && exec ./gridrush "$@" >"$WORK/game.out" 2>&1) &
   GAME_PID=$!
 }
@@ -140,6 +141,7 @@ start_game() {
 start_program() {
   local dir=$1
   shift
+  await_x_server || fail "the X server does not answer"
   (cd "$dir" && exec "$@" >"$WORK/game.out" 2>&1) &
   GAME_PID=$!
 }
@@ -160,6 +162,8 @@ expected_install_list() {
   echo share/metainfo/gridrush.metainfo.xml
   echo share/man/man6/gridrush.6.gz
   echo share/man/man6/gridrush-edit.6.gz
+  echo share/doc/gridrush/copyright
+  echo share/doc/gridrush/changelog.gz
   for f in 16 32 48 64 128 256; do
     echo "share/icons/hicolor/${f}x$f/apps/gridrush.png"
   done

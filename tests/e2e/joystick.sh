@@ -35,6 +35,7 @@ attach_joysticks() {
 # Starts the game as start_game does, with the stand-in devices in place of the kernel's. The
 # journey's own ends of the FIFOs stay out of the game, or unplugging could never be seen.
 start_game_with_joysticks() {
+  await_x_server || fail "the X server does not answer"
   (
     local fd
     for fd in "${JOYSTICK_FDS[@]}"; do eval "exec $fd>&-"; done

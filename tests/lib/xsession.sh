@@ -10,7 +10,9 @@ start_xvfb() {
   local n size=${1:-640x480x24}
   for n in $(seq 90 400); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "$size" -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: by default the server starts over each time its last client leaves, and a program
+    # started in that moment (the next one of a journey, on a busy machine) cannot open it.
+    Xvfb ":$n" -screen 0 "$size" -nolisten tcp -noreset >/dev/null 2>&1 &
     XVFB_PID=$!
     local i
     for i in $(seq 1 100); do
@@ -28,6 +30,18 @@ start_xvfb() {
     kill "$XVFB_PID" 2>/dev/null
   done
   echo "could not start Xvfb" >&2
+  return 1
+}
+
+# Waits up to $1 seconds (default 30) until this test's X server answers, before a program is
+# started on it: on a busy machine the server may lag behind the test.
+await_x_server() {
+  local limit=${1:-30} i
+  for i in $(seq 1 $((limit * 20))); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  echo "the X server $DISPLAY does not answer after $limit s" >&2
   return 1
 }
 
@@ -52,7 +66,7 @@ shot() {
 xmessage_on_display() {
   local pid
   for pid in $(pgrep -x xmessage); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY"; then
+    if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "DISPLAY=$DISPLAY"; then
       echo "$pid"
       return 0
     fi
@@ -99,11 +113,36 @@ await_exit() {
   done
 }
 
+# Core dumps of programs the tests start: a program that dies by a signal leaves one in its folder
+# (where the kernel's pattern is the plain "core"), for keep_crash to find.
+ulimit -c unlimited 2>/dev/null || true
+
+# keep_crash NAME DIR PROGRAM: PROGRAM, started in DIR, died by a signal. Its core dump and a copy
+# of the program go to $CRASH_DIR/NAME (default: beside DIR), and with gdb installed the backtrace
+# of every thread is printed, so that a crash seen once can be read afterwards.
+keep_crash() {
+  local name=$1 dir=$2 program=$3 core kept
+  kept=${CRASH_DIR:-$(dirname "$dir")}/crash-${name// /_}
+  for core in "$dir"/core "$dir"/core.*; do
+    [ -f "$core" ] || continue
+    mkdir -p "$kept"
+    cp "$program" "$kept/" && mv "$core" "$kept/"
+    echo "  its core dump: $kept/${core##*/}, with the program beside it"
+    if command -v gdb >/dev/null; then
+      gdb -q -batch -ex "thread apply all bt" "$kept/${program##*/}" "$kept/${core##*/}" 2>&1 |
+        sed 's/^/    /' | head -n 120
+    fi
+    return 0
+  done
+  echo "  no core dump in $dir (the kernel's pattern: $(cat /proc/sys/kernel/core_pattern), ulimit -c $(ulimit -c))"
+}
+
 # Runs the game from folder $2 and expects start-up to refuse its datafiles: the data-file message
 # box, dismissed with Enter, then exit status 255. Prints "ok NAME ..." or "FAIL NAME: ..." and
 # returns non-zero on failure.
 expect_data_file_refusal() {
   local name=$1 dir=$2 text pid box result=0
+  await_x_server || return 1
   (cd "$dir" && exec ./gridrush >"$dir.out" 2>&1) &
   pid=$!
   text=$(wait_for_xmessage 20)
@@ -114,6 +153,7 @@ expect_data_file_refusal() {
   await_exit "$pid" 10
   if [ "$EXIT_STATUS" != 255 ]; then
     echo "FAIL $name: exit status $EXIT_STATUS, expected 255"
+    [ "$EXIT_STATUS" != running ] && [ "$EXIT_STATUS" -gt 128 ] && keep_crash "$name" "$dir" "$dir/gridrush"
     kill "$pid" 2>/dev/null
     result=1
   elif [ "$result" -eq 0 ]; then

@@ -28,6 +28,7 @@ export HOME=$out/home
 mkdir -p "$HOME"
 printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 
+await_x_server || exit 1
 (cd "$game" && exec ./gridrush >"$out/game.out" 2>&1) &
 pid=$!
 trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; stop_xvfb' EXIT

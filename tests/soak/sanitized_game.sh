@@ -22,6 +22,7 @@ export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=3
 export UBSAN_OPTIONS=print_stacktrace=1:exitcode=86
 export LSAN_OPTIONS=suppressions=$here/../../scripts/lsan.supp:print_suppressions=1
 
+await_x_server || exit 1
 (cd "$game" && exec ./gridrush >"$out/game.out" 2>&1) &
 pid=$!
 trap 'kill "$pid" 2>/dev/null && wait "$pid"; stop_xvfb' EXIT

@@ -16,6 +16,8 @@ done
 command -v dat >/dev/null || { echo "FAIL: Allegro's dat utility is missing"; exit 1; }
 start_xvfb || exit 1
 work=$(mktemp -d)
+# A crash keeps its core dump and program here, after the work folder has gone.
+export CRASH_DIR=$build/crashes
 trap 'stop_xvfb; rm -rf "$work"' EXIT
 failures=0
 
@@ -122,6 +124,7 @@ refused() {
 runs() {
   local file=$1 name="$1 ${*:2}" pid alive=1
   prepare "$@"
+  await_x_server || { failures=$((failures + 1)); return; }
   (cd "$work/game" && exec ./gridrush >"$work/game.out" 2>&1) &
   pid=$!
   # Long enough for the title to finish and write its prompt with the big font.
@@ -134,8 +137,10 @@ runs() {
     failures=$((failures + 1))
   elif [ "$alive" = 0 ]; then
     wait "$pid"
-    echo "FAIL $name: the game ended with status $? before the menu"
+    local status=$?
+    echo "FAIL $name: the game ended with status $status before the menu"
     sed 's/^/  /' "$work/game.out"
+    [ "$status" -gt 128 ] && keep_crash "$name" "$work/game" "$work/game/gridrush"
     failures=$((failures + 1))
   else
     echo "ok $name: the title and the menu ran"

@@ -10,6 +10,8 @@ for f in gridrush race.dat track.dat bigpics.dat music.dat; do
 done
 start_xvfb || exit 1
 work=$(mktemp -d)
+# A crash keeps its core dump and program here, after the work folder has gone.
+export CRASH_DIR=$build/crashes
 failures=0
 
 # prepare CASE: a game folder with the real files, then the case's damage

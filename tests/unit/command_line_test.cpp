@@ -3,10 +3,14 @@
 
 #include <allegro.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "shell/shell.h"
 
@@ -85,6 +89,45 @@ TEST(CommandLineTest, UsageNamesEveryOption) {
 TEST(CommandLineTest, VersionIsTheBuildsNumber) {
   // The build names the version: numbers and dots, as the package's version needs.
   EXPECT_TRUE(std::regex_match(GAME_VERSION, std::regex("[0-9]+(\\.[0-9]+)+"))) << GAME_VERSION;
+}
+
+// What each program asks of standard output before it ends: a report that was lost is reported.
+TEST(CommandLineTest, LostOutputIsSaidAndCounted) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  close(pipe_ends[0]);
+  // A pipe with no reader fails the write with EPIPE once the signal is ignored, as a shell does
+  // for a reader that went away.
+  void (*old_pipe)(int) = signal(SIGPIPE, SIG_IGN);
+  const struct {
+    FILE *stream;
+    int written;
+    const char *says; // what standard error begins with
+    const char *why;
+  } cases[] = {
+      {tmpfile(), 1, "", "a file with room"},
+      {fopen("/dev/full", "w"), 0, "gridrush: cannot write the output: No space left on device\n",
+       "a full disk"},
+      {fdopen(pipe_ends[1], "w"), 0, "gridrush: cannot write the output: Broken pipe\n",
+       "a reader that went away"},
+      {fopen("/dev/null", "r"), 0, "gridrush: cannot write the output: ", "a stream opened for reading"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_NE(c.stream, nullptr);
+    // Capturing flushes every stream: the report is written after it, and held in the stream's
+    // buffer until the flush, as a short report is.
+    testing::internal::CaptureStderr();
+    fputs("race 1 difficulty 0 finished 1\n", c.stream);
+    EXPECT_EQ(output_written(c.stream, "gridrush"), c.written);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.substr(0, strlen(c.says)), c.says);
+    if (c.written) {
+      EXPECT_EQ(said, "");
+    }
+    fclose(c.stream);
+  }
+  signal(SIGPIPE, old_pipe);
 }
 
 } // namespace

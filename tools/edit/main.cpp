@@ -35,8 +35,9 @@ static void on_close_button() { close_clicked = 1; }
 END_OF_STATIC_FUNCTION(on_close_button)
 
 static void fail_start_up(const char *message) {
-  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-  allegro_message("%s", message);
+  show_start_up_message(message);
+  // The library ends in its own order before the C library ends the process, as the game's does.
+  allegro_exit();
   exit(1);
 }
 
@@ -72,7 +73,7 @@ static const char *read_arguments(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--help") == 0) {
       fputs(USAGE, stdout);
-      exit(fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1);
+      exit(output_written(stdout, "gridrush-edit") ? 0 : 1);
     } else if (strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
       if (!read_window_size(argv[++i], &ed.width, &ed.height) || !window_size_fits(ed.width, ed.height)) {
         fprintf(stderr, "gridrush-edit: the window size is WIDTHxHEIGHT, from %dx%d to %dx%d\n", MIN_WINDOW_W,

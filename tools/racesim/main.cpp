@@ -18,7 +18,7 @@
 // where P is the finishing position (0 if the car did not finish), L the laps completed, M S H the
 // best lap in minutes, seconds and hundredths, and T the tick the car finished on (-1 if it did
 // not). Exit status: 0 when every car finished, 1 when --max-ticks came first, 2 for bad arguments
-// or a track that cannot be raced.
+// or a track that cannot be raced, 3 when standard output could not be written (whatever the race).
 //
 // --online replays an online race as both machines ran it: cars 0 and 1 are the two players, driven
 // by the scripts of --human and --human2 (no keys without one), the race seeded with S as the host
@@ -44,6 +44,8 @@
 static const int EXIT_FINISHED = 0;
 static const int EXIT_OUT_OF_TICKS = 1;
 static const int EXIT_BAD_ARGUMENTS = 2;
+// The summary, the trace or the report could not be written.
+static const int EXIT_OUTPUT_LOST = 3;
 
 // A human car is driven through the arrow-key layout; the script holds its keys.
 static const int HUMAN_KEYS[][2] = {
@@ -163,7 +165,7 @@ static void print_summary(long ticks) {
   printf("ticks %ld race_over %d\n", ticks, race_over);
 }
 
-int main(int argc, char **argv) {
+static int run(int argc, char **argv) {
   SimOptions options;
   std::string error;
   if (!parse_options(argc, argv, &options, &error)) return fail(error);
@@ -200,4 +202,9 @@ int main(int argc, char **argv) {
   print_summary(ticks);
   if (options.online) printf("checksum %08x\n", checksum);
   return ended != 0 ? EXIT_FINISHED : EXIT_OUT_OF_TICKS;
+}
+
+int main(int argc, char **argv) {
+  int status = run(argc, argv);
+  return output_written(stdout, "racesim") ? status : EXIT_OUTPUT_LOST;
 }

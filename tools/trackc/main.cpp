@@ -5,6 +5,8 @@
 //   trackc --check SOURCE...          exit 0 when every source passes, 1 otherwise
 //   trackc --prove SOURCE...          the checks, then the computer cars race each track that
 //                                     passes them; exit 0 when every car of every race finished
+// A report on standard output that cannot be written is a failure (exit 1); an argument that
+// starts with '-' anywhere but first is refused (exit 2).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,10 +69,22 @@ static int outputs_clash(const char *source, const char *map, const char *previe
   return 0;
 }
 
-int main(int argc, char **argv) {
+// Past the mode every argument is a file, and a file named like an option is a mistake:
+// `trackc t.txt --check` must not write a map named --check.
+static int option_among_files(int argc, char **argv, int first) {
+  for (int i = first; i < argc; i++) {
+    if (argv[i][0] != '-') continue;
+    fprintf(stderr, "trackc: '%s' is not a file: the one option goes first\n", argv[i]);
+    return 1;
+  }
+  return 0;
+}
+
+static int run(int argc, char **argv) {
   int checking = argc >= 3 && strcmp(argv[1], "--check") == 0;
   int proving = argc >= 3 && strcmp(argv[1], "--prove") == 0;
-  if (!checking && !proving && (argc < 3 || argc > 4 || argv[1][0] == '-')) {
+  if ((!checking && !proving && (argc < 3 || argc > 4)) ||
+      option_among_files(argc, argv, checking || proving ? 2 : 1)) {
     usage();
     return 2;
   }
@@ -85,4 +99,11 @@ int main(int argc, char **argv) {
   // A source that breaks a rule writes nothing; the build stops on the failure.
   if (!compile_source(argv[1])) return 1;
   return write_track_files(argv[2], argc == 4 ? argv[3] : NULL) ? 0 : 1;
+}
+
+int main(int argc, char **argv) {
+  int status = run(argc, argv);
+  // A report that never reached its reader is no success.
+  if (!output_written(stdout, "trackc") && status == 0) status = 1;
+  return status;
 }
