@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake g++ make pkg-config liballegro4-dev libenet-dev
+  # the network library's manual, for whoever works on the online race
+  libenet-doc
   # assets made at build time: songs from ABC text, instrument patches for the MIDI synthesiser
   abcmidi freepats
   # start-up messages on X11 go through xmessage

@@ -25,6 +25,10 @@ case $depends in
   *liballegro4.4*) ;;
   *) fail "the package does not depend on the game library: Depends: $depends" ;;
 esac
+case $depends in
+  *libenet7*) ;;
+  *) fail "the package does not depend on the network library of the online race: Depends: $depends" ;;
+esac
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in the games section"
 pass "the package holds the install list under /usr and depends on: $depends"
 

@@ -72,13 +72,16 @@ stick_tap 1 0
 TOP=0,50,640,185
 BOTTOM=0,290,640,185
 wait_for 15 split rows "$DIM" 238 239
+wait_for 15 countdown-two count "$DIM" 0,0,640,238 20
 wait_for 20 racing-two count "$DIM" 0,0,640,238 0 0
 sleep 1.5
 # The cars start side by side, touching: a car that drove straight on would push the other along.
-# Player 1 first turns a quarter to the right on the spot and drives off that way, away from player
-# 2's car, then coasts to a stop; then player 2 drives straight on.
+# Player 1 sets off in a curve to the right, away from player 2's car on its left (however long
+# the stick stays over, the curve leads away before it can come round), drives on and coasts to a
+# stop; then player 2 drives straight on.
+stick_button 0 0 1
 stick_axis 0 "$STICK_X" "$AXIS_MAX"
-sleep 0.53
+sleep 0.5
 stick_axis 0 "$STICK_X" 0
 drive_and_look 0 top-car 0.5
 stick_button 0 0 0
