@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "race/race_state.h"
+#include "shell/assets.h"
 #include "shell/shell.h"
 
 // ---- options.cpp --------------------------------------------------------
@@ -51,7 +52,7 @@ enum NetMessageKind {
 enum QuitReason { QUIT_LEFT = 0, QUIT_DESYNC = 1, QUIT_REASON_LAST = QUIT_DESYNC };
 
 // What the two games must share to race the same race: four datafiles and twelve maps.
-constexpr int HASHED_DATAFILES = 4;
+constexpr int HASHED_DATAFILES = GAME_DATAFILES;
 constexpr int HASHED_FILES = HASHED_DATAFILES + TRACK_COUNT;
 constexpr int NET_VERSION_SIZE = 16;
 // Bits of a control record's six input fields, in this order: up, down, left, right, buttons.

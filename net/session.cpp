@@ -10,8 +10,6 @@
 
 NetSession session;
 
-static const char *const HASHED_DATAFILE_NAMES[HASHED_DATAFILES] = {"race.dat", "track.dat", "bigpics.dat",
-                                                                    "music.dat"};
 // Everything goes through channel 0, so every message arrives once and in order; the second copy
 // of each INPUT goes through channel 1, unsequenced, and may overtake a lost one on channel 0.
 static const int NET_CHANNELS = 2;
@@ -35,7 +33,7 @@ unsigned long net_clock_ms() {
 
 void hashed_file_name(int i, char *out, int size) {
   if (i < HASHED_DATAFILES)
-    snprintf(out, size, "%s", HASHED_DATAFILE_NAMES[i]);
+    snprintf(out, size, "%s", GAME_DATAFILE_NAMES[i]);
   else
     snprintf(out, size, TRACK_FILE_PATTERN, i - HASHED_DATAFILES + 1);
 }

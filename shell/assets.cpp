@@ -8,6 +8,8 @@ DATAFILE *track_data = nullptr;
 DATAFILE *bigpics_data = nullptr;
 DATAFILE *music_data = nullptr;
 
+const char *const GAME_DATAFILE_NAMES[GAME_DATAFILES] = {"race.dat", "track.dat", "bigpics.dat", "music.dat"};
+
 const int RACE_ENTRY_KINDS[RACE_ENTRY_COUNT] = {
     DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, // car_frames_odd
     DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, // car_frames_even
@@ -61,13 +63,13 @@ static DATAFILE *load_game_datafile(const char *name, const int *kinds, int coun
 }
 
 int load_game_datafiles() {
-  race_data = load_game_datafile("race.dat", RACE_ENTRY_KINDS, RACE_ENTRY_COUNT);
+  race_data = load_game_datafile(GAME_DATAFILE_NAMES[RACE_DAT], RACE_ENTRY_KINDS, RACE_ENTRY_COUNT);
   if (!race_data) return 0;
-  track_data = load_game_datafile("track.dat", TRACK_ENTRY_KINDS, TRACK_ENTRY_COUNT);
+  track_data = load_game_datafile(GAME_DATAFILE_NAMES[TRACK_DAT], TRACK_ENTRY_KINDS, TRACK_ENTRY_COUNT);
   if (!track_data) return 0;
-  bigpics_data = load_game_datafile("bigpics.dat", BIGPICS_ENTRY_KINDS, BIGPICS_ENTRY_COUNT);
+  bigpics_data = load_game_datafile(GAME_DATAFILE_NAMES[BIGPICS_DAT], BIGPICS_ENTRY_KINDS, BIGPICS_ENTRY_COUNT);
   if (!bigpics_data) return 0;
-  music_data = load_game_datafile("music.dat", MUSIC_ENTRY_KINDS, SONG_COUNT);
+  music_data = load_game_datafile(GAME_DATAFILE_NAMES[MUSIC_DAT], MUSIC_ENTRY_KINDS, SONG_COUNT);
   if (!music_data) return 0;
   return -1;
 }

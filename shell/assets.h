@@ -8,6 +8,10 @@ extern DATAFILE *track_data;
 extern DATAFILE *bigpics_data;
 extern DATAFILE *music_data;
 
+// The four datafiles' names, in the order start-up loads them.
+enum GameDatafile { RACE_DAT = 0, TRACK_DAT = 1, BIGPICS_DAT = 2, MUSIC_DAT = 3, GAME_DATAFILES = 4 };
+extern const char *const GAME_DATAFILE_NAMES[GAME_DATAFILES];
+
 // race.dat: cars, sounds and place badges.
 enum RaceEntry {
   CAR_FRAMES_ODD = 0,  // 0-3: the design of odd car slots
