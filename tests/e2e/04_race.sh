@@ -15,7 +15,7 @@ VIEW=0,0,640,478
 wait_for 15 countdown count "$DIM" "$VIEW" 20
 ask rows "$LAST_SHOT" "$DIM" 478 479
 pass "the race began with the countdown over the track, the divider along the bottom"
-wait_for 20 racing count "$DIM" "$VIEW" 0 0
+wait_for_racing 20 racing "$VIEW" 60
 pass "the countdown is over"
 
 LAP_BOX=$(hud_box 20)

@@ -32,7 +32,7 @@ pass "button 0 on START began the race"
 # Held before the start, so that the car sets off on the same tick as the computer car.
 stick_axis 0 "$STICK_X" "$AXIS_MIN"
 stick_button 0 0 1
-wait_for 20 racing count "$DIM" "$VIEW" 0 0
+wait_for_racing 20 racing "$VIEW" 60
 finished=$(text_reference finished big 300 20 "car 1 Finished")
 wait_for 20 finished shows_text "$finished" "$BRIGHT" "$(text_box big 300 20 "car 1 Finished")"
 pass "held left with button 0, the stick drove the car through checkpoint 1 and round its lap: \"car 1 Finished\""

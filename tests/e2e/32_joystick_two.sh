@@ -10,6 +10,9 @@ set -u
 . "$E2E_DIR/joystick.sh"
 begin_journey
 need_tracks 1
+# Track 1 of this game folder is the patchwork field: there a view that moved always shows it.
+rm -f "$GAME/track1.map"
+write_patchwork_track "$GAME/track1.map"
 menu_on_stick 2
 
 CONTROLS=("Joystick1" "Joystick2" "Arrow keys, Enterto Go" "W,A,S,D, F to Go")
@@ -24,19 +27,25 @@ VIEW=0,0,640,478
 FIELD=0,100,640,370
 CARS_SHARE=4096
 wait_for 15 countdown count "$DIM" "$VIEW" 20
-wait_for 20 racing count "$DIM" "$VIEW" 0 0
+wait_for_racing 20 racing "$VIEW" 60
 # The car rolls off the grid at its starting speed; let it come to rest first.
 sleep 1.5
 
-# drive_and_look STICK NAME SECONDS: holds STICK's button 0 and takes two screenshots 1.5 s apart,
-# SECONDS after the press; they are SHOT_A and SHOT_B.
+# drive_and_look STICK NAME SECONDS [AREA LEAST]: holds STICK's button 0 and takes a screenshot
+# SECONDS after the press, SHOT_A, and another 1.5 s later, SHOT_B. With AREA and LEAST, SHOT_B is
+# the first screenshot from then on in which at least LEAST pixels of AREA have changed since
+# SHOT_A, taken within three seconds.
 drive_and_look() {
   stick_button "$1" 0 1
   sleep "$3"
   snap "$2"
   SHOT_A=$LAST_SHOT
   sleep 1.5
-  snap "$2-on"
+  if [ $# -ge 5 ]; then
+    wait_for 3 "$2-on" changed "$SHOT_A" "$4" "$5"
+  else
+    snap "$2-on"
+  fi
   SHOT_B=$LAST_SHOT
 }
 
@@ -44,9 +53,8 @@ drive_and_look 0 first-stick 0.5
 stick_button 0 0 0
 ask still "$SHOT_A" "$SHOT_B" "$FIELD" "$CARS_SHARE"
 pass "the first stick's button leaves player 1's car standing"
-drive_and_look 1 second-stick 0.5
+drive_and_look 1 second-stick 0.5 "$FIELD" 20480
 stick_button 1 0 0
-ask changed "$SHOT_A" "$SHOT_B" "$FIELD" 20480
 pass "with \"Joystick2\" chosen, the second stick drives player 1's car"
 
 hold_key Escape
@@ -73,31 +81,30 @@ TOP=0,50,640,185
 BOTTOM=0,290,640,185
 wait_for 15 split rows "$DIM" 238 239
 wait_for 15 countdown-two count "$DIM" 0,0,640,238 20
-wait_for 20 racing-two count "$DIM" 0,0,640,238 0 0
+wait_for_racing 20 racing-two 0,0,640,238 30
 sleep 1.5
-# The cars start side by side, touching: a car that drove straight on would push the other along.
-# Player 1 sets off in a curve to the right, away from player 2's car on its left (however long
-# the stick stays over, the curve leads away before it can come round), drives on and coasts to a
-# stop; then player 2 drives straight on.
+# The cars start side by side, touching, and once racing they push each other along, both views
+# moving, until one drives off. Player 1 sets off in a curve to the right, away from player 2's car
+# on its left (however long the stick stays over, the curve leads away before it can come round);
+# the push it gives player 2's car as they part is over within a second. It drives on and coasts
+# to a stop; then player 2 drives straight on.
 stick_button 0 0 1
 stick_axis 0 "$STICK_X" "$AXIS_MAX"
 sleep 0.5
 stick_axis 0 "$STICK_X" 0
-drive_and_look 0 top-car 0.5
+drive_and_look 0 top-car 1 "$TOP" 8192
 stick_button 0 0 0
-ask changed "$SHOT_A" "$SHOT_B" "$TOP" 8192
 ask still "$SHOT_A" "$SHOT_B" "$BOTTOM" "$CARS_SHARE"
 pass "the first stick drives player 1's car alone: the top view scrolls, the bottom one stands"
 # Player 1's car coasts for under two seconds before it stands again.
 sleep 2.5
-drive_and_look 1 bottom-car 0.5
+drive_and_look 1 bottom-car 0.5 "$BOTTOM" 8192
 stick_button 1 0 0
-ask changed "$SHOT_A" "$SHOT_B" "$BOTTOM" 8192
 ask still "$SHOT_A" "$SHOT_B" "$TOP" "$CARS_SHARE"
 pass "the second stick drives player 2's car alone: the bottom view scrolls, the top one stands"
 
-# Player 2's car may stand against the top of the world by now: turning on the spot shows the
-# second stick still steering, in its view beside the heads-up texts and the place badge.
+# Turning shows the second stick still steering, in its view beside the heads-up texts and the
+# place badge, whether player 2's car still coasts or already stands.
 unplug_stick 0
 sleep 1
 snap unplugged

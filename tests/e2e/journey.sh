@@ -514,6 +514,15 @@ hud_box() {
   echo "0,$1,320,${size#* }"
 }
 
+# wait_for_racing LIMIT STEP VIEW TIME_Y: waits for a screen on which the countdown is over: no
+# countdown colour anywhere in VIEW (a whole view, the divider left out), and the lap time written
+# at row TIME_Y of it no longer at zero. Nobody can drive before then.
+wait_for_racing() {
+  local zero
+  zero=$(text_reference "$2-zero-time" big 5 "$4" "0'0'0''")
+  wait_for "$1" "$2" racing "$zero" "$BRIGHT" "$(hud_box "$4")" "$DIM" "$3"
+}
+
 # START from the menu: the race begins.
 start_race() {
   menu_select 0
@@ -530,13 +539,14 @@ drive_player_1() {
   snap driving
   DRIVE_FIRST=$LAST_SHOT
   sleep 1.5
-  snap driving-on
-  keys_up f
-  DRIVE_SECOND=$LAST_SHOT
   # A view that stood still would change only where cars moved: at most five cars, each at two
   # places, 10,240 pixels. The asphalt repeats every cell, so a scroll down a wide road shows less
-  # change than its size suggests: twice the cars' share is the bar.
-  ask changed "$DRIVE_FIRST" "$DRIVE_SECOND" 0,100,640,370 20480
+  # change than its size suggests: twice the cars' share is the bar. A view that has moved by a
+  # whole number of cells, or within a pixel or two of one, can look just as it did; the car goes
+  # on driving, and a later screenshot finds the view at another offset.
+  wait_for 3 driving-on changed "$DRIVE_FIRST" 0,100,640,370 20480
+  keys_up f
+  DRIVE_SECOND=$LAST_SHOT
 }
 
 # ---- the records screen -------------------------------------------------------------------

@@ -135,3 +135,27 @@ with open(sys.argv[1], "wb") as f:
     f.write(b"racer\0" + struct.pack("<i", 1) + bytes(cells))
 PY
 }
+
+# write_patchwork_track FILE: an open field of road whose cells are plain asphalt or kerbed, drawn
+# at random (seeded, so every run has the same field), round the start cell (75, 75), with
+# checkpoints 0 and 1 far off to the left. A wide road of one asphalt repeats every cell, and a
+# view that moved by whole cells can look as if it stood; over this field every move of more than
+# a few pixels shows. Cars on it drive at full speed everywhere; a computer car heads off left,
+# away from the start cell.
+write_patchwork_track() {
+  python3 - "$1" <<'PY' || fail "cannot write the patchwork track"
+import random, struct, sys
+MAP = 150
+ROAD_CODES = range(1, 10)                # plain asphalt and the eight kerbed road cells
+cells = bytearray(MAP * MAP)
+pick = random.Random(32)
+for x in range(5, 145):
+    for y in range(5, 145):
+        cells[x * MAP + y] = pick.choice(ROAD_CODES)
+cells[75 * MAP + 75] = 20                # the start cell
+cells[10 * MAP + 20] = 31                # checkpoint 0
+cells[10 * MAP + 130] = 32               # checkpoint 1
+with open(sys.argv[1], "wb") as f:
+    f.write(b"racer\0" + struct.pack("<i", 1) + bytes(cells))
+PY
+}

@@ -363,6 +363,24 @@ def cmd_shows_text(shot, reference, index, area, mode='exact'):
     ok('%s shown in %s' % (os.path.basename(reference), area))
 
 
+def cmd_racing(shot, zero_time, bright, time_box, countdown_colour, view):
+    """Yes when the race has left its countdown: no pixel of the countdown's colour in the view,
+    and the lap time in its box is no longer the zero of the reference text scene.
+
+    The countdown's colour alone cannot tell: between two digits the picture grows with every frame
+    drawn and leaves the view for half a second. Nor can the lap time alone, since the growing digit
+    can cover it; with no countdown pixel in the view it is uncovered."""
+    pic = read_png(shot)
+    palette = load_palette()
+    n = count_colour(pic, palette[int(countdown_colour)], box(view))
+    if n:
+        fail('%d pixels of the countdown colour %s in %s' % (n, countdown_colour, view))
+    colour = palette[int(bright)]
+    if mask(pic, colour, box(time_box)) == mask(read_reference(zero_time, palette), colour, box(time_box)):
+        fail('the countdown has gone from %s, but the lap time in %s still stands at zero' % (view, time_box))
+    ok('racing: no countdown in %s, the lap time in %s runs' % (view, time_box))
+
+
 def cmd_which_text(shot, index, area, *references):
     """Prints the position (from 1) of the one reference text scene whose pixels of colour `index`
     are exactly those of the box."""
@@ -483,7 +501,7 @@ COMMANDS = {
     'differs_only': cmd_differs_only, 'changed': cmd_changed, 'still': cmd_still, 'count': cmd_count,
     'other_text': cmd_other_text, 'menu_row': cmd_menu_row,
     'minimap': cmd_minimap, 'rows': cmd_rows, 'shows_text': cmd_shows_text,
-    'find_text': cmd_find_text, 'which_text': cmd_which_text, 'dropping': cmd_dropping,
+    'find_text': cmd_find_text, 'racing': cmd_racing, 'which_text': cmd_which_text, 'dropping': cmd_dropping,
     'wav_sound': cmd_wav_sound, 'wav_silent': cmd_wav_silent, 'first': cmd_first,
 }
 
