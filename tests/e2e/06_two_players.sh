@@ -28,11 +28,12 @@ sleep 1.5
 snap driving
 first=$LAST_SHOT
 sleep 1.5
-snap driving-on
-keys_up f Return
 # A view that stood still would change only where its two cars moved (at most four 32 x 32 car
 # pictures, 4,096 pixels); a view that scrolls changes far more, though the asphalt repeats every
-# cell and a wide road shows little else, so twice the cars' share is the bar.
-ask changed "$first" "$LAST_SHOT" 0,50,640,185 8192
-ask changed "$first" "$LAST_SHOT" 0,290,640,185 8192
+# cell and a wide road shows little else, so twice the cars' share is the bar. A view that has
+# moved by whole cells, or nearly, can look as it did: the cars drive on, and later screenshots
+# find each view at another offset.
+wait_for 3 driving-on changed "$first" 0,50,640,185 8192
+wait_for 3 driving-on-below changed "$first" 0,290,640,185 8192
+keys_up f Return
 pass "both views scrolled after their cars"
