@@ -35,9 +35,7 @@ void say(const char *format, ...) {
 }
 
 static const char *file_label() {
-  if (!doc.path[0]) return "new track";
-  const char *slash = strrchr(doc.path, '/');
-  return slash ? slash + 1 : doc.path;
+  return doc.path[0] ? base_name(doc.path) : "new track";
 }
 
 void show_state_in_title() {
@@ -170,8 +168,7 @@ void request_quit() {
 int offer_recovery(const char *path) {
   char recovery[FILE_NAME_SIZE], why[FILE_NAME_SIZE + PROBLEM_TEXT_SIZE], line[80];
   if (!recovery_copy_of(path, recovery, sizeof recovery)) return 0;
-  const char *slash = strrchr(recovery, '/');
-  snprintf(line, sizeof line, "%.60s holds them.", slash ? slash + 1 : recovery);
+  snprintf(line, sizeof line, "%.60s holds them.", base_name(recovery));
   int answer = ask("Unsaved changes were kept when the editor was ended.", line, "&Recover", "&Not now",
                    "&Delete them", 'r', 'n', 'd');
   if (answer == 3) {
@@ -303,8 +300,7 @@ static void export_map() {
   }
   char path[FILE_NAME_SIZE], name[FILE_NAME_SIZE];
   const char *from = doc.path[0] ? doc.path : document_read_from();
-  const char *slash = strrchr(from, '/');
-  snprintf(name, sizeof name, "%s", from[0] ? (slash ? slash + 1 : from) : "track.txt");
+  snprintf(name, sizeof name, "%s", from[0] ? base_name(from) : "track.txt");
   char *dot = strrchr(name, '.');
   if (dot) *dot = '\0';
   export_folder(path, sizeof path);

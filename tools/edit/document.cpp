@@ -64,15 +64,23 @@ static int legend_entry(int i, int *symbol, int *meaning, const char **name) {
 // The legend lines run from after "legend" to before "grid".
 static int legend_end() { return doc.head_count - 1; }
 
+// The kept line of symbol c's legend entry, or -1.
+static int legend_entry_line(int c) {
+  int first = legend_line();
+  if (first < 0) return -1;
+  for (int i = first + 1; i < legend_end(); i++) {
+    int symbol, meaning;
+    const char *name;
+    if (legend_entry(i, &symbol, &meaning, &name) && symbol == c) return i;
+  }
+  return -1;
+}
+
 // The first legend entry of symbol c: 1 with its meaning and name, 0 when c is not in the legend.
 static int find_legend_entry(int c, int *meaning, const char **name) {
-  int first = legend_line();
-  if (first < 0) return 0;
-  for (int i = first + 1; i < legend_end(); i++) {
-    int symbol;
-    if (legend_entry(i, &symbol, meaning, name) && symbol == c) return 1;
-  }
-  return 0;
+  int line = legend_entry_line(c);
+  int symbol;
+  return line >= 0 && legend_entry(line, &symbol, meaning, name);
 }
 
 int symbol_meaning(int c) {
@@ -161,18 +169,6 @@ int symbol_for_code(int code) {
   return c && add_legend_line(c, kind, cell_code_name(code)) ? c : 0;
 }
 
-// The kept line of symbol c's legend entry, or -1.
-static int legend_entry_line(int c) {
-  int first = legend_line();
-  if (first < 0) return -1;
-  for (int i = first + 1; i < legend_end(); i++) {
-    int symbol, meaning;
-    const char *name;
-    if (legend_entry(i, &symbol, &meaning, &name) && symbol == c) return i;
-  }
-  return -1;
-}
-
 int symbol_in_use(int c) {
   for (int gy = 0; gy < doc.blocks; gy++)
     if (memchr(doc.ground[gy], c, doc.blocks)) return 1;
@@ -234,7 +230,7 @@ void set_document_title(const char *title) {
 static void set_line(KeptLine *line, const char *text) { snprintf(line->text, sizeof line->text, "%s", text); }
 
 int new_document_at(int scale, const char *title) {
-  if (scale < 1 || scale > MAP_CELLS || MAP_CELLS % scale) return 0;
+  if (!valid_scale(scale)) return 0;
   // The meadow's two grounds, by the names the grounds table gives them.
   static const char *const LEGEND[] = {"legend", "# road", ". 10 meadow grass", "s 14 marsh", "X 29 barrier", "grid"};
   memset(&doc, 0, sizeof doc);

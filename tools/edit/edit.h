@@ -223,3 +223,6 @@ void describe_problem_place(const TrackProblem *p, char *text, int size);
 // Runs the compiler on the document: the draft holds its cells with road laid, the problem list
 // every rule it breaks. The number of problems.
 int compile_document();
+
+// The file name a path ends in: all after the last '/', or the whole path.
+const char *base_name(const char *path);

@@ -49,6 +49,13 @@ int set_document_path(const char *path) {
   return 1;
 }
 
+// A path the document can hold; refused with the reason, never cut.
+static int path_fits(const char *path, char *why, int why_size) {
+  if (strlen(path) < sizeof doc.path) return 1;
+  snprintf(why, why_size, "the file name is longer than the %d bytes a path may have", (int)sizeof doc.path - 1);
+  return 0;
+}
+
 // The whole file into `bytes`; its length, or -1 with the reason.
 static long read_whole_file(const char *path, char *bytes, long size, char *why, int why_size) {
   // Only a regular file: a FIFO or a device would block or never end.
@@ -70,7 +77,7 @@ static long read_whole_file(const char *path, char *bytes, long size, char *why,
   return n;
 }
 
-static const char *base_name(const char *path) {
+const char *base_name(const char *path) {
   const char *slash = strrchr(path, '/');
   return slash ? slash + 1 : path;
 }
@@ -140,10 +147,7 @@ static int open_map(const char *path, char *why, int why_size) {
 
 int open_track(const char *path, char *why, int why_size) {
   static char bytes[MAX_TRACK_FILE + 1];
-  if (strlen(path) >= sizeof doc.path) {
-    snprintf(why, why_size, "the file name is longer than the %d bytes a path may have", (int)sizeof doc.path - 1);
-    return 0;
-  }
+  if (!path_fits(path, why, why_size)) return 0;
   long n = read_whole_file(path, bytes, MAX_TRACK_FILE, why, why_size);
   if (n < 0) return 0;
   bytes[n] = '\0';
@@ -216,10 +220,7 @@ int may_write_over(const char *path, int own, char *why, int why_size) {
 
 int save_track(const char *path, char *why, int why_size) {
   static char text[MAX_DOCUMENT_TEXT];
-  if (strlen(path) >= sizeof doc.path) {
-    snprintf(why, why_size, "the file name is longer than the %d bytes a path may have", (int)sizeof doc.path - 1);
-    return 0;
-  }
+  if (!path_fits(path, why, why_size)) return 0;
   int asked = may_write_over(path, strcmp(path, doc.path) == 0, why, why_size);
   if (asked != 1) return asked;
   int n = document_text(text, sizeof text);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/shell.h"
 #include "tools/edit/program.h"
 
 // The game is the program beside the editor, installed or built.
@@ -28,8 +29,10 @@ static void remove_race_folder() {
 
 // The game beside this program, into `path`; 0 when it is not there.
 static int find_game(char *path, int size) {
-  char self[FILE_NAME_SIZE];
-  get_executable_name(self, sizeof self);
+  // The library gives its own text form of the path, each byte above 127 as two.
+  char library_name[2 * FILE_NAME_SIZE], self[FILE_NAME_SIZE];
+  get_executable_name(library_name, sizeof library_name);
+  if (!path_bytes_of_library_name(library_name, self, sizeof self)) return 0;
   const char *slash = strrchr(self, '/');
   int dir = slash ? (int)(slash - self) : 1;
   int n = snprintf(path, size, "%.*s/%s", dir, slash ? self : ".", GAME_PROGRAM);
@@ -61,15 +64,12 @@ void race_in_game() {
     say("The game is still running: end it before racing the track again");
     return;
   }
-  if (compile_document()) {
-    char place[48];
-    describe_problem_place(&track_problems[0], place, sizeof place);
-    say("Not raced: the track has %d problem%s; the first at %s: %.140s", draft.errors, draft.errors == 1 ? "" : "s",
-        place, track_problems[0].rule);
+  char game[FILE_NAME_SIZE], why[PROBLEM_TEXT_SIZE + 64];
+  if (!describe_first_problem(why, sizeof why)) {
     ed.needs_compile = 1;
+    say("Not raced: %s", why);
     return;
   }
-  char game[FILE_NAME_SIZE], why[PROBLEM_TEXT_SIZE + 64];
   if (!find_game(game, sizeof game)) {
     say("Not raced: no game program %s beside the editor", GAME_PROGRAM);
     return;
@@ -78,7 +78,8 @@ void race_in_game() {
     say("Not raced: %s", why);
     return;
   }
-  if (!export_track(race_map, why, sizeof why)) {
+  // A fresh folder of its own: nothing to check again or to ask about before writing.
+  if (!write_track_map(race_map, why, sizeof why)) {
     remove_race_folder();
     ed.needs_compile = 1;
     say("Not raced: %s", why);

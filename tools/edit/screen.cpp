@@ -239,9 +239,6 @@ static int stretch_has_problem(int from, int to) {
   return 0;
 }
 
-// The cell a checkpoint's marker or the start stands on: k = -1 is the start.
-static void mark_cell_of(int k, int *cx, int *cy);
-
 int checkpoint_gap_cells(int from, int to) {
   int x0, y0, x1, y1;
   mark_cell_of(from, &x0, &y0);
@@ -652,8 +649,7 @@ static void draw_status() {
   describe_pointer(where, sizeof where);
   gap_readout(ed.selected_checkpoint, gaps, sizeof gaps);
   // The file by its name alone, and the whole line cut to the window with "..." where it is cut.
-  const char *slash = strrchr(doc.path, '/');
-  int n = snprintf(line, sizeof line, "%s%s  %s  %s%s%s", doc.path[0] ? (slash ? slash + 1 : doc.path) : "(new track)",
+  int n = snprintf(line, sizeof line, "%s%s  %s  %s%s%s", doc.path[0] ? base_name(doc.path) : "(new track)",
                    doc.modified ? " *" : "", where, gaps, gaps[0] ? "  " : "", ed.message);
   int fits = (ed.width - 8) / TEXT_W;
   if (fits > (int)sizeof line - 1) fits = (int)sizeof line - 1;

@@ -140,8 +140,8 @@ static long run_ticks(const SimOptions &options, const std::vector<HeldKeys> &sc
   long n = 0;
   auto hold_script_keys = [&](long t) {
     if (race_over != 0) return 0;
-    while (next_line < script.size() && script[next_line].tick <= t) held = script[next_line++].keys;
-    if (!options.human.empty()) hold_keys(held);
+    int keys = held_at(script, &next_line, &held, t);
+    if (!options.human.empty()) hold_keys(keys);
     return 1;
   };
   auto check_and_trace = [&](long t) {

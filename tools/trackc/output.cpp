@@ -19,21 +19,16 @@ constexpr int PREVIEW_HEADER = 20;
 constexpr int PREVIEW_DEPTH = 24;
 
 // The map file's bytes: signature, version and cells.
-static int write_map_file(NewFile *f, char *why, int why_size) {
+static const unsigned char *map_file_bytes() {
   static unsigned char bytes[MAP_FILE_SIZE];
   memcpy(bytes, MAP_SIGNATURE, MAP_SIGNATURE_SIZE);
   for (int b = 0; b < 4; b++) bytes[MAP_SIGNATURE_SIZE + b] = (unsigned char)((unsigned)MAP_VERSION >> (8 * b));
   memcpy(bytes + MAP_HEADER_SIZE, draft.cells, MAP_BYTES);
-  return write_new_file(f, bytes, MAP_FILE_SIZE, why, why_size);
+  return bytes;
 }
 
 int write_track_map(const char *path, char *why, int why_size) {
-  static NewFile f;
-  if (begin_new_file(&f, path, why, why_size) && write_map_file(&f, why, why_size) &&
-      finish_new_file(&f, why, why_size) && put_new_file_in_place(&f, why, why_size))
-    return 1;
-  abandon_new_file(&f);
-  return 0;
+  return write_file_safely(path, map_file_bytes(), MAP_FILE_SIZE, why, why_size);
 }
 
 static int rgb(int r, int g, int b) { return makecol_depth(PREVIEW_DEPTH, r, g, b); }
@@ -138,7 +133,8 @@ int write_track_files(const char *map, const char *preview) {
   for (int i = 0; i < 2 && ok; i++) {
     if (!paths[i]) continue;
     ok = begin_new_file(&files[i], paths[i], why, sizeof why) &&
-         (i == 0 ? write_map_file(&files[i], why, sizeof why) : write_preview_file(&files[i], why, sizeof why)) &&
+         (i == 0 ? write_new_file(&files[i], map_file_bytes(), MAP_FILE_SIZE, why, sizeof why)
+                 : write_preview_file(&files[i], why, sizeof why)) &&
          finish_new_file(&files[i], why, sizeof why);
   }
   // Every output is whole and on the disk before any takes the place of an old one. The map goes

@@ -139,7 +139,7 @@ int split_legend_entry(const char *text, int *symbol, char kind[LEGEND_KIND_SIZE
 
 // Divisors of the map side: the grid must cover the map exactly. Taken as read, before any
 // narrowing, so that 4294967297 is not scale 1.
-static int valid_scale(long scale) { return scale >= 1 && scale <= MAP_CELLS && MAP_CELLS % scale == 0; }
+int valid_scale(long scale) { return scale >= 1 && scale <= MAP_CELLS && MAP_CELLS % scale == 0; }
 
 static void read_scale(int line, const char *value) {
   char *end;

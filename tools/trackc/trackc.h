@@ -45,6 +45,9 @@ int read_track_source(const char *path);
 // The same from a source held in memory, named `name` in the messages.
 int read_track_source_text(const char *name, const char *text);
 
+// 1 for a scale the grid can have: a divisor of the map side, taken as read before any narrowing.
+int valid_scale(long scale);
+
 // 1 for a line that says nothing: blank, or a comment starting with ';'.
 int is_comment_or_blank(const char *text);
 
