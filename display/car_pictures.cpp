@@ -114,7 +114,7 @@ static void paint_car_bitmap(int c) {
 // Painting a car's picture again into its bitmap changes nothing, so the second view of a frame
 // leaves it out.
 void draw_view_cars(const View *view, int paint) {
-  for (int c = 0; c < racers_drawn(); c++) {
+  for (int c = 0; c < race_car_count(); c++) {
     Car *car = &cars[c];
     // Before a car's first step its frame names no picture yet.
     if (car->frame < CAR_FRAMES_ODD || car->frame > CAR_PICTURE_LAST || !car->bitmap) continue;

@@ -17,8 +17,6 @@ inline int is_8bit_memory(BITMAP *b) { return is_memory_bitmap(b) && bitmap_colo
 inline int window_left(const View *view) { return view->first_cell_x * CELL_SIZE + view->cell_offset_x; }
 inline int window_top(const View *view) { return view->first_cell_y * CELL_SIZE + view->cell_offset_y; }
 
-inline int racers_drawn() { return racer_count < MAX_CARS ? racer_count : MAX_CARS; }
-
 // One horizontal run of pixels of a picture or a character, from its top-left corner.
 struct InkRun {
   unsigned char dy, dx, length;

@@ -166,7 +166,7 @@ void draw_demo_hint(const View *view) {
 
 // One line per finished car, at that car's own row, so gaps show who is still driving.
 void draw_finished_list(const View *view) {
-  for (int c = 0; c < racers_drawn(); c++)
+  for (int c = 0; c < race_car_count(); c++)
     if (cars[c].finished)
       hud_printf(view->bitmap, big_font(), FINISHED_LIST_X, view->height / 24 + FINISHED_LINE_STEP * c,
                  HUD_TEXT_COLOUR, "car %d Finished", c + 1);

@@ -28,8 +28,7 @@ static void draw_record_blocks(BITMAP *b) {
 
 // One line pair per car of the race just run; slots past the table are never read.
 static void draw_race_lines(BITMAP *b) {
-  int cars_shown = racer_count < MAX_CARS ? racer_count : MAX_CARS;
-  for (int i = 0; i < cars_shown; i++) {
+  for (int i = 0; i < race_car_count(); i++) {
     const RaceResult &r = results[i];
     int y = RECORD_FIRST_LINE_Y + RECORD_LINE_SPACING * i;
     textprintf_ex(b, big_font(), RECORD_LINE_X, y, RECORD_LINE_COLOUR, -1, "Car%d Ranking %d", i + 1,

@@ -361,7 +361,6 @@ static void close_record() {
 // The countdown fades the screen in over its first half second, as the local race does, but a
 // step at each tick instead of a whole blocking fade at each: a fade holds the main thread, and
 // with it the exchange of controls, for a sixth of a second.
-static const int FADE_IN_HUNDREDTHS = 49;
 static void fade_in_by_the_tick(int call) {
   if (call == RACE_FADE_OUT) {
     fade_race_screen(call);
@@ -369,8 +368,8 @@ static void fade_in_by_the_tick(int call) {
   }
   PALETTE step;
   int c = race_clocks[0].load();
-  if (c > FADE_IN_HUNDREDTHS) c = FADE_IN_HUNDREDTHS;
-  fade_interpolate(black_palette, game_palette(), step, c * 64 / FADE_IN_HUNDREDTHS, 0, PAL_SIZE - 1);
+  if (c > FADE_IN_LAST) c = FADE_IN_LAST;
+  fade_interpolate(black_palette, game_palette(), step, c * 64 / FADE_IN_LAST, 0, PAL_SIZE - 1);
   set_palette(step);
 }
 
@@ -421,7 +420,8 @@ static int run_online_race(int local_car, const RaceChoice *choice, unsigned see
   if (outcome == RACE_FINISHED || outcome == RACE_RUNNING) return outcome == RACE_FINISHED;
   char text[NET_MESSAGE_TEXT + 64];
   outcome_text(text, sizeof text);
-  tell(text);
+  // A lost link was said as soon as it was noticed.
+  if (strcmp(text, session.ended) != 0) tell(text);
   if (outcome == RACE_DESYNC || outcome == RACE_LEFT) net_drop(nullptr);
   show_online_message(text);
   return 0;

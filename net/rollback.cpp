@@ -116,16 +116,13 @@ void rollback_restore(long tick) {
   logic_ticks = owed;
 }
 
-static void silent_sound(int, int, int) {}
-static void no_fade(int) {}
-
 // Runs ticks `from` .. now again from the state after tick from - 1, heard and seen by nobody.
 static void replay_from(long from) {
   rollback_restore(from - 1);
   void (*sound)(int, int, int) = race_sound;
   void (*fade)(int) = race_fade;
-  race_sound = silent_sound;
-  race_fade = no_fade;
+  race_sound = silent_race_sound;
+  race_fade = no_race_fade;
   for (long t = from; t <= rollback.now; t++) {
     run_tick(t);
     rollback.replayed++;

@@ -6,12 +6,12 @@
 #include "race/race.h"
 #include "shell/assets.h"
 
-int race_over = 0;
-int countdown_active = -1;
-int countdown_digit = 4;
-float countdown_scale = 1.0f;
-BITMAP *countdown_bitmap = nullptr;
-int next_finish_position = 1;
+int race_over;
+int countdown_active;
+int countdown_digit;
+float countdown_scale;
+BITMAP *countdown_bitmap;
+int next_finish_position;
 StartBox start_box;
 COLOR_MAP race_colour_map;
 unsigned char *const tint_table = race_colour_map.data[0];
@@ -58,16 +58,13 @@ static const CountdownCall COUNTDOWN_CALLS[] = {
     {351, 399, COUNT_1_SOUND, COUNT_SOUND_FREQUENCY, 1},
     {451, 499, GO_SOUND, GO_SOUND_FREQUENCY, 0},
 };
-static const int FADE_IN_FIRST = 1;
-static const int FADE_IN_LAST = 49;
 static const int RACING_AFTER = 550;
 
 // A demonstration ends after this many seconds, and blinks its hint on this cycle.
 static const int DEMO_SECONDS = 59;
 static const int BLINK_CYCLE = 50;
 
-// The number of car slots a race uses, kept inside the car table.
-static int race_car_count() {
+int race_car_count() {
   if (racer_count < 0) return 0;
   return racer_count < MAX_CARS ? racer_count : MAX_CARS;
 }
@@ -177,14 +174,28 @@ void play_race_sound(int call, int entry, int frequency) {
   }
 }
 
-void (*race_sound)(int call, int entry, int frequency) = play_race_sound;
+void (*race_sound)(int call, int entry, int frequency);
 
 void fade_race_screen(int call) {
   if (call == RACE_FADE_IN) fade_in_game_palette();
   if (call == RACE_FADE_OUT) fade_out_screen();
 }
 
-void (*race_fade)(int call) = fade_race_screen;
+void (*race_fade)(int call);
+
+void restore_race_start_values() {
+  race_over = 0;
+  countdown_active = -1;
+  countdown_digit = 4;
+  countdown_scale = 1.0f;
+  countdown_bitmap = nullptr;
+  next_finish_position = 1;
+  race_sound = play_race_sound;
+  race_fade = fade_race_screen;
+}
+
+// The race's values hold their start values before game_main starts.
+static const bool RACE_START_VALUES_SET = (restore_race_start_values(), true);
 
 // Engine loops follow the sound convention, but loop.
 static void start_engine(int entry) {

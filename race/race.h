@@ -123,6 +123,9 @@ struct RaceResult {
   int best_lap[LAP_TIME_FIELDS];
 };
 
+// The number of car slots a race uses, kept inside the car table.
+int race_car_count();
+
 // The picture the countdown digit is printed into.
 constexpr int COUNTDOWN_BITMAP_W = 20;
 constexpr int COUNTDOWN_BITMAP_H = 10;
@@ -133,6 +136,8 @@ extern int countdown_digit;
 extern float countdown_scale;
 extern BITMAP *countdown_bitmap;
 extern int next_finish_position;
+// Puts the values above, race_sound and race_fade back as they are when the program starts.
+void restore_race_start_values();
 extern StartBox start_box;
 // Row 0 of this colour map is the tint table computer cars are drawn through.
 extern COLOR_MAP race_colour_map;
@@ -148,12 +153,20 @@ constexpr int SOUND_FREQUENCY = 1000;
 extern void (*race_sound)(int call, int entry, int frequency);
 void play_race_sound(int call, int entry, int frequency);
 inline void race_effect(int entry, int frequency) { race_sound(SOUND_EFFECT, entry, frequency); }
+// For a race that nobody hears: replays, checks.
+inline void silent_race_sound(int, int, int) {}
 
 // The countdown's fade-in and the teardown's fade-out go through race_fade (fade_race_screen
 // unless a race run off the screen installs one that leaves the palette alone).
 enum RaceFadeCall { RACE_FADE_IN, RACE_FADE_OUT };
 extern void (*race_fade)(int call);
 void fade_race_screen(int call);
+// For a race off the screen, or one whose screen fades by other means.
+inline void no_race_fade(int) {}
+
+// The countdown's fade-in window on race clock 0, hundredths of a second.
+constexpr int FADE_IN_FIRST = 1;
+constexpr int FADE_IN_LAST = 49;
 
 // One whole race: set-up, ticks and frames until race_over, teardown.
 void run_race();

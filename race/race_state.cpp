@@ -72,20 +72,13 @@ void reset_race_state() {
   for (RaceResult &r : results) r = RaceResult{};
   for (View &v : views) v = View{};
   restore_default_race_values();
-  race_over = 0;
-  countdown_active = -1;
-  countdown_digit = 4;
-  countdown_scale = 1.0f;
-  countdown_bitmap = nullptr;
-  next_finish_position = 1;
+  restore_race_start_values();
   start_box = StartBox{};
   for (auto &clock : race_clocks) clock = 0;
   seconds_counter = 0;
   logic_ticks = 0;
   race_colour_map = COLOR_MAP{};
   color_map = nullptr;
-  race_sound = play_race_sound;
-  race_fade = fade_race_screen;
   // A generator nobody seeded draws as one seeded with 1.
   srand(1);
 }

@@ -36,7 +36,7 @@ TEST(RaceStateStart, ResetGivesTheStateOfProgramStart) {
   ASSERT_EQ(load_track_number(3), 1);
   configure_race_values(4, 2, 2);
   race_sound = record_race_sound;
-  race_fade = [](int) {};
+  race_fade = no_race_fade;
   setup_race();
   for (long n = 1; n <= 700; n++) simulated_race_tick(n);
   end_race();

@@ -27,8 +27,6 @@ static void lay_out_drive_view() {
   layout_views(0, x, y);
 }
 
-void keep_window_palette(int) {}
-
 int track_can_race(const char *what) {
   compile_document();
   if (draft.start_count == 1 && draft.checkpoint_count >= 2) return 1;

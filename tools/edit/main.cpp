@@ -120,7 +120,7 @@ static void start_up(int argc, char **argv) {
   sound_on = 0;
   print_track_problems = 0;
   // The rules race the track in memory after every change: the window's palette stays.
-  race_fade = keep_window_palette;
+  race_fade = no_race_fade;
   install_tick_counters();
   measure_race_numbers();
   canvas = create_bitmap(ed.width, ed.height);

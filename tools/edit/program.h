@@ -229,6 +229,3 @@ int check_all_finished();
 void draw_check_paths();
 // The report as text lines for the panel; how many.
 int check_report_lines(char lines[][PANEL_W / TEXT_W + 1], int max);
-
-// The race's fades while it runs off the screen (the rules and the check): the palette stays.
-void keep_window_palette(int call);

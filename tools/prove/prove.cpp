@@ -28,9 +28,6 @@ struct CarWatch {
 
 static CarWatch watches[PROVE_MAX_CARS];
 
-static void silent_sound(int, int, int) {}
-static void no_fade(int) {}
-
 void configure_computer_race(int cars_in_race, int laps, int difficulty) {
   configure_race_values(cars_in_race, laps, difficulty);
   sound_on = 0;
@@ -131,8 +128,8 @@ static void begin_race(ProvedRace *race, int difficulty) {
   // Every race starts from the state before any race (places, results and views as at program
   // start, as in a simulator run); the caller's pictures stay out of the race's reach.
   reset_race_state();
-  race_sound = silent_sound;
-  race_fade = no_fade;
+  race_sound = silent_race_sound;
+  race_fade = no_race_fade;
   configure_computer_race(prove_report.car_count, PROVE_LAPS, difficulty);
   memcpy(track_map, check_cells, MAP_BYTES);
   srand(prove_report.seed);
