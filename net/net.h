@@ -205,6 +205,8 @@ extern NetSession session;
 
 // Hashes the four datafiles and twelve maps of the data folder into session.my_hashes.
 void hash_game_files();
+// This game's HELLO: its version and the hashes hash_game_files made.
+void own_hello(NetMessage *m);
 // The name of hashed file i (a datafile, or a map's file name).
 void hashed_file_name(int i, char *out, int size);
 

@@ -328,7 +328,7 @@ static void print_online_results() {
   printf("online race over: ticks %ld checksum %08x\n", rollback.end_tick, race_state_checksum());
   for (int i = 0; i < racer_count && i < MAX_CARS; i++) {
     const Car *c = &cars[i];
-    int laps = c->finished ? c->lap - 1 : c->lap;
+    int laps = laps_completed(c);
     printf("car %d position %d laps %d best %d %d %d\n", i, results[i].finish_position, laps,
            c->best_lap[LAP_MINUTES], c->best_lap[LAP_SECONDS], c->best_lap[LAP_HUNDREDTHS]);
   }

@@ -80,11 +80,16 @@ int compare_hello(const NetMessage *mine, const NetMessage *theirs, char *out, i
   return differ == 0;
 }
 
+void own_hello(NetMessage *m) {
+  *m = NetMessage{};
+  m->kind = NET_HELLO;
+  snprintf(m->version, sizeof m->version, "%s", GAME_VERSION);
+  memcpy(m->hashes, session.my_hashes, sizeof m->hashes);
+}
+
 static void send_hello() {
-  NetMessage m = {};
-  m.kind = NET_HELLO;
-  snprintf(m.version, sizeof m.version, "%s", GAME_VERSION);
-  memcpy(m.hashes, session.my_hashes, sizeof m.hashes);
+  NetMessage m;
+  own_hello(&m);
   net_send(&m);
 }
 
@@ -206,10 +211,8 @@ static int allowed_from_peer(int kind) {
 }
 
 static void take_hello(const NetMessage *m) {
-  NetMessage mine = {};
-  mine.kind = NET_HELLO;
-  snprintf(mine.version, sizeof mine.version, "%s", GAME_VERSION);
-  memcpy(mine.hashes, session.my_hashes, sizeof mine.hashes);
+  NetMessage mine;
+  own_hello(&mine);
   char why[NET_MESSAGE_TEXT];
   if (!compare_hello(&mine, m, why, sizeof why)) {
     net_drop(why);

@@ -107,6 +107,8 @@ void compare_places(int i, int j);
 void clamp_place(int i);
 void finish_check(int i);
 void advance_lap_timer(int i);
+// The laps a car has raced: finishing moves its lap count one past them.
+inline int laps_completed(const Car *car) { return car->finished ? car->lap - 1 : car->lap; }
 
 // ---- race.cpp: race lifecycle -------------------------------------------
 

@@ -48,10 +48,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   hash_game_files();
-  NetMessage hello = {};
-  hello.kind = NET_HELLO;
-  snprintf(hello.version, sizeof hello.version, "%s", GAME_VERSION);
-  memcpy(hello.hashes, session.my_hashes, sizeof hello.hashes);
+  NetMessage hello;
+  own_hello(&hello);
   unsigned char bytes[NET_MESSAGE_MAX];
   send_bytes(bytes, write_net_message(&hello, bytes));
   if (!wait_for(ENET_EVENT_TYPE_RECEIVE, 5000)) {

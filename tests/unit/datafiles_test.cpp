@@ -327,13 +327,6 @@ double lightest_in(BITMAP *b, const RGB *pal, int x1, int y1, int x2, int y2) {
 }
 
 // The mean luminance of a cell picture: a ground as the eye takes it in under a passing text.
-double mean_luminance(BITMAP *b, const RGB *pal) {
-  double sum = 0;
-  for (int y = 0; y < b->h; y++)
-    for (int x = 0; x < b->w; x++) sum += relative_luminance(pal[getpixel(b, x, y)]);
-  return sum / (b->w * b->h);
-}
-
 // The menu, title and records texts are small pixel faces, so each must reach the body text's
 // contrast against the lightest pixel under it.
 

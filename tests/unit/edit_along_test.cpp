@@ -7,16 +7,10 @@
 #include <string>
 
 #include "test_support.h"
+#include "edit_support.h"
 #include "tools/edit/edit.h"
 
 namespace {
-
-void start_rules() {
-  static bool measured = false;
-  start_headless_allegro();
-  if (!measured) measure_race_numbers();
-  measured = true;
-}
 
 std::string first_problem() {
   if (!track_problem_count) return "";

@@ -6,15 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "edit_support.h"
 #include "tools/edit/edit.h"
 
 namespace {
-
-std::string text_of_document() {
-  static char text[MAX_DOCUMENT_TEXT];
-  EXPECT_GE(document_text(text, sizeof text), 0);
-  return text;
-}
 
 // Blocks of the grid holding symbol c.
 int count_symbol(int c) {

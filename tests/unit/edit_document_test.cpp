@@ -9,22 +9,10 @@
 #include <vector>
 
 #include "test_support.h"
+#include "edit_support.h"
 #include "tools/edit/edit.h"
 
 namespace {
-
-std::string text_of_document() {
-  static char text[MAX_DOCUMENT_TEXT];
-  EXPECT_GE(document_text(text, sizeof text), 0);
-  return text;
-}
-
-void start_rules() {
-  static bool measured = false;
-  start_headless_allegro();
-  if (!measured) measure_race_numbers();
-  measured = true;
-}
 
 // A name in the test's folder with no file behind it: writing there asks nothing.
 std::string new_temp_path(const std::string &name) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "edit_support.h"
 #include "tools/edit/edit.h"
 
 namespace {
@@ -130,9 +131,7 @@ TEST(EditFiles, AVanishedFileIsWrittenAgainAndAVanishedFolderSaysWhy) {
   change_document();
   ASSERT_EQ(remove(path.c_str()), 0);
   ASSERT_EQ(save_track(doc.path, why, sizeof why), 1) << why;
-  static char text[MAX_DOCUMENT_TEXT];
-  int n = document_text(text, sizeof text);
-  EXPECT_EQ(read_file(path), std::string(text, n));
+  EXPECT_EQ(read_file(path), text_of_document());
   EXPECT_EQ(doc.modified, 0);
   change_document();
   begin_change();
@@ -159,12 +158,6 @@ int answer(const char *question, const char *) {
 mode_t mode_of(const std::string &path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-std::string document_as_text() {
-  static char text[MAX_DOCUMENT_TEXT];
-  int n = document_text(text, sizeof text);
-  return n < 0 ? "" : std::string(text, n);
 }
 
 // A track saved to `path` and opened from there, then changed: its own file, unsaved.
@@ -221,7 +214,7 @@ TEST(EditFiles, ReplacingAFileIsAskedAndCancelKeepsIt) {
       if (c.target == SAVE_OWN_HARD_LINKED) {
         ASSERT_EQ(link(path.c_str(), (folder + "/second.txt").c_str()), 0);
       }
-      std::string before = read_file(target), text = document_as_text();
+      std::string before = read_file(target), text = text_of_document();
       questions.clear();
       answer_given = replace;
       confirm_replace = answer;
@@ -252,8 +245,7 @@ TEST(EditFiles, ReplacingAFileIsAskedAndCancelKeepsIt) {
 
 TEST(EditFiles, ExportOverAnExistingMapIsAskedAndCancelKeepsIt) {
   // The rules race the track before it is exported.
-  start_headless_allegro();
-  measure_race_numbers();
+  start_rules();
   char why[512] = "";
   ASSERT_EQ(open_track((source_dir() + "/tracks/track3.txt").c_str(), why, sizeof why), 1) << why;
   std::string folder = fresh_folder(), map = folder + "/track3.map";
@@ -283,7 +275,7 @@ TEST(EditFiles, LinksAreWrittenThroughAndModesKept) {
   ASSERT_EQ(symlink("real/new.txt", (folder + "/dangling.txt").c_str()), 0);
   new_document();
   change_document();
-  std::string text = document_as_text();
+  std::string text = text_of_document();
   confirm_replace = replace_always;
   char why[512] = "";
   for (const char *name : {"relative.txt", "chain.txt"}) {
@@ -378,7 +370,7 @@ TEST(EditFiles, UndoingBackToTheSavedTextIsSaved) {
 TEST(EditFiles, ARecoveryCopyKeepsUnsavedWorkBesideItsFile) {
   std::string folder = fresh_folder(), path = folder + "/track.txt";
   own_file_changed(path);
-  std::string saved = read_file(path), unsaved = document_as_text();
+  std::string saved = read_file(path), unsaved = text_of_document();
   char written[4096], why[512] = "";
   ASSERT_EQ(write_recovery_copy(written, sizeof written, why, sizeof why), 1) << why;
   EXPECT_EQ(std::string(written), path + "~recovered");
@@ -392,7 +384,7 @@ TEST(EditFiles, ARecoveryCopyKeepsUnsavedWorkBesideItsFile) {
   ASSERT_EQ(open_recovery_copy(path.c_str(), why, sizeof why), 1) << why;
   EXPECT_EQ(std::string(doc.path), path);
   EXPECT_EQ(doc.modified, 1);
-  EXPECT_EQ(document_as_text(), unsaved);
+  EXPECT_EQ(text_of_document(), unsaved);
   // Saved, the copy has done its work; saving over its own file asks nothing.
   questions.clear();
   confirm_replace = answer;

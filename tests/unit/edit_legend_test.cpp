@@ -4,15 +4,10 @@
 
 #include <string>
 
+#include "edit_support.h"
 #include "tools/edit/edit.h"
 
 namespace {
-
-std::string text_of_document() {
-  static char text[MAX_DOCUMENT_TEXT];
-  EXPECT_GE(document_text(text, sizeof text), 0);
-  return text;
-}
 
 TEST(EditLegend, NewTrackTakesTheScaleAndTitleAsked) {
   struct Case {

@@ -9,6 +9,7 @@
 
 #include "display/display.h"
 #include "input/input.h"
+#include "race/race_state.h"
 #include "shell/assets.h"
 #include "track/track.h"
 #include "test_support.h"
@@ -75,9 +76,6 @@ protected:
     ASSERT_TRUE(load_real_datafiles()) << "the generated datafiles must be in the game folder";
     headless_screen();
     sound_on = 0;
-    demo_mode = 0;
-    quit_requested = 0;
-    race_laps = 3;
   }
 
   void TearDown() override {
@@ -87,12 +85,9 @@ protected:
 
   void start_race(int track, int humans, int racers, int seed) {
     ASSERT_EQ(load_track_number(track), 1) << "track " << track << " must be built into the game folder";
-    racer_count = racers;
+    // The frame is drawn during the countdown: the difficulty plays no part.
+    configure_race_values(racers, 3, 0);
     human_players = humans;
-    for (int i = 0; i < MAX_CARS; i++) {
-      controls[i] = ControlRecord{};
-      controls[i].type = Computer;
-    }
     layout_views(humans == 2);
     srand((unsigned)seed);
     setup_race();
@@ -156,15 +151,6 @@ Overlay overlay_between(BITMAP *without, BITMAP *with) {
   return o;
 }
 
-// The mean luminance of a box of the screen: the ground as the eye takes it in behind the digit.
-double mean_luminance_in(BITMAP *b, int x1, int y1, int x2, int y2) {
-  const RGB *pal = game_palette();
-  double sum = 0;
-  for (int y = y1; y <= y2; y++)
-    for (int x = x1; x <= x2; x++) sum += relative_luminance(pal[b->line[y][x]]);
-  return sum / ((x2 - x1 + 1) * (y2 - y1 + 1));
-}
-
 // On the grid of every shipped track, each digit and "GO", small just after it is called and grown
 // over some frames, stands out of what lies behind it on the screen by the large-text 3:1.
 TEST_F(RaceLookTest, TheCountdownReadsOverTheGridOfEveryTrack) {
@@ -197,8 +183,9 @@ TEST_F(RaceLookTest, TheCountdownReadsOverTheGridOfEveryTrack) {
         Overlay o = overlay_between(without, scr);
         ASSERT_GT(o.pixels, 0) << "the countdown shows";
         EXPECT_EQ(o.other_colours, 0) << "the digit is one colour";
+        // Against the ground behind the digit as the eye takes it in: its mean luminance.
         double ratio = contrast_ratio(relative_luminance(game_palette()[COUNTDOWN_COLOUR]),
-                                      mean_luminance_in(without, o.x1, o.y1, o.x2, o.y2));
+                                      mean_luminance(without, game_palette(), o.x1, o.y1, o.x2, o.y2));
         weakest = std::min(weakest, ratio);
         EXPECT_GE(ratio, LARGE_TEXT_CONTRAST);
       }

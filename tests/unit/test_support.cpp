@@ -96,3 +96,12 @@ double relative_luminance(const RGB &c) {
 }
 
 double contrast_ratio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+double mean_luminance(BITMAP *b, const RGB *pal, int x1, int y1, int x2, int y2) {
+  double sum = 0;
+  for (int y = y1; y <= y2; y++)
+    for (int x = x1; x <= x2; x++) sum += relative_luminance(pal[getpixel(b, x, y)]);
+  return sum / ((x2 - x1 + 1) * (y2 - y1 + 1));
+}
+
+double mean_luminance(BITMAP *b, const RGB *pal) { return mean_luminance(b, pal, 0, 0, b->w - 1, b->h - 1); }

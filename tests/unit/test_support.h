@@ -38,6 +38,10 @@ double delta_e(const LabColour &x, const LabColour &y);
 // Relative luminance (WCAG 2) of a palette colour, and the contrast ratio of two luminances.
 double relative_luminance(const RGB &c);
 double contrast_ratio(double a, double b);
+// Mean relative luminance of the pixels of b from (x1, y1) to (x2, y2) inclusive, through pal; of
+// the whole picture without a box.
+double mean_luminance(BITMAP *b, const RGB *pal, int x1, int y1, int x2, int y2);
+double mean_luminance(BITMAP *b, const RGB *pal);
 // Body text needs 4.5:1 and large text 3:1 (WCAG 2, 1.4.3).
 constexpr double SMALL_TEXT_CONTRAST = 4.5;
 constexpr double LARGE_TEXT_CONTRAST = 3.0;

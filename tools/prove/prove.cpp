@@ -37,11 +37,6 @@ static int hundredths_of(const int *time) {
   return time[LAP_MINUTES] * 6000 + time[LAP_SECONDS] * 100 + time[LAP_HUNDREDTHS];
 }
 
-static int laps_completed(const Car *car) {
-  // Finishing moves the lap count one past the laps raced.
-  return car->finished ? car->lap - 1 : car->lap;
-}
-
 static double distance_to_aim(const Car *car) {
   const Checkpoint *aim = next_checkpoint(car);
   return std::hypot((double)(car->x - aim->x), (double)(car->y - aim->y));

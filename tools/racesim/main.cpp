@@ -155,8 +155,7 @@ static long run_ticks(const SimOptions &options, const std::vector<HeldKeys> &sc
 static void print_summary(long ticks) {
   for (int i = 0; i < racer_count; i++) {
     const Car *c = &cars[i];
-    // Finishing moves the lap count one past the laps raced.
-    int laps = c->finished ? c->lap - 1 : c->lap;
+    int laps = laps_completed(c);
     const RaceResult *r = &results[i];
     printf("car %d position %d laps %d best %d %d %d finish_tick %ld\n", i, r->finish_position, laps,
            r->best_lap[LAP_MINUTES], r->best_lap[LAP_SECONDS], r->best_lap[LAP_HUNDREDTHS],
