@@ -522,9 +522,8 @@ static void place_along_road() {
 }
 
 void pick_ground_at(int x, int y) {
-  int wx, wy;
-  window_to_world(x, y, &wx, &wy);
-  int gx = wx / CELL_SIZE / doc.scale, gy = wy / CELL_SIZE / doc.scale;
+  int gx, gy;
+  block_at(x, y, &gx, &gy);
   int c = ground_at(gx, gy);
   if (!c || !rect_holds(ed.map_area, x, y)) {
     say("Point at the track to pick its ground");

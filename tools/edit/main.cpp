@@ -148,13 +148,6 @@ static void start_up(int argc, char **argv) {
 
 // ---- the map under the pointer ----------------------------------------------
 
-static void block_at(int x, int y, int *gx, int *gy) {
-  int wx, wy;
-  window_to_world(x, y, &wx, &wy);
-  *gx = wx / CELL_SIZE / doc.scale;
-  *gy = wy / CELL_SIZE / doc.scale;
-}
-
 static void changed() {
   ed.needs_compile = 1;
   ed.needs_redraw = 1;
@@ -284,29 +277,23 @@ static void press_tools(int x, int y) {
 }
 
 static void press_palette(int x, int y) {
-  const Rect &a = ed.palette_area;
-  char symbols[256];
-  int n = legend_symbols(symbols, sizeof symbols);
-  int i = ((y - a.y - 12) / 18) * 2 + (x - a.x) / (PANEL_W / 2);
-  if (y < a.y + 12 || i < 0 || i >= n) return;
-  ed.symbol = (unsigned char)symbols[i];
+  int symbol = legend_entry_under(x, y);
+  if (symbol < 0) return;
+  ed.symbol = symbol;
   char name[64];
   ground_name(ed.symbol, name, sizeof name);
   say("Painting with '%c' %s", ed.symbol, name);
 }
 
 static void press_grounds(int x, int y) {
-  const Rect &a = ed.grounds_area;
-  int codes[CELL_CRAWL + 1];
-  int n = ground_codes_missing(codes, CELL_CRAWL + 1);
-  int i = ((y - a.y - 12) / 18) * 16 + (x - a.x - 2) / 18;
-  if (y < a.y + 12 || i < 0 || i >= n) return;
+  int code = ground_picture_under(x, y);
+  if (code < 0) return;
   begin_change();
-  int c = symbol_for_code(codes[i]);
+  int c = symbol_for_code(code);
   end_change();
   if (c) {
     ed.symbol = c;
-    say("'%c' paints %s (code %d)", c, cell_code_name(codes[i]), codes[i]);
+    say("'%c' paints %s (code %d)", c, cell_code_name(code), code);
   }
   layout_areas();
   changed();

@@ -114,6 +114,7 @@ void layout_areas();
 void draw_editor();
 // The world pixel at window point (x, y) of the map view, and the block and cell there.
 void window_to_world(int x, int y, int *wx, int *wy);
+void block_at(int x, int y, int *gx, int *gy);
 void world_to_window(int wx, int wy, int *x, int *y);
 void clamp_map_view();
 // 1 when the pointer is over the track's world, whose pixel it is at in (wx, wy).
@@ -126,6 +127,10 @@ Rect grid_button();
 Rect brush_button(int b);
 // Ground codes not yet in the legend, which a click in the panel adds; how many.
 int ground_codes_missing(int *codes, int max);
+// What the panel shows at window point (x, y): the legend symbol, or the code of a ground not in
+// the legend; -1 where there is none.
+int legend_entry_under(int x, int y);
+int ground_picture_under(int x, int y);
 // The menu whose title is at x on the menu bar, or -1.
 int menu_at(int x);
 // Menu m's entries: their window rectangles and the action each runs; how many.

@@ -94,6 +94,13 @@ void window_to_world(int x, int y, int *wx, int *wy) {
   *wy = ed.view_y + (y - ed.map_area.y) * CELL_SIZE / zoom_px();
 }
 
+void block_at(int x, int y, int *gx, int *gy) {
+  int wx, wy;
+  window_to_world(x, y, &wx, &wy);
+  *gx = wx / CELL_SIZE / doc.scale;
+  *gy = wy / CELL_SIZE / doc.scale;
+}
+
 void world_to_window(int wx, int wy, int *x, int *y) {
   *x = ed.map_area.x + (wx - ed.view_x) * zoom_px() / CELL_SIZE;
   *y = ed.map_area.y + (wy - ed.view_y) * zoom_px() / CELL_SIZE;
@@ -295,10 +302,9 @@ static BITMAP *symbol_picture(int c, int zoom);
 // The copied blocks drawn where a click would put them, their top-left block under the pointer.
 static void draw_paste_preview() {
   if (!ed.paste_pending || !clip.width || !rect_holds(ed.map_area, mouse_x, mouse_y)) return;
-  int wx, wy;
-  window_to_world(mouse_x, mouse_y, &wx, &wy);
+  int gx0, gy0;
+  block_at(mouse_x, mouse_y, &gx0, &gy0);
   int block_px = doc.scale * CELL_SIZE;
-  int gx0 = wx / block_px, gy0 = wy / block_px;
   for (int j = 0; j < clip.height && gy0 + j < doc.blocks; j++)
     for (int i = 0; i < clip.width && gx0 + i < doc.blocks; i++) {
       BITMAP *p = symbol_picture((unsigned char)clip.symbols[j][i], ed.zoom);
@@ -664,7 +670,7 @@ int pointer_on_world(int *wx, int *wy) {
 
 // ---- names under the pointer ----------------------------------------------
 
-static int legend_entry_under(int x, int y) {
+int legend_entry_under(int x, int y) {
   const Rect &a = ed.palette_area;
   if (!rect_holds(a, x, y) || y < a.y + 12) return -1;
   char symbols[256];
@@ -673,7 +679,7 @@ static int legend_entry_under(int x, int y) {
   return i < n ? (unsigned char)symbols[i] : -1;
 }
 
-static int ground_picture_under(int x, int y) {
+int ground_picture_under(int x, int y) {
   const Rect &a = ed.grounds_area;
   if (!rect_holds(a, x, y) || y < a.y + 12 || x < a.x + 2) return -1;
   int codes[CELL_CRAWL + 1];
