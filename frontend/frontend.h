@@ -93,7 +93,12 @@ extern void (*menu_song_hook)(int index);
 void play_song_or_stop(int index);
 
 void run_options_menu();
-void menu_loop();
+// The options menu's screen as run_options_menu runs it, stepped by `step` (menu_step, or a step
+// that does more around it), with a line of `status` text under the rows unless it is null (the
+// online host's).
+constexpr int MENU_STATUS_Y = SCREEN_H_PIXELS - 20;
+constexpr int MENU_STATUS_TEXT_SIZE = 512; // room for a host name of the longest kind and more
+void run_menu_screen(void (*step)(void), void (*status)(char *text, int size));
 void draw_menu(int selected_item);
 
 // The menu's phases, for the tests: open on row 1 with the lock on and the track loaded; one logic

@@ -237,20 +237,26 @@ struct MenuPicture {
   int sound_on;
   int hint_device;
   unsigned char map[MAP_BYTES];
+  char status[MENU_STATUS_TEXT_SIZE];
 };
 
 static MenuPicture shown_menu;
 static int menu_shown = 0; // -1 once this visit's screen shows shown_menu
+static void (*menu_status)(char *text, int size) = nullptr;
 
 // Draws the menu unless the screen already shows this very picture: a pass with nothing new
 // would only copy the same pixels to the screen again, thirty times a second.
 static void draw_current_menu() {
   MenuPicture &p = shown_menu;
+  char status[MENU_STATUS_TEXT_SIZE] = "";
+  if (menu_status) menu_status(status, sizeof status);
   int same = menu_shown && p.selected_item == menu_state.selected_item && p.sound_on == sound_on &&
              p.hint_device == controls[0].type && memcmp(p.settings, settings, sizeof p.settings) == 0 &&
-             memcmp(p.map, track_map, sizeof p.map) == 0;
+             memcmp(p.map, track_map, sizeof p.map) == 0 && strcmp(p.status, status) == 0;
   if (same) return;
   draw_menu(menu_state.selected_item);
+  if (menu_status) textout_ex(screen, font, status, MENU_X, MENU_STATUS_Y, MENU_BRIGHT_COLOUR, -1);
+  memcpy(p.status, status, sizeof p.status);
   p.selected_item = menu_state.selected_item;
   p.sound_on = sound_on;
   p.hint_device = controls[0].type;
@@ -260,23 +266,23 @@ static void draw_current_menu() {
 }
 static int menu_done() { return menu_state.done; }
 
-void menu_loop() {
-  menu_open();
-  // The screen was cleared on the way in.
-  menu_shown = 0;
-  // The loop draws its first frame at once, with row 1 highlighted.
-  run_paced_loop(menu_step, draw_current_menu, menu_done);
-  apply_settings();
-}
-
-void run_options_menu() {
+void run_menu_screen(void (*step)(void), void (*status)(char *text, int size)) {
   // The title or the records screen made them; made here only if neither ran.
   ensure_frontend_buffer();
   ensure_minimap_bitmap();
   clear_bitmap(frontend_buffer);
   clear_bitmap(screen);
-  menu_loop();
+  menu_open();
+  // The screen was cleared on the way in.
+  menu_shown = 0;
+  menu_status = status;
+  // The loop draws its first frame at once, with row 1 highlighted.
+  run_paced_loop(step, draw_current_menu, menu_done);
+  menu_status = nullptr;
+  apply_settings();
   clear_bitmap(frontend_buffer);
   clear_bitmap(screen);
   release_frontend_buffer();
 }
+
+void run_options_menu() { run_menu_screen(menu_step, nullptr); }

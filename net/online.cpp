@@ -16,7 +16,6 @@ static const int MESSAGE_TICKS = 4 * LOGIC_TICKS_PER_SECOND;
 // A guest asks a host that did not answer again after this long.
 static const unsigned long RECONNECT_MS = 1000;
 static const int TEXT_COLOUR = MENU_BRIGHT_COLOUR;
-static const int STATUS_Y = SCREEN_H_PIXELS - 20;
 static const int WAIT_TEXT_X = MENU_X;
 static const int WAIT_FIRST_Y = 100;
 static const int WAIT_LINE_SPACING = 30;
@@ -108,27 +107,9 @@ static void host_status_text(char *text, int size) {
     snprintf(text, size, "Online: waiting for a guest on UDP port %d", online_options.port);
 }
 
-static void host_menu_draw() {
-  draw_menu(menu_state.selected_item);
-  char text[NET_MESSAGE_TEXT + 64];
-  host_status_text(text, sizeof text);
-  textout_ex(screen, font, text, MENU_X, STATUS_Y, TEXT_COLOUR, -1);
-}
-
-static int host_menu_done() { return menu_state.done; }
-
 static void run_host_menu() {
-  ensure_frontend_buffer();
-  ensure_minimap_bitmap();
-  clear_bitmap(frontend_buffer);
-  clear_bitmap(screen);
   lobby_sent_valid = 0;
-  menu_open();
-  run_paced_loop(host_menu_step, host_menu_draw, host_menu_done);
-  apply_settings();
-  clear_bitmap(frontend_buffer);
-  clear_bitmap(screen);
-  release_frontend_buffer();
+  run_menu_screen(host_menu_step, host_status_text);
 }
 
 // ---- the guest's waiting screen -----------------------------------------
