@@ -9,10 +9,10 @@ begin_journey
 
 # A folder of the program PROGRAM (a copy, so it reads this folder) and the built files but race.dat.
 folder_without_race_dat() {
-  local dir=$WORK/$1 f
-  rm -rf "$dir" && mkdir -p "$dir"
-  for f in "$GAME_SOURCE"/*; do ln -s "$f" "$dir/"; done
-  rm "$dir/race.dat" "$dir/$1" && cp "$GAME_SOURCE/$1" "$dir/"
+  local dir=$WORK/$1
+  GAME=$dir link_game_folder
+  rm "$dir/race.dat"
+  [ -L "$dir/$1" ] && rm "$dir/$1" && cp "$GAME_SOURCE/$1" "$dir/"
   echo "$dir"
 }
 

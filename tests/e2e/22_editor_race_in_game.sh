@@ -94,9 +94,9 @@ done
 pass "the game's menu shows the edited track as track 1: $answer"
 
 # START (the row above the one the menu opens on), then button 1 of W, A, S, D: the race.
-xdotool keydown w; sleep 0.1; xdotool keyup w; input
+hold_key w 0.1; input
 sleep 0.3
-xdotool keydown f; sleep 0.1; xdotool keyup f; input
+hold_key f 0.1; input
 sleep 4
 game_snap race
 $PICTURE menu_row "$LAST_SHOT" 255 15 >/dev/null && fail "the menu is still shown after START"

@@ -27,13 +27,7 @@ on_side guest
 wait_for 15 guest-waiting matches "$WAITING" 150,90,490,330
 pass "the host's F left both records screens: the host's menu and the guest's waiting screen"
 
-kill -TERM "$HOST_PID"
-await_exit "$HOST_PID" 20
-[ "$EXIT_STATUS" = 0 ] || online_fail "SIGTERM ended the host with status $EXIT_STATUS"
-HOST_PID=""
+stop_side host
 wait_line "$GUEST_OUT" "online: .*(left|lost|heard)" 15 >/dev/null
-kill -TERM "$GUEST_PID"
-await_exit "$GUEST_PID" 20
-[ "$EXIT_STATUS" = 0 ] || online_fail "SIGTERM ended the guest with status $EXIT_STATUS"
-GUEST_PID=""
+stop_side guest
 pass "the host's end reached the guest; SIGTERM ended both with status 0"

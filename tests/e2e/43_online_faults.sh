@@ -59,12 +59,6 @@ on_side host
 wait_for 15 menu-after-guest-left menu_row "$BRIGHT" "$DIM"
 pass "a guest that left with Esc: both said so, the host came back to its menu"
 
-kill -TERM "$HOST_PID"
-await_exit "$HOST_PID" 20
-[ "$EXIT_STATUS" = 0 ] || online_fail "SIGTERM ended the host with status $EXIT_STATUS"
-HOST_PID=""
-kill -TERM "$GUEST_PID"
-await_exit "$GUEST_PID" 20
-[ "$EXIT_STATUS" = 0 ] || online_fail "SIGTERM ended the guest with status $EXIT_STATUS"
-GUEST_PID=""
+stop_side host
+stop_side guest
 pass "SIGTERM ended the host and the guest with status 0"

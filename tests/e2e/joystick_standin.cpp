@@ -42,15 +42,9 @@ constexpr int STANDIN_BUTTONS = 2;
 constexpr unsigned STANDIN_DRIVER_VERSION = 0x020100; // the kernel's joystick interface 2.1.0
 constexpr int MAX_STANDIN_FDS = 1024;
 
-// The joystick number behind each file descriptor the stand-in opened, or -1.
+// One more than the joystick number behind each file descriptor the stand-in opened; 0 for every
+// other descriptor, as the table starts.
 int standin_of_fd[MAX_STANDIN_FDS];
-int fds_cleared = 0;
-
-void clear_fds() {
-  if (fds_cleared) return;
-  for (int &n : standin_of_fd) n = -1;
-  fds_cleared = 1;
-}
 
 // The joystick number of a device path, or -1 when the path is not a joystick device.
 int joystick_number(const char *path) {
@@ -89,17 +83,12 @@ int open_standin(int number, int flags, const char *real_name) {
     return -1;
   }
   int fd = next_open(real_name)(fifo, flags, 0);
-  if (fd >= 0 && fd < MAX_STANDIN_FDS) {
-    clear_fds();
-    standin_of_fd[fd] = number;
-  }
+  if (fd >= 0 && fd < MAX_STANDIN_FDS) standin_of_fd[fd] = number + 1;
   return fd;
 }
 
-int standin_number(int fd) {
-  clear_fds();
-  return (fd >= 0 && fd < MAX_STANDIN_FDS) ? standin_of_fd[fd] : -1;
-}
+// The joystick number behind fd, or -1.
+int standin_number(int fd) { return (fd >= 0 && fd < MAX_STANDIN_FDS) ? standin_of_fd[fd] - 1 : -1; }
 
 int open_any(const char *real_name, const char *path, int flags, mode_t mode) {
   int number = joystick_number(path);
@@ -165,7 +154,7 @@ int ioctl(int fd, unsigned long request, ...) {
 }
 
 int close(int fd) {
-  if (standin_number(fd) >= 0) standin_of_fd[fd] = -1;
+  if (standin_number(fd) >= 0) standin_of_fd[fd] = 0;
   static CloseFunction real_close = (CloseFunction)dlsym(RTLD_NEXT, "close");
   return real_close(fd);
 }

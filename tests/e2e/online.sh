@@ -40,14 +40,9 @@ online_root() { [ "$(id -u)" -eq 0 ]; }
 
 # run_in SIDE COMMAND...: COMMAND in that side's namespace (as the journey's user).
 run_in() {
-  local side=$1 ns
+  local side=$1
   shift
-  [ "$side" = host ] && ns=$NS_HOST || ns=$NS_GUEST
-  if [ "$IN_NAMESPACES" = 1 ]; then
-    ip netns exec "$ns" "$@"
-  else
-    "$@"
-  fi
+  $(run_in_prefix "$side") "$@"
 }
 
 # Two namespaces, each with one end of a veth pair; the other ends on the bridge.
@@ -144,13 +139,11 @@ open(sys.argv[1], 'wb').write(b"racer\0" + struct.pack('<i', 1) + bytes(cells))
 PY
 }
 
+# online_game_folder DIR: a game folder as every journey's, with the test track as track 1.
 online_game_folder() {
-  local dir=$1 f
-  mkdir -p "$dir"
-  for f in "$GAME_SOURCE"/*; do ln -s "$f" "$dir/"; done
-  rm "$dir/gridrush" "$dir/track1.map"
-  cp "$GAME_SOURCE/gridrush" "$dir/"
-  write_test_track "$dir/track1.map"
+  GAME=$1 link_game_folder
+  rm "$1/track1.map"
+  write_test_track "$1/track1.map"
 }
 
 # begin_online_journey bridge | link DELAY JITTER LOSS
@@ -283,14 +276,18 @@ race_over_link() {
   race_one_lap "$1"
   expect_same_race
   release_keys
-  local side pid
-  for side in host guest; do
-    [ "$side" = host ] && pid=$HOST_PID || pid=$GUEST_PID
-    kill -TERM "$pid"
-    await_exit "$pid" 20
-    [ "$EXIT_STATUS" = 0 ] || online_fail "SIGTERM ended the $side with status $EXIT_STATUS"
-    [ "$side" = host ] && HOST_PID="" || GUEST_PID=""
-  done
+  stop_side host
+  stop_side guest
+}
+
+# stop_side host|guest: SIGTERM ends that side's game, with status 0.
+stop_side() {
+  local pid
+  [ "$1" = host ] && pid=$HOST_PID || pid=$GUEST_PID
+  kill -TERM "$pid"
+  await_exit "$pid" 20
+  [ "$EXIT_STATUS" = 0 ] || online_fail "SIGTERM ended the $1 with status $EXIT_STATUS"
+  [ "$1" = host ] && HOST_PID="" || GUEST_PID=""
 }
 
 # timing_of host|guest steps|waited|replayed: the figure the game printed after its race.

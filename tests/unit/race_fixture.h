@@ -38,8 +38,10 @@ inline int times_heard(int call, int entry) {
 }
 
 inline void release_race_bitmaps() {
-  for (Car &car : cars)
+  for (Car &car : cars) {
     if (car.bitmap) destroy_bitmap(car.bitmap);
+    car.bitmap = nullptr;
+  }
   if (countdown_bitmap) destroy_bitmap(countdown_bitmap);
   countdown_bitmap = nullptr;
 }
@@ -87,6 +89,5 @@ protected:
   void TearDown() override {
     race_sound = play_race_sound;
     release_race_bitmaps();
-    for (Car &car : cars) car.bitmap = nullptr;
   }
 };

@@ -25,7 +25,6 @@ static int same_bytes(const RaceState *a, const RaceState *b) { return memcmp(a,
 
 static void release_race_pictures() {
   release_race_bitmaps();
-  for (Car &car : cars) car.bitmap = nullptr;
   for (View &v : views) release_view(&v);
 }
 
@@ -65,7 +64,7 @@ protected:
   void TearDown() override {
     end_race();
     RaceTest::TearDown();
-    release_race_pictures();
+    for (View &v : views) release_view(&v);
   }
 };
 
