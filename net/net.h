@@ -57,6 +57,17 @@ constexpr int HASHED_FILES = HASHED_DATAFILES + TRACK_COUNT;
 constexpr int NET_VERSION_SIZE = 16;
 // Bits of a control record's six input fields, in this order: up, down, left, right, buttons.
 constexpr int NET_KEY_BITS = 6;
+// The bits, in the order control_keys packs the control record's fields, and their letters as key
+// records and the simulator's scripts write them, lowest bit first.
+enum NetKey {
+  NET_KEY_UP = 1,
+  NET_KEY_DOWN = 2,
+  NET_KEY_LEFT = 4,
+  NET_KEY_RIGHT = 8,
+  NET_KEY_BUTTON1 = 16,
+  NET_KEY_BUTTON2 = 32
+};
+constexpr char NET_KEY_LETTERS[NET_KEY_BITS + 1] = "UDLR12";
 constexpr int NET_KEY_MASK = (1 << NET_KEY_BITS) - 1;
 // Each INPUT repeats the controls of this many ticks, the newest last: it goes once reliably and
 // once more without waiting for the ones before it, so a lost packet costs the race no waiting

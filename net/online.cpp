@@ -224,15 +224,13 @@ static void send_quit(int reason, long tick) {
   net_send(&m);
 }
 
-static const char *const KEY_LETTERS = "UDLR12";
-
 static void record_keys(long tick, int keys) {
   if (!record_file || keys == recorded_keys) return;
   recorded_keys = keys;
   fprintf(record_file, "%ld ", tick);
   if (keys == 0) fputc('-', record_file);
   for (int b = 0; b < NET_KEY_BITS; b++)
-    if (keys & (1 << b)) fputc(KEY_LETTERS[b], record_file);
+    if (keys & (1 << b)) fputc(NET_KEY_LETTERS[b], record_file);
   fputc('\n', record_file);
 }
 

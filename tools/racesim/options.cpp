@@ -128,15 +128,8 @@ bool parse_options(int argc, char **argv, SimOptions *options, std::string *erro
 
 // The bit of a key letter, or 0 for any other character.
 static int key_bit(char c) {
-  switch (c) {
-  case 'U': return HELD_UP;
-  case 'D': return HELD_DOWN;
-  case 'L': return HELD_LEFT;
-  case 'R': return HELD_RIGHT;
-  case '1': return HELD_BUTTON1;
-  case '2': return HELD_BUTTON2;
-  default: return 0;
-  }
+  const char *letter = c ? strchr(NET_KEY_LETTERS, c) : nullptr;
+  return letter ? 1 << (letter - NET_KEY_LETTERS) : 0;
 }
 
 // "-" for none, or a set of distinct key letters.

@@ -4,14 +4,17 @@
 #include <string>
 #include <vector>
 
-// Letters of a held-keys line, as bits.
+#include "net/net.h"
+
+// Letters of a held-keys line, as bits: those an online race sends, so that a recorded race
+// replays as it was played.
 enum HeldKey {
-  HELD_UP = 1,
-  HELD_DOWN = 2,
-  HELD_LEFT = 4,
-  HELD_RIGHT = 8,
-  HELD_BUTTON1 = 16,
-  HELD_BUTTON2 = 32
+  HELD_UP = NET_KEY_UP,
+  HELD_DOWN = NET_KEY_DOWN,
+  HELD_LEFT = NET_KEY_LEFT,
+  HELD_RIGHT = NET_KEY_RIGHT,
+  HELD_BUTTON1 = NET_KEY_BUTTON1,
+  HELD_BUTTON2 = NET_KEY_BUTTON2
 };
 
 // One line of the script: these keys are held from `tick` (counted from 1) until the next line.
