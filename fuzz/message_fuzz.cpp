@@ -28,11 +28,7 @@ static void offer_input(const NetMessage *m) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  memset(&rollback, 0, sizeof rollback);
-  for (int car = 0; car < 2; car++)
-    for (int s = 0; s < ROLLBACK_RING; s++) rollback.keys_tick[car][s] = -1;
-  rollback.local_car = GUEST_CAR;
-  rollback.remote_known = INPUT_DELAY;
+  rollback_reset_window(GUEST_CAR);
   rollback.now = INPUT_DELAY + MAX_PREDICTED_TICKS;
   size_t at = 0;
   while (at < size) {

@@ -144,6 +144,8 @@ extern Rollback rollback;
 // Starts the rollback of a race just set up: tick 0 is now, both players' first INPUT_DELAY ticks
 // hold no keys.
 void rollback_start(int local_car);
+// The same without saving or summing the race's state: the controls' window alone.
+void rollback_reset_window(int local_car);
 
 // This machine's keys for tick rollback.local_known + 1 (the caller sends them on).
 void rollback_set_local(int keys);

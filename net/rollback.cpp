@@ -55,7 +55,7 @@ static void run_tick(long n) {
   save_race_state(&rollback.states[s]);
 }
 
-void rollback_start(int local_car) {
+void rollback_reset_window(int local_car) {
   memset(&rollback, 0, sizeof rollback);
   for (int car = 0; car < 2; car++)
     for (int s = 0; s < ROLLBACK_RING; s++) rollback.keys_tick[car][s] = -1;
@@ -66,6 +66,10 @@ void rollback_start(int local_car) {
   }
   rollback.remote_known = INPUT_DELAY;
   rollback.local_known = INPUT_DELAY;
+}
+
+void rollback_start(int local_car) {
+  rollback_reset_window(local_car);
   save_race_state(&rollback.states[0]);
   rollback.sums[0] = race_state_checksum();
 }
