@@ -35,10 +35,15 @@ static void remember_file(const char *path) {
   file_known = inspect_output(path, &known_file, why, sizeof why) && known_file.exists;
 }
 
-static void remember_text() {
-  static char text[MAX_DOCUMENT_TEXT];
+// The text the file now holds, or null when there is none to compare with.
+static void remember_text(const char *text) {
   free(saved_text);
-  saved_text = document_text(text, sizeof text) >= 0 ? strdup(text) : NULL;
+  saved_text = text ? strdup(text) : NULL;
+}
+
+static void remember_document_text() {
+  static char text[MAX_DOCUMENT_TEXT];
+  remember_text(document_text(text, sizeof text) >= 0 ? text : NULL);
 }
 
 int document_is_saved_text(const char *text) { return saved_text && strcmp(saved_text, text) == 0; }
@@ -170,7 +175,7 @@ int open_track(const char *path, char *why, int why_size) {
   set_document_path(path);
   clear_history();
   remember_file(path);
-  remember_text();
+  remember_document_text();
   snprintf(read_from, sizeof read_from, "%s", path);
   return 1;
 }
@@ -232,7 +237,7 @@ int save_track(const char *path, char *why, int why_size) {
   if (path != doc.path) set_document_path(path);
   doc.modified = 0;
   remember_file(path);
-  remember_text();
+  remember_text(text);
   // The work it held is in the file now.
   char recovery[FILE_NAME_SIZE];
   if (recovery_path(path, recovery, sizeof recovery)) unlink(recovery);
