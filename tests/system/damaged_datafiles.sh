@@ -32,16 +32,10 @@ song() {
   local t
   for t in $(seq 2 32); do bytes 00000000; done
 }
-# mono_font FIRST LAST: a font of one mono range, glyphs 8 x 1.
-mono_font() {
-  bytes 0000 0001 01 "$(printf '%08x%08x' "$1" "$2")"
-  local c
-  for c in $(seq "$1" "$2"); do bytes 0008 0001 55; done
-}
 payload() {
   case $1 in
     no-ranges) bytes 0000 0000 ;;
-    letters-only) mono_font 65 90 ;;
+    letters-only) python3 "$source_dir/tests/lib/mono_font.py" 65 90 /dev/stdout ;;
     divisions-0) song "00 903C40 60 803C00 00 FF2F00" 0000 ;;
     only-empty-tracks) bytes 0060; for t in $(seq 1 32); do bytes 00000000; done ;;
     only-end-of-track) song "00 FF2F00" ;;
