@@ -126,7 +126,7 @@ void menu_open() {
   menu_state.repeat_lock = -1;
   menu_state.repeat_delay = MENU_REPEAT_DELAY;
   menu_state.done = 0;
-  menu_state.preview_track = 0;
+  menu_state.loaded_track = 0;
   menu_state.box_shown = 0;
 }
 
@@ -223,8 +223,8 @@ static void box_once_per_track_number(const char *filename, const char *reason) 
 // while the menu shows is seen at once. A missing file leaves the map as it was.
 static void read_selected_track() {
   int n = settings[ITEM_TRACK];
-  if (n != menu_state.preview_track) {
-    menu_state.preview_track = n;
+  if (n != menu_state.loaded_track) {
+    menu_state.loaded_track = n;
     menu_state.box_shown = 0;
   }
   if (n < 1 || n > track_count) return;
