@@ -11,8 +11,11 @@ begin_online_journey bridge
 start_side host "${HOST_OPTION[@]}" --record "$WORK/host.keys"
 start_side guest --join "$(join_target)" --record "$WORK/guest.keys"
 race_one_lap 8
-expect_same_race
+# The host's F (its button 1) must be up before its records screen opens, or that screen closes at
+# its first pass, and the guest's with it: the keys go up as soon as the race is over.
+wait_line "$HOST_OUT" "^online race over:" 90 >/dev/null
 release_keys
+expect_same_race
 pass "both games and racesim agree on the race: $RACE_TICKS ticks, the same results and checksum"
 
 RECORDS=$(reference records <<<"blit records_background 0 0")
