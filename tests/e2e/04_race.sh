@@ -12,7 +12,7 @@ start_race
 # The full-screen view: its divider lies along the bottom rows; the countdown draws in the same
 # colour above it, and racing starts once it has gone.
 VIEW=0,0,640,478
-wait_for 15 countdown count "$DIM" "$VIEW" 20
+wait_for_countdown 15 countdown "$VIEW" 60
 ask rows "$LAST_SHOT" "$DIM" 478 479
 pass "the race began with the countdown over the track, the divider along the bottom"
 wait_for_racing 20 racing "$VIEW" 60

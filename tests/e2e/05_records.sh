@@ -9,7 +9,7 @@ start_game
 reach_menu
 start_race
 
-wait_for 15 countdown count "$DIM" 0,0,640,478 20
+wait_for_countdown 15 countdown 0,0,640,478 60
 hold_key Escape
 
 # The default race: two cars, player 1 and one computer car.

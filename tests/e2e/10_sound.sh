@@ -14,7 +14,7 @@ play_into_race() {
   shift
   reach_menu "$@"
   start_race
-  wait_for 15 "$name-race" count "$DIM" 0,0,640,478 20
+  wait_for_countdown 15 "$name-race" 0,0,640,478 60
 }
 
 capture=$WORK/capture.wav
@@ -31,13 +31,18 @@ pass "start-up found sound; the title song is in the capture ($title_bytes bytes
 menu_select 7
 menu_set 7 OFF OFF 1 2 3 4 5 6
 hold_key f
-sleep 1
-quiet_from=$(pic wav_sound "$capture") || fail "the capture stopped: $quiet_from"
-sleep 1
-race_from=$(pic wav_silent "$capture" "$quiet_from") || fail "the music did not stop: $race_from"
+# What the mixer made before the song stopped still reaches the capture, later the busier the
+# machine: a second of silence must follow, within 20 seconds.
+silenced=0
+for _ in $(seq 1 20); do
+  quiet_from=$(pic wav_sound "$capture") || fail "the capture stopped: $quiet_from"
+  sleep 1
+  race_from=$(pic wav_silent "$capture" "$quiet_from") && { silenced=1; break; }
+done
+[ "$silenced" = 1 ] || fail "the music did not stop: $race_from"
 pass "MUSIC TO PLAY OFF and button 1 silenced the music"
 start_race
-wait_for 15 sound-race count "$DIM" 0,0,640,478 20
+wait_for_countdown 15 sound-race 0,0,640,478 60
 sleep 2
 race_sound=$(pic wav_sound "$capture" "$race_from") || fail "the race made no sound: $race_sound"
 pass "the game played on into a race, whose countdown and engine are in the capture"

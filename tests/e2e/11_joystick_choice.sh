@@ -18,7 +18,7 @@ pass "PLAYER 1 CONTROLS shows Joystick2"
 
 start_race
 VIEW=0,0,640,478
-wait_for 15 countdown count "$DIM" "$VIEW" 20
+wait_for_countdown 15 countdown "$VIEW" 60
 wait_for_racing 20 racing "$VIEW" 60
 drive_player_1
 pass "with no joystick attached, F drove player 1's car: the track moved under it"

@@ -23,7 +23,7 @@ pass "the close button in the options menu ended the game with status 0"
 start_game
 reach_menu
 start_race
-wait_for 15 race count "$DIM" 0,0,640,478 20
+wait_for_countdown 15 race 0,0,640,478 60
 # Into the racing itself, past the countdown.
 sleep 7
 close_window

@@ -12,7 +12,7 @@ into_race() {
   start_game
   reach_menu
   start_race
-  wait_for 15 race count "$DIM" 0,0,640,478 20
+  wait_for_countdown 15 race 0,0,640,478 60
 }
 
 start_game

@@ -13,7 +13,7 @@ pass "the title and the options menu, which answers the keys"
 
 start_race
 VIEW=0,0,640,478
-wait_for 15 countdown count "$DIM" "$VIEW" 20
+wait_for_countdown 15 countdown "$VIEW" 60
 wait_for_racing 20 racing "$VIEW" 60
 drive_player_1
 pass "the race counts down, and with F held the view scrolls over the track"

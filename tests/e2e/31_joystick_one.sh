@@ -27,7 +27,7 @@ menu_select 0
 stick_tap 0 0
 
 VIEW=0,0,640,478
-wait_for 15 countdown count "$DIM" "$VIEW" 20
+wait_for_countdown 15 countdown "$VIEW" 60
 pass "button 0 on START began the race"
 # Held before the start, so that the car sets off on the same tick as the computer car.
 stick_axis 0 "$STICK_X" "$AXIS_MIN"

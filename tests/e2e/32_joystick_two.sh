@@ -26,7 +26,7 @@ VIEW=0,0,640,478
 # each at two places, cover at most 4,096 pixels; a scrolling view changes far more.
 FIELD=0,100,640,370
 CARS_SHARE=4096
-wait_for 15 countdown count "$DIM" "$VIEW" 20
+wait_for_countdown 15 countdown "$VIEW" 60
 wait_for_racing 20 racing "$VIEW" 60
 # The car rolls off the grid at its starting speed; let it come to rest first.
 sleep 1.5
@@ -80,7 +80,7 @@ stick_tap 1 0
 TOP=0,50,640,185
 BOTTOM=0,290,640,185
 wait_for 15 split rows "$DIM" 238 239
-wait_for 15 countdown-two count "$DIM" 0,0,640,238 20
+wait_for_countdown 15 countdown-two 0,0,640,238 30
 wait_for_racing 20 racing-two 0,0,640,238 30
 sleep 1.5
 # The cars start side by side, touching, and once racing they push each other along, both views

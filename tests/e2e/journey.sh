@@ -128,11 +128,16 @@ begin_journey() {
   trap finish_journey EXIT
 }
 
+# The game's own loop takes every cycle the machine leaves it. The journey's tools (key presses,
+# screenshots and the X server that answers them) come first: on a loaded machine they still see
+# a screen while it shows, the countdown's few seconds included. The game runs as it always does.
+GAME_PRIORITY=(nice -n 10)
+
 # Starts the game in its folder, with the given options; its standard output and errors go to
 # $WORK/game.out.
 start_game() {
   await_x_server || fail "the X server does not answer"
-  (cd "$GAME" && exec ./gridrush "$@" >"$WORK/game.out" 2>&1) &
+  (cd "$GAME" && exec "${GAME_PRIORITY[@]}" ./gridrush "$@" >"$WORK/game.out" 2>&1) &
   GAME_PID=$!
 }
 
@@ -142,7 +147,7 @@ start_program() {
   local dir=$1
   shift
   await_x_server || fail "the X server does not answer"
-  (cd "$dir" && exec "$@" >"$WORK/game.out" 2>&1) &
+  (cd "$dir" && exec "${GAME_PRIORITY[@]}" "$@" >"$WORK/game.out" 2>&1) &
   GAME_PID=$!
 }
 
@@ -512,6 +517,15 @@ hud_box() {
   local size
   size=$(text_size big "Lap")
   echo "0,$1,320,${size#* }"
+}
+
+# wait_for_countdown LIMIT STEP VIEW TIME_Y: waits for a screen of the race's countdown: its digit
+# in VIEW (a whole view, the divider left out), or the lap time written at row TIME_Y of it still
+# at zero, which it is until racing starts.
+wait_for_countdown() {
+  local zero
+  zero=$(text_reference "$2-zero-time" big 5 "$4" "0'0'0''")
+  wait_for "$1" "$2" countdown "$zero" "$BRIGHT" "$(hud_box "$4")" "$DIM" "$3" 20
 }
 
 # wait_for_racing LIMIT STEP VIEW TIME_Y: waits for a screen on which the countdown is over: no

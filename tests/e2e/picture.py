@@ -381,6 +381,26 @@ def cmd_racing(shot, zero_time, bright, time_box, countdown_colour, view):
     ok('racing: no countdown in %s, the lap time in %s runs' % (view, time_box))
 
 
+def cmd_countdown(shot, zero_time, bright, time_box, countdown_colour, view, least):
+    """Yes when the race shows its countdown: at least `least` pixels of the countdown's colour in
+    the view, or the lap time in its box at the zero of the reference text scene.
+
+    The digit alone cannot tell: its zoom grows with every frame drawn, and the more frames a
+    machine draws a step the sooner it has left the view. Nor can the lap time alone, since the
+    growing digit can cover it; then the digit shows."""
+    pic = read_png(shot)
+    palette = load_palette()
+    n = count_colour(pic, palette[int(countdown_colour)], box(view))
+    if n >= int(least):
+        ok('counting down: %d pixels of the countdown colour %s in %s' % (n, countdown_colour, view))
+    colour = palette[int(bright)]
+    wanted = mask(read_reference(zero_time, palette), colour, box(time_box))
+    if wanted and mask(pic, colour, box(time_box)) == wanted:
+        ok('counting down: the lap time in %s stands at zero' % time_box)
+    fail('no countdown: %d pixels of colour %s in %s, and the lap time in %s is not at zero'
+         % (n, countdown_colour, view, time_box))
+
+
 def cmd_which_text(shot, index, area, *references):
     """Prints the position (from 1) of the one reference text scene whose pixels of colour `index`
     are exactly those of the box."""
@@ -501,7 +521,8 @@ COMMANDS = {
     'differs_only': cmd_differs_only, 'changed': cmd_changed, 'still': cmd_still, 'count': cmd_count,
     'other_text': cmd_other_text, 'menu_row': cmd_menu_row,
     'minimap': cmd_minimap, 'rows': cmd_rows, 'shows_text': cmd_shows_text,
-    'find_text': cmd_find_text, 'racing': cmd_racing, 'which_text': cmd_which_text, 'dropping': cmd_dropping,
+    'find_text': cmd_find_text, 'racing': cmd_racing, 'countdown': cmd_countdown, 'which_text': cmd_which_text,
+    'dropping': cmd_dropping,
     'wav_sound': cmd_wav_sound, 'wav_silent': cmd_wav_silent, 'first': cmd_first,
 }
 
