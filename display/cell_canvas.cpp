@@ -115,7 +115,7 @@ static const unsigned char BLANK_TILE[CELL_SIZE * CELL_SIZE] = {};
 
 // The tile of a cell code: its picture, or colour 0 for codes that have none.
 static const unsigned char *tile_of(int code) {
-  return code >= CELL_PICTURE_FIRST && code <= CELL_PICTURE_LAST ? cell_picture(code)->line[0] : BLANK_TILE;
+  return cell_kind(code)->picture ? cell_picture(code)->line[0] : BLANK_TILE;
 }
 
 // Lays every cell of the window that its square does not hold yet. No picture reaches past its
@@ -251,7 +251,7 @@ static void draw_view_cells_in_order(const View *view) {
     int px = (cx - view->first_cell_x) * CELL_SIZE - view->cell_offset_x;
     for (int cy = view->first_cell_y; cy < view->end_cell_y; cy++) {
       int code = map_cell(cx, cy);
-      if (code < CELL_PICTURE_FIRST || code > CELL_PICTURE_LAST) continue;
+      if (!cell_kind(code)->picture) continue;
       int py = (cy - view->first_cell_y) * CELL_SIZE - view->cell_offset_y;
       BITMAP *picture = cell_picture(code);
       if (cell_copies_whole(code))

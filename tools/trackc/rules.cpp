@@ -380,7 +380,7 @@ static void check_road_pieces() {
 int validate_track() {
   int before = draft.errors;
   drive_line_count = 0;
-  if (draft.start_count == 0) report_file("has no start cell: mark one with S in the grid");
+  if (draft.start_count == 0) report_file("has no start cell: mark one with %c in the grid", START_SYMBOL);
   draft.checkpoint_count = count_checkpoints();
   if (draft.errors > before) return draft.errors - before;
   measure_race_setup();
