@@ -94,7 +94,7 @@ struct NetMessage {
   long tick;                      // INPUT: the newest tick the keys drive; QUIT: the tick of a desync
   int keys[NET_INPUT_TICKS];      // INPUT: NET_KEY_BITS bits for ticks tick - 7 .. tick (0 before tick 1)
   long sum_tick;                  // INPUT: newest tick the sender has confirmed (0: none yet)
-  unsigned sum;                   // INPUT: race_state_checksum after that tick
+  unsigned sum;                   // INPUT: race_moment_checksum after that tick
   int reason;                     // QUIT: QuitReason
 };
 
@@ -134,9 +134,10 @@ struct Rollback {
   int keys[2][ROLLBACK_RING]; // by car (0 or 1) and tick
   long keys_tick[2][ROLLBACK_RING];
   int used_remote[ROLLBACK_RING]; // the remote keys tick t was simulated with
-  unsigned sums[ROLLBACK_RING];   // race_state_checksum after tick t
+  unsigned constants_sum;         // race_constants_checksum of the race set up
+  unsigned sums[ROLLBACK_RING];   // race_moment_checksum after tick t
   int ended[ROLLBACK_RING];       // -1 when the race was over after tick t
-  RaceState states[ROLLBACK_RING];
+  RaceMoment states[ROLLBACK_RING];
 };
 
 extern Rollback rollback;

@@ -48,11 +48,11 @@ static void run_tick(long n) {
   online_race_tick(n, host, guest);
   int s = slot(n);
   rollback.used_remote[s] = remote;
-  rollback.sums[s] = race_state_checksum();
+  rollback.sums[s] = race_moment_checksum(rollback.constants_sum);
   rollback.ended[s] = race_over == -1 ? -1 : 0;
   // Esc and a quit request end a race only on the machine they happen on.
   if (race_over == 1) rollback.left = -1;
-  save_race_state(&rollback.states[s]);
+  save_race_moment(&rollback.states[s]);
 }
 
 void rollback_reset_window(int local_car) {
@@ -70,8 +70,10 @@ void rollback_reset_window(int local_car) {
 
 void rollback_start(int local_car) {
   rollback_reset_window(local_car);
-  save_race_state(&rollback.states[0]);
-  rollback.sums[0] = race_state_checksum();
+  // The map and the tint table stay as set-up left them: summed once, kept by the race itself.
+  rollback.constants_sum = race_constants_checksum();
+  save_race_moment(&rollback.states[0]);
+  rollback.sums[0] = race_moment_checksum(rollback.constants_sum);
 }
 
 void rollback_set_local(int keys) {
@@ -114,7 +116,7 @@ void rollback_restore(long tick) {
   void (*sound)(int, int, int) = race_sound;
   void (*fade)(int) = race_fade;
   int owed = logic_ticks.load();
-  restore_race_state(&rollback.states[slot(tick)]);
+  restore_race_moment(&rollback.states[slot(tick)]);
   race_sound = sound;
   race_fade = fade;
   logic_ticks = owed;

@@ -183,19 +183,6 @@ void fade_race_screen(int call) {
 
 void (*race_fade)(int call);
 
-void restore_race_start_values() {
-  race_over = 0;
-  countdown_active = -1;
-  countdown_digit = 4;
-  countdown_scale = 1.0f;
-  countdown_bitmap = nullptr;
-  next_finish_position = 1;
-  race_sound = play_race_sound;
-  race_fade = fade_race_screen;
-}
-
-// The race's values hold their start values before game_main starts.
-static const bool RACE_START_VALUES_SET = (restore_race_start_values(), true);
 
 // Engine loops follow the sound convention, but loop.
 static void start_engine(int entry) {

@@ -138,8 +138,6 @@ extern int countdown_digit;
 extern float countdown_scale;
 extern BITMAP *countdown_bitmap;
 extern int next_finish_position;
-// Puts the values above, race_sound and race_fade back as they are when the program starts.
-void restore_race_start_values();
 extern StartBox start_box;
 // Row 0 of this colour map is the tint table computer cars are drawn through.
 extern COLOR_MAP race_colour_map;

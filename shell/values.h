@@ -84,6 +84,10 @@ constexpr int TRACK_COUNT = 12;
 constexpr int DEMO_RACERS = 4;
 constexpr int DEMO_LAPS = 10;
 
+// Run-wide values at program start that are not 0: sound on, two players.
+constexpr int START_SOUND_ON = -1;
+constexpr int START_HUMAN_PLAYERS = 2;
+
 extern int settings[MENU_ITEM_COUNT];
 
 extern int sound_on;

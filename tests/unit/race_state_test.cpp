@@ -114,6 +114,32 @@ TEST_F(RaceStateTest, ARolledBackRaceReplaysItself) {
   EXPECT_TRUE(same_bytes(finished.get(), saved_now().get()));
 }
 
+// A moment keeps everything but the constants: put back over the same map and tint table, the
+// race goes on as from the whole state, and the constants are left as they are.
+TEST_F(RaceStateTest, AMomentPutBackLeavesTheConstantsAndReplaysTheRace) {
+  for (long n = 1; n <= 400; n++) simulated_race_tick(n);
+  std::unique_ptr<RaceMoment> moment(new RaceMoment);
+  save_race_moment(moment.get());
+  std::unique_ptr<RaceState> whole = saved_now();
+  unsigned int constants = race_constants_checksum();
+  std::vector<unsigned int> sums;
+  for (long n = 401; n <= 700; n++) {
+    simulated_race_tick(n);
+    sums.push_back(race_moment_checksum(constants));
+  }
+  EXPECT_EQ(race_constants_checksum(), constants) << "a race leaves its constants as set-up made them";
+  track_map[MAP_BYTES / 2] ^= 1; // a constant changed behind the moment's back stays changed
+  unsigned char cell = track_map[MAP_BYTES / 2];
+  restore_race_moment(moment.get());
+  EXPECT_EQ(track_map[MAP_BYTES / 2], cell);
+  track_map[MAP_BYTES / 2] ^= 1;
+  EXPECT_TRUE(same_bytes(whole.get(), saved_now().get()));
+  for (long n = 401; n <= 700; n++) {
+    simulated_race_tick(n);
+    ASSERT_EQ(race_moment_checksum(constants), sums[n - 401]) << "tick " << n;
+  }
+}
+
 // What each change does to the checksum: the SHARED values count, this machine's own do not.
 TEST_F(RaceStateTest, TheChecksumSumsWhatTwoMachinesShare) {
   struct Change {
@@ -144,9 +170,12 @@ TEST_F(RaceStateTest, TheChecksumSumsWhatTwoMachinesShare) {
   std::unique_ptr<RaceState> state = saved_now();
   unsigned int sum = race_state_checksum();
   EXPECT_EQ(race_state_checksum(), sum) << "summing moves nothing on";
+  // The sum in two steps, as machines compare every tick, counts the same changes.
+  unsigned int moment_sum = race_moment_checksum(race_constants_checksum());
   for (const Change &c : CHANGES) {
     c.make();
     EXPECT_EQ(race_state_checksum() != sum, c.counts != 0) << c.what;
+    EXPECT_EQ(race_moment_checksum(race_constants_checksum()) != moment_sum, c.counts != 0) << c.what << ", in two steps";
     restore_race_state(state.get());
     EXPECT_EQ(race_state_checksum(), sum) << c.what << ", restored";
   }
@@ -155,8 +184,42 @@ TEST_F(RaceStateTest, TheChecksumSumsWhatTwoMachinesShare) {
 
 // ---- the guard: every global of the race's folders is in the list ----------
 
-// Globals of race/, track/ and input/ that are no part of a race's state, and why.
+// Globals of race/, track/, input/, display/ and shell/ that are no part of a race's state, and
+// why.
 static const std::map<std::string, std::string> NOT_RACE_STATE = {
+    // shell/: the program around the race.
+    {"settings", "the options menu's rows, which the menu turns into the run-wide values"},
+    {"sound_volume", "a volume the menu sets: how loud, not what happens"},
+    {"music_volume", "a volume the menu sets"},
+    {"fade_speed", "how fast the screen fades"},
+    {"DIFFICULTY_NAMES", "the menu's words"},
+    {"GAME_DATAFILE_NAMES", "the datafiles' names"},
+    {"race_data", "a loaded datafile, the same through the run"},
+    {"track_data", "a loaded datafile"},
+    {"bigpics_data", "a loaded datafile"},
+    {"music_data", "a loaded datafile"},
+    {"started_song", "the song playing"},
+    {"datafile_fault", "what the start-up check found wrong with a datafile"},
+    {"data_folder", "where the files are read from"},
+    {"find_data_folder()::library_name", "the data folder's scratch"},
+    {"use_data_folder_patches()::config", "the synthesiser's setting, made once"},
+    {"game_state", "which screen the program is on"},
+    {"screen_choice", "the command line's choice of window or full screen"},
+    {"close_requested", "a request to close the program, from the window or a signal"},
+    {"box_opening", "whether a message box is opening"},
+    {"box_owner", "the process that opens a message box"},
+    {"show_start_up_message(char const*)::child_hook_installed", "the message box's own set-up"},
+    {"tick_counters_held", "whether the timer is held off the counters while a program races itself"},
+    {"race_clocks_held", "whether the timer is held off the race clocks while an online race drives them"},
+    {"tick_seen", "when the pacing loop last found a tick: the wait, not the race"},
+    {"pace_idle_hook", "how the pacing loop waits"},
+    // display/: what a frame keeps to draw the next one faster; the same pixels either way.
+    {"cell_caches", "the cells each view's canvas holds"},
+    {"cell_copy_rules", "which cell pictures may be copied whole"},
+    {"tile_set", "the cell pictures as tiles"},
+    {"bitmap_rows", "the rows of the view being drawn that hold their cells"},
+    {"learnt", "the heads-up font, run by run"},
+    {"race_picture_runs", "the small pictures, run by run"},
     {"tint_table", "a constant pointer into race_colour_map"},
     {"RACE_STATE_NAMES", "the list's own names"},
     {"CELL_KINDS", "the table of cell kinds, a constant every file that reads it holds"},
@@ -170,11 +233,13 @@ static const std::map<std::string, std::string> NOT_RACE_STATE = {
 // The object files of the race's folders, as the game's library names its members.
 static std::set<std::string> race_objects() {
   std::set<std::string> objects;
-  for (const char *folder : {"race", "track", "input"}) {
+  for (const char *folder : {"race", "track", "input", "display", "shell"}) {
     DIR *dir = opendir((source_dir() + "/" + folder).c_str());
     if (!dir) continue;
     while (dirent *e = readdir(dir)) {
       std::string name = e->d_name;
+      // The game's entry point is the program's own, on top of the library.
+      if (std::string(folder) == "shell" && name == "main.cpp") continue;
       if (name.size() > 4 && name.compare(name.size() - 4, 4, ".cpp") == 0) objects.insert(name + ".o");
     }
     closedir(dir);
