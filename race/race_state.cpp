@@ -77,6 +77,16 @@ void restore_race_state(const RaceState *state) {
   restore_generator(state->random_generator);
 }
 
+void set_race_state_aside(RaceState *saved) {
+  tick_counters_held++;
+  save_race_state(saved);
+}
+
+void take_race_state_back(const RaceState *saved) {
+  restore_race_state(saved);
+  tick_counters_held--;
+}
+
 void save_race_moment(RaceMoment *state) {
   memset(state, 0, sizeof *state);
   RACE_STATE_LIST(LEAVE_OUT, SAVE_VALUE, SAVE_VALUE)

@@ -88,6 +88,11 @@ extern const int RACE_STATE_NAME_COUNT;
 void save_race_state(RaceState *state);
 // Makes *state the live state. Pictures are not released or made: the pointers come back as saved.
 void restore_race_state(const RaceState *state);
+// Around a race that a program runs inside itself and then goes on: the timer held off the
+// counters (before they are saved, so that no tick falls between) and the state saved into
+// *saved; then the state put back and the timer let go. The check and the track rules race so.
+void set_race_state_aside(RaceState *saved);
+void take_race_state_back(const RaceState *saved);
 // The same without the constants, which a race leaves as they are: for every tick of a race.
 void save_race_moment(RaceMoment *moment);
 void restore_race_moment(const RaceMoment *moment);

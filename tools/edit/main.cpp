@@ -118,7 +118,6 @@ static void start_up(int argc, char **argv) {
   if (!load_game_datafiles()) fail_start_up("Error loading data file.\n");
   set_palette(game_palette());
   sound_on = 0;
-  print_track_problems = 0;
   // The rules race the track in memory after every change: the window's palette stays.
   race_fade = no_race_fade;
   install_tick_counters();
@@ -157,7 +156,7 @@ static void changed() {
 static void lay_stroke() {
   static char text[MAX_DOCUMENT_TEXT];
   if (document_text(text, sizeof text) < 0) return;
-  read_track_source_text("track", text);
+  read_track_source_text("track", text, PROBLEMS_KEPT);
   pick_road_tiles();
 }
 

@@ -33,7 +33,12 @@ struct TrackDraft {
   int label_line[LABEL_COUNT];
   int checkpoint_count; // the run 0 .. N-1 once the markers are checked
   int errors;
+  int output; // ProblemOutput: where the problems of this source go
 };
+
+// Where the problems found in a source go: printed to standard error as they are found (the
+// compiler), or only kept in track_problems (a program that lists them itself).
+enum ProblemOutput { PROBLEMS_KEPT, PROBLEMS_PRINTED };
 
 extern TrackDraft draft;
 
@@ -43,10 +48,12 @@ extern TrackDraft draft;
 constexpr char START_SYMBOL = CELL_KINDS[CELL_START].symbols[0];
 
 // Fills the draft from a source file; 1 when it reads cleanly, 0 after reporting what is wrong.
-int read_track_source(const char *path);
+// Every problem found in the source from here on, by the reading, the tiles and the rules, goes
+// where `output` (ProblemOutput) says.
+int read_track_source(const char *path, int output);
 
 // The same from a source held in memory, named `name` in the messages.
-int read_track_source_text(const char *name, const char *text);
+int read_track_source_text(const char *name, const char *text, int output);
 
 // 1 for a scale the grid can have: a divisor of the map side, taken as read before any narrowing.
 int valid_scale(long scale);
@@ -75,8 +82,6 @@ struct TrackProblem {
 };
 extern TrackProblem track_problems[MAX_TRACK_PROBLEMS];
 extern int track_problem_count;
-// 0 keeps the problems without printing them.
-extern int print_track_problems;
 
 // The draft's code of cell (x, y); 0 outside the map, as the race reads it.
 int draft_cell(int x, int y);
@@ -148,13 +153,14 @@ struct RaceFacts {
 extern RaceFacts race_facts;
 
 // Measures speeds, reach and jumps on scratch tracks with the race's code; 0 when the library
-// cannot start. Leaves the map empty.
+// cannot start. The race's state is left as it was.
 int measure_race_physics();
 
 // The same measurements in a program that has started the library itself.
 void measure_race_numbers();
 
-// Runs the race's set-up on the draft and notes its grid, start box and checkpoints.
+// Runs the race's set-up on the draft and notes its grid, start box and checkpoints, the race's
+// state left as it was.
 void measure_race_setup();
 
 // ---- new_file.cpp: files written in place of old ones --------------------
