@@ -194,7 +194,7 @@ static void fill_square(BITMAP *b, int x, int y, int size, int colour) {
 
 void draw_minimap() {
   int colours[CELL_CODE_LAST + 1];
-  for (int code = 0; code <= CELL_CODE_LAST; code++) colours[code] = minimap_colour(code);
+  for (int code = 0; code <= CELL_CODE_LAST; code++) colours[code] = cell_kind(code)->minimap_colour;
   clear_bitmap(minimap_bitmap);
   // Column by column, top to bottom: each square covers the shared edge of the one before.
   for (int c = 0; c < MAP_CELLS; c++) {
