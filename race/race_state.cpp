@@ -66,15 +66,33 @@ static void restore_generator(const int *words) {
 #define RESTORE_VALUE(name, start) put(&::name, state->name);
 #define LEAVE_OUT(name, start)
 
-void save_race_state(RaceState *state) {
+void save_race_moment(RaceMoment *state) {
   memset(state, 0, sizeof *state);
-  RACE_STATE_LIST(SAVE_VALUE, SAVE_VALUE, SAVE_VALUE)
+  RACE_STATE_LIST(LEAVE_OUT, SAVE_VALUE, SAVE_VALUE)
   save_generator(state->random_generator);
 }
 
-void restore_race_state(const RaceState *state) {
-  RACE_STATE_LIST(RESTORE_VALUE, RESTORE_VALUE, RESTORE_VALUE)
+void restore_race_moment(const RaceMoment *state) {
+  RACE_STATE_LIST(LEAVE_OUT, RESTORE_VALUE, RESTORE_VALUE)
   restore_generator(state->random_generator);
+}
+
+static void save_race_constants(RaceConstants *state) {
+  memset(state, 0, sizeof *state);
+  RACE_STATE_LIST(SAVE_VALUE, LEAVE_OUT, LEAVE_OUT)
+}
+
+static void restore_race_constants(const RaceConstants *state) { RACE_STATE_LIST(RESTORE_VALUE, LEAVE_OUT, LEAVE_OUT) }
+
+void save_race_state(RaceState *state) {
+  memset(state, 0, sizeof *state);
+  save_race_constants(&state->constants);
+  save_race_moment(&state->moment);
+}
+
+void restore_race_state(const RaceState *state) {
+  restore_race_constants(&state->constants);
+  restore_race_moment(&state->moment);
 }
 
 void set_race_state_aside(RaceState *saved) {
@@ -85,17 +103,6 @@ void set_race_state_aside(RaceState *saved) {
 void take_race_state_back(const RaceState *saved) {
   restore_race_state(saved);
   tick_counters_held--;
-}
-
-void save_race_moment(RaceMoment *state) {
-  memset(state, 0, sizeof *state);
-  RACE_STATE_LIST(LEAVE_OUT, SAVE_VALUE, SAVE_VALUE)
-  save_generator(state->random_generator);
-}
-
-void restore_race_moment(const RaceMoment *state) {
-  RACE_STATE_LIST(LEAVE_OUT, RESTORE_VALUE, RESTORE_VALUE)
-  restore_generator(state->random_generator);
 }
 
 #undef SAVE_VALUE

@@ -66,16 +66,20 @@ constexpr int RANDOM_GENERATOR_WORDS = 32;
 
 #define RACE_STATE_FIELD(name, start) KeptAs<decltype(::name)>::type name;
 #define RACE_STATE_NO_FIELD(name, start)
-// Everything: what a check or the editor's drive keeps while it races in a program that goes on.
-struct RaceState {
-  RACE_STATE_LIST(RACE_STATE_FIELD, RACE_STATE_FIELD, RACE_STATE_FIELD)
-  int random_generator[RANDOM_GENERATOR_WORDS];
+// What a race set up leaves as it is while it runs.
+struct RaceConstants {
+  RACE_STATE_LIST(RACE_STATE_FIELD, RACE_STATE_NO_FIELD, RACE_STATE_NO_FIELD)
 };
-// Everything a race changes as it runs: the state without its constants, what a rolled-back race
-// keeps of every tick.
+// Everything a race changes as it runs, the generator included: what a rolled-back race keeps of
+// every tick.
 struct RaceMoment {
   RACE_STATE_LIST(RACE_STATE_NO_FIELD, RACE_STATE_FIELD, RACE_STATE_FIELD)
   int random_generator[RANDOM_GENERATOR_WORDS];
+};
+// Everything: what a check or the editor's drive keeps while it races in a program that goes on.
+struct RaceState {
+  RaceConstants constants;
+  RaceMoment moment;
 };
 #undef RACE_STATE_FIELD
 #undef RACE_STATE_NO_FIELD

@@ -45,8 +45,8 @@ TEST(RaceStateStart, ResetGivesTheStateOfProgramStart) {
   std::unique_ptr<RaceState> after_reset = saved_now();
   EXPECT_TRUE(same_bytes(at_start.get(), after_reset.get()));
   // The generator too: srand(1) draws as a generator nobody seeded.
-  EXPECT_EQ(memcmp(at_start->random_generator, after_reset->random_generator,
-                   sizeof at_start->random_generator),
+  EXPECT_EQ(memcmp(at_start->moment.random_generator, after_reset->moment.random_generator,
+                   sizeof at_start->moment.random_generator),
             0);
 }
 
