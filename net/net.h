@@ -55,6 +55,9 @@ enum QuitReason { QUIT_LEFT = 0, QUIT_DESYNC = 1, QUIT_REASON_LAST = QUIT_DESYNC
 constexpr int HASHED_DATAFILES = GAME_DATAFILES;
 constexpr int HASHED_FILES = HASHED_DATAFILES + TRACK_COUNT;
 constexpr int NET_VERSION_SIZE = 16;
+// The differences of two games' HELLOs as bits: one a hashed file, one the version.
+constexpr unsigned HELLO_VERSION_DIFFERS = 1u << HASHED_FILES;
+constexpr unsigned HELLO_DIFFERENCES = (HELLO_VERSION_DIFFERS << 1) - 1;
 // Bits of a control record's six input fields, in this order: up, down, left, right, buttons.
 constexpr int NET_KEY_BITS = 6;
 // The bits, in the order control_keys packs the control record's fields, and their letters as key
@@ -192,6 +195,19 @@ enum NetLink { LINK_NONE = 0, LINK_CONNECTING, LINK_HANDSHAKE, LINK_READY };
 // Silence this long from a connected peer ends the connection.
 constexpr int NET_SILENCE_MS = 5000;
 constexpr int NET_ALIVE_MS = 1000;
+// A connection the host answered but whose sender never answered back holds one of the host's
+// slots this long at most, so that addresses which only knock cannot keep a guest out.
+constexpr int NET_HALF_OPEN_MS = 5000;
+// A guest that got no answer, or lost its host, asks again after this long.
+constexpr int NET_RECONNECT_MS = 1000;
+// A game that leaves waits this long at most for the other to take its goodbye.
+constexpr int NET_BYE_MS = 1000;
+
+// Why a game ends a connection, in the disconnect itself (its top byte; a refusal's differences
+// below): the messages sent just before a disconnect may be thrown away with the connection on
+// arrival, its own data never is.
+enum NetBye { BYE_LOST = 0, BYE_LEFT = 1, BYE_BUSY = 2, BYE_REFUSED = 3 };
+constexpr unsigned bye_code(int bye, unsigned differences) { return (unsigned)bye << 24 | (differences & HELLO_DIFFERENCES); }
 // A message to the player names the host at most once.
 constexpr int NET_MESSAGE_TEXT = NET_HOST_NAME_MAX + 128;
 
@@ -210,6 +226,10 @@ struct NetSession {
   int quit_seen;             // -1 once the peer said it leaves
   int quit_reason;
   long quit_tick;
+  // -1 once the two games found they cannot race together: a guest asks again only when its
+  // player says so (net_connect clears it).
+  int refused;
+  int ever_ready;            // -1 once any peer passed the handshake in this run
   // Why the connection ended or was refused, for the player; empty while nothing went wrong.
   char ended[NET_MESSAGE_TEXT];
 };
@@ -223,8 +243,17 @@ void own_hello(NetMessage *m);
 // The name of hashed file i (a datafile, or a map's file name).
 void hashed_file_name(int i, char *out, int size);
 
+// What two HELLOs disagree on: bit i for hashed file i, and HELLO_VERSION_DIFFERS (bits of
+// HELLO_DIFFERENCES); 0 when they can race together.
+unsigned hello_differences(const NetMessage *mine, const NetMessage *theirs);
+// The player's words for those differences, into `out`: the other game's version as it sent it
+// (printable text only), or null when this game never saw it.
+void differences_text(unsigned differences, const char *their_version, char *out, int size);
 // The reason two HELLOs cannot race together, into `out`; 1 when they can.
 int compare_hello(const NetMessage *mine, const NetMessage *theirs, char *out, int size);
+// What another machine sent, made fit for a terminal and the screen: every byte outside printable
+// ASCII becomes '?'.
+void printable_text(const char *text, char *out, int size);
 
 // Opens the network side of --host or --join; 0 with session.ended saying why when it cannot.
 int net_open();
@@ -236,8 +265,13 @@ void net_connect();
 void net_service();
 // Sends one message to the peer (reliable, in order), when connected.
 void net_send(const NetMessage *m);
-// Ends the connection politely (after a QUIT), keeping the host listening.
+// Ends the connection at once (a peer gone or misbehaving), keeping the host listening.
 void net_drop(const char *why);
+// Ends the connection once what was sent before has arrived, telling the peer why (a NetBye, with
+// a refusal's differences), keeping the host listening.
+void net_bye(int bye, unsigned differences);
+// Says goodbye (BYE_LEFT) and waits up to NET_BYE_MS for the peer to take it: the game is ending.
+void net_leave();
 // Takes each INPUT while an online race runs (null otherwise: INPUT is then ignored); 0 refuses it,
 // which drops the peer.
 extern int (*net_input_taker)(const NetMessage *m);
