@@ -280,7 +280,42 @@ int net_ready();
 // Milliseconds of a steady clock.
 unsigned long net_clock_ms();
 
-// ---- online.cpp ---------------------------------------------------------
+// ---- online_race.cpp ----------------------------------------------------
+
+enum OnlineOutcome { RACE_RUNNING = 0, RACE_FINISHED, RACE_LEFT, RACE_PEER_LEFT, RACE_DESYNC, RACE_LOST };
+
+// A checksum the other machine reported for a tick, kept until this machine confirms that tick.
+struct PeerSum {
+  long tick; // -1: none
+  unsigned sum;
+};
+
+// The online race being driven on this machine.
+struct OnlineRace {
+  int outcome;      // OnlineOutcome
+  long desync_tick; // RACE_DESYNC: the first tick the two games disagree on
+  int local_device; // the device this machine's player drives with
+  int paused;       // -1 while the race waits for the other machine's controls
+  // Steps of the race, and those on which this machine's car could not move because the other
+  // machine's controls were too late: the share of frames on which the local player moved on time.
+  long steps;
+  long waited_steps;
+  FILE *record_file; // --record: this machine's keys, a line each time they change
+  int recorded_keys;
+  PeerSum peer_sums[ROLLBACK_RING]; // by tick
+};
+
+extern OnlineRace online_race;
+
+// One online race from set-up to teardown, on the track, laps and seed the host chose: its
+// OnlineOutcome (RACE_RUNNING when the game was asked to close).
+int run_online_race(int local_car, const RaceChoice *choice, unsigned seed);
+// Why the last online race ended, for the player.
+void online_outcome_text(char *text, int size);
+// Tells the other game this one leaves the race (QUIT_LEFT) or disagrees from `tick` (QUIT_DESYNC).
+void send_quit(int reason, long tick);
+
+// ---- online_screens.cpp -------------------------------------------------
 
 // The play state of a game started with --host or --join: the host's menu with a guest, the
 // guest's waiting screen, the online race, both records screens. 1 when the pass is done; 0 when
