@@ -322,5 +322,8 @@ void send_quit(int reason, long tick);
 // the host's menu closed without a guest, and a local race follows as usual.
 int run_online_play_state();
 
+// Opens the network of --host or --join at start-up (a host listens from its title on) and serves
+// it on every screen; when it cannot, says why and ends the game with exit status 1.
+void start_online();
 // Tells the other game this one is going and closes the network (shut-down).
 void leave_online();

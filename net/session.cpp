@@ -462,15 +462,15 @@ static void end_half_open(unsigned long now) {
 }
 
 void net_service() {
-  if (!net_host) return;
+  // The controls that follow a START belong to the race it starts: they wait in the queue until
+  // that race takes them, whichever screen serves the network meanwhile.
+  if (!net_host || (session.start_seen && !net_input_taker)) return;
   ENetEvent ev;
   while (net_host && enet_host_service(net_host, &ev, 0) > 0) {
     switch (ev.type) {
     case ENET_EVENT_TYPE_CONNECT: connected(&ev); break;
     case ENET_EVENT_TYPE_RECEIVE:
       receive(&ev);
-      // The controls that follow a START belong to the race it starts: they wait in the queue
-      // until that race takes them.
       if (session.start_seen && !net_input_taker) return;
       break;
     case ENET_EVENT_TYPE_DISCONNECT: disconnected(&ev); break;
