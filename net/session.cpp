@@ -379,11 +379,13 @@ static void receive(ENetEvent *ev) {
 
 static void connected(ENetEvent *ev) {
   if (net_peer && ev->peer != net_peer) {
-    // A guest asks again from the address of the one connected when it lost that connection on
-    // its side: outside a race the host takes the newest at once, rather than keeping it out
-    // until the old connection falls silent.
+    // A guest asks again from the address of the one connected, which has missed its last
+    // ALIVEs, when it lost that connection on its side: outside a race the host takes the newest
+    // at once, rather than keeping it out until the old connection is given up for silent. A
+    // guest still heard keeps its place, whoever shares its address.
     int again = online_options.role == ONLINE_HOST && !net_input_taker &&
-                ev->peer->address.host == net_peer->address.host;
+                ev->peer->address.host == net_peer->address.host &&
+                net_clock_ms() - session.last_heard > 2UL * NET_ALIVE_MS;
     if (!again) {
       // One guest at a time.
       enet_peer_disconnect(ev->peer, bye_code(BYE_BUSY, 0));
