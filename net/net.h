@@ -242,6 +242,13 @@ void hash_game_files();
 void own_hello(NetMessage *m);
 // The name of hashed file i (a datafile, or a map's file name).
 void hashed_file_name(int i, char *out, int size);
+// What the other game's HELLO differs in from this game's (0: they race together), with the
+// player's words for it into `why` (empty when nothing differs).
+unsigned hello_verdict(const NetMessage *theirs, char *why, int size);
+// The player's words for a disconnect that carried `data` (a bye_code), into `out`, given the
+// version of the other game's HELLO (null when none came); the NetBye it stands for, BYE_LOST for
+// anything this game does not know.
+int goodbye_text(unsigned data, const char *their_version, char *out, int size);
 
 // What two HELLOs disagree on: bit i for hashed file i, and HELLO_VERSION_DIFFERS (bits of
 // HELLO_DIFFERENCES); 0 when they can race together.

@@ -304,14 +304,19 @@ static int allowed_from_peer(int kind) {
 
 // Both games compare the two HELLOs; the first to find a difference ends the connection with it,
 // so that the other game can name it too even if it never saw the HELLO.
-static void take_hello(const NetMessage *m) {
+unsigned hello_verdict(const NetMessage *theirs, char *why, int size) {
   NetMessage mine;
   own_hello(&mine);
+  unsigned differences = hello_differences(&mine, theirs);
+  differences_text(differences, theirs->version, why, size);
+  return differences;
+}
+
+static void take_hello(const NetMessage *m) {
   memcpy(peer_version, m->version, sizeof peer_version);
-  unsigned differences = hello_differences(&mine, m);
+  char why[NET_MESSAGE_TEXT];
+  unsigned differences = hello_verdict(m, why, sizeof why);
   if (differences) {
-    char why[NET_MESSAGE_TEXT];
-    differences_text(differences, peer_version, why, sizeof why);
     net_bye(BYE_REFUSED, differences);
     session.refused = -1;
     note_news(why);
@@ -404,10 +409,28 @@ static void connected(ENetEvent *ev) {
   send_hello();
 }
 
+int goodbye_text(unsigned data, const char *their_version, char *out, int size) {
+  int bye = (int)(data >> 24);
+  if (bye == BYE_LEFT) {
+    snprintf(out, size, "The other player left");
+    return bye;
+  }
+  if (bye == BYE_BUSY) {
+    snprintf(out, size, "The host already has a guest");
+    return bye;
+  }
+  if (bye == BYE_REFUSED) {
+    differences_text(data & HELLO_DIFFERENCES, their_version, out, size);
+    // A refusal that names nothing is none this game knows.
+    if (out[0]) return bye;
+  }
+  snprintf(out, size, "The connection to the other game was lost");
+  return BYE_LOST;
+}
+
 static void disconnected(ENetEvent *ev) {
   if (ev->peer != net_peer) return;
   int was = session.link;
-  int bye = (int)(ev->data >> 24);
   net_peer = nullptr;
   session.link = LINK_NONE;
   if (was == LINK_CONNECTING) {
@@ -416,18 +439,15 @@ static void disconnected(ENetEvent *ev) {
       snprintf(session.ended, sizeof session.ended, "No answer from %s", online_options.host);
       say(session.ended);
     }
-  } else if (bye == BYE_REFUSED) {
-    char why[NET_MESSAGE_TEXT];
-    differences_text(ev->data & HELLO_DIFFERENCES, peer_version[0] ? peer_version : nullptr, why, sizeof why);
-    session.refused = -1;
-    note_news(why);
-  } else if (bye == BYE_BUSY) {
-    note_news("The host already has a guest");
-  } else if (bye == BYE_LEFT || session.quit_seen) {
-    note_news("The other player left");
-  } else {
-    note_end("The connection to the other game was lost");
+    return;
   }
+  char why[NET_MESSAGE_TEXT];
+  int bye = goodbye_text(ev->data, peer_version[0] ? peer_version : nullptr, why, sizeof why);
+  if (bye == BYE_REFUSED) session.refused = -1;
+  // A QUIT that came before a silent end said it all.
+  if (bye == BYE_LOST && session.quit_seen) goodbye_text(bye_code(BYE_LEFT, 0), nullptr, why, sizeof why);
+  if (bye == BYE_LOST && !session.quit_seen) note_end(why);
+  else note_news(why);
 }
 
 // Ends the host's connections that were answered but never answered back once they are
