@@ -213,6 +213,11 @@ static const std::map<std::string, std::string> NOT_RACE_STATE = {
     {"race_clocks_held", "whether the timer is held off the race clocks while an online race drives them"},
     {"tick_seen", "when the pacing loop last found a tick: the wait, not the race"},
     {"pace_idle_hook", "how the pacing loop waits"},
+    {"pacing_mode", "whether the loop draws every pass or rests: how often a race is drawn, not how it goes"},
+    {"pace_pass_hook", "a test's timer between passes of the pacing loop"},
+    {"paced_loop_service", "the online game's network, served between passes"},
+    {"verbose_reasons", "whether refusals are explained on standard error"},
+    {"exit_status", "what the program ends with"},
     // display/: what a frame keeps to draw the next one faster; the same pixels either way.
     {"cell_caches", "the cells each view's canvas holds"},
     {"cell_copy_rules", "which cell pictures may be copied whole"},
