@@ -9,6 +9,7 @@
 #include "frontend/frontend.h"
 #include "input/input.h"
 #include "net/net.h"
+#include "race/race_state.h"
 #include "shell/assets.h"
 
 // How long a message about the online race stays up unless button 1 dismisses it.
@@ -184,8 +185,8 @@ static int paused = 0;
 // machine's controls were too late: the share of frames on which the local player moved on time.
 static long race_steps = 0;
 static long waited_steps = 0;
-static FILE *record_file = nullptr;
-static int recorded_keys = -1;
+// The newest tick the demo of the race holds (ticks are kept once confirmed).
+static long demo_kept = 0;
 
 // The checksums the other machine reported, by tick, until this machine confirms the same tick.
 struct PeerSum {
@@ -224,14 +225,23 @@ static void send_quit(int reason, long tick) {
   net_send(&m);
 }
 
-static void record_keys(long tick, int keys) {
-  if (!record_file || keys == recorded_keys) return;
-  recorded_keys = keys;
-  fprintf(record_file, "%ld ", tick);
-  if (keys == 0) fputc('-', record_file);
-  for (int b = 0; b < NET_KEY_BITS; b++)
-    if (keys & (1 << b)) fputc(NET_KEY_LETTERS[b], record_file);
-  fputc('\n', record_file);
+// A confirmed tick as a demo keeps it: both players' keys fed to cars 0 and 1, the counters as
+// the race moves them, the end check after every tick.
+static void keep_confirmed_ticks() {
+  if (!race_demo_recording()) return;
+  long last = rollback.end_tick ? rollback.end_tick : rollback.confirmed;
+  for (long t = demo_kept + 1; t <= last; t++) {
+    int s = (int)(t & (ROLLBACK_RING - 1));
+    DemoTick d = {};
+    d.hundredths = timer_hundredths_of_tick(t);
+    d.seconds = timer_seconds_of_tick(t);
+    d.cars_read = (1 << HOST_CAR) | (1 << GUEST_CAR);
+    for (int car = 0; car < 2; car++) d.held[car] = rollback.keys_tick[car][s] == t ? rollback.keys[car][s] : 0;
+    d.checked = -1;
+    d.sum = rollback.sums[s];
+    demo_ticks.push_back(d);
+  }
+  if (last > demo_kept) demo_kept = last;
 }
 
 // Reads this machine's player, sends the keys on and runs the next tick.
@@ -241,7 +251,6 @@ static void advance_race() {
   read_controls(&own);
   int keys = control_keys(&own);
   rollback_set_local(keys);
-  record_keys(rollback.local_known, keys);
   NetMessage m = {};
   m.kind = NET_INPUT;
   m.tick = rollback.local_known;
@@ -269,6 +278,7 @@ static void online_step() {
     return;
   }
   rollback_reconcile();
+  keep_confirmed_ticks();
   if ((desync_tick = disagreeing_tick()) != 0) {
     outcome = RACE_DESYNC;
     send_quit(QUIT_DESYNC, desync_tick);
@@ -326,17 +336,6 @@ static void outcome_text(char *text, int size) {
   }
 }
 
-static void open_record() {
-  recorded_keys = -1;
-  record_file = online_options.record[0] ? fopen(online_options.record, "w") : nullptr;
-  if (record_file) record_keys(1, 0);
-}
-
-static void close_record() {
-  if (record_file) fclose(record_file);
-  record_file = nullptr;
-}
-
 // The countdown fades the screen in over its first half second, as the local race does, but a
 // step at each tick instead of a whole blocking fade at each: a fade holds the main thread, and
 // with it the exchange of controls, for a sixth of a second.
@@ -372,21 +371,26 @@ static int run_online_race(int local_car, const RaceChoice *choice, unsigned see
   fflush(stdout);
   race_clocks_held++;
   setup_online_race(choice, seed);
+  name_race_demo_track(choice->track);
   rollback_start(local_car);
   for (PeerSum &p : peer_sums) p.tick = -1;
   outcome = RACE_RUNNING;
   paused = 0;
   race_steps = 0;
   waited_steps = 0;
-  open_record();
+  demo_kept = 0;
   net_input_taker = take_input;
   run_paced_loop(online_step, online_draw, online_done);
   net_input_taker = nullptr;
-  close_record();
   if (outcome == RACE_FINISHED && rollback.end_tick != rollback.now)
     rollback_restore(rollback.end_tick);
+  // A race that did not finish is kept up to its last tick both machines were sure of.
+  if (outcome != RACE_FINISHED && race_demo_recording() && demo_kept > 0 && demo_kept != rollback.now &&
+      demo_kept > rollback.now - ROLLBACK_RING)
+    rollback_restore(demo_kept);
   if (outcome == RACE_FINISHED) print_online_results();
   if (outcome == RACE_LEFT || (outcome == RACE_RUNNING && close_requested.load())) send_quit(QUIT_LEFT, 0);
+  finish_race_demo();
   race_clocks_held--;
   end_race();
   race_fade = fade_race_screen;

@@ -123,6 +123,24 @@ template <typename T, std::size_t N> static void add(unsigned int *sum, const T 
     for (const T &value : values) add(sum, value);
 }
 
+unsigned int track_map_checksum() {
+  unsigned int sum = CHECKSUM_START;
+  add_bytes(&sum, track_map, sizeof track_map);
+  return sum;
+}
+
+void read_random_generator(int *words) {
+  int *live = park_generator();
+  memcpy(words, live, sizeof(int) * RANDOM_GENERATOR_WORDS);
+  unpark_generator(live);
+}
+
+void write_random_generator(const int *words) {
+  int *live = park_generator();
+  memcpy(live, words, sizeof(int) * RANDOM_GENERATOR_WORDS);
+  unpark_generator(live);
+}
+
 unsigned int race_state_checksum() {
   unsigned int sum = CHECKSUM_START;
 #define SUM_VALUE(name) add(&sum, ::name);

@@ -19,12 +19,14 @@ int screen_choice = SCREEN_AUTO;
 static void print_usage(FILE *to) {
   fprintf(to,
           "usage: gridrush [--windowed | --fullscreen] [--host [PORT] | --join HOST[:PORT]] [--record FILE]\n"
-          "                [--help] [--version]\n"
+          "                [--playdemo FILE | --timedemo FILE] [--help] [--version]\n"
           "  --windowed         play in a window\n"
           "  --fullscreen       play on the whole screen\n"
           "  --host [PORT]      race a guest on another machine: listen on UDP port PORT (%d)\n"
           "  --join HOST[:PORT] race on the machine HOST (a name or an IPv4 address) that hosts\n"
-          "  --record FILE      write this machine's controls of each online race to FILE\n"
+          "  --record FILE      write a demo of every race: the first to FILE, then FILE.2, FILE.3, ...\n"
+          "  --playdemo FILE    show the race of a demo again, tick for tick; Esc leaves\n"
+          "  --timedemo FILE    draw the race of a demo as fast as it can and print how fast\n"
           "  --help             print this help and exit\n"
           "  --version          print the version and exit\n",
           NET_DEFAULT_PORT);
@@ -49,12 +51,19 @@ int read_command_line(int argc, char **argv, FILE *out, FILE *err) {
         return 2;
       }
       i += used - 1;
+    } else if (int taken = read_demo_option(argc, argv, i, err)) {
+      if (taken < 0) {
+        print_usage(err);
+        return 2;
+      }
+      i += taken - 1;
     } else {
       fprintf(err, "gridrush: unknown option '%s'\n", a);
       print_usage(err);
       return 2;
     }
   }
+  if (!check_demo_options(err)) return 2;
   return -1;
 }
 

@@ -164,6 +164,18 @@ static const std::map<std::string, std::string> NOT_RACE_STATE = {
     {"load_track_map(char const*)::cells", "the loader's scratch copy of a file's cells"},
     {"spare_generator", "where the generator is parked while its state is read or written"},
     {"spare_made", "whether the parking place has been made"},
+    {"fed_keys", "a tick's input, fed before every tick by whoever drives a Fed record"},
+    {"tick_input_mode", "whether a demo is recorded or played: set around a race, never by a tick"},
+    {"demo_ticks", "the demo's ticks: a race's readings from outside it, kept or played"},
+    {"demo_play_at", "how far a demo has played"},
+    {"demo_went_another_way", "the first tick a played demo's sum differed"},
+    {"clock_after_tick", "the recorder's memo of the counters, to tell the timer's share of the next tick"},
+    {"seconds_after_tick", "the recorder's memo of the counters, to tell the timer's share of the next tick"},
+    {"CAR_FIELDS", "the names a demo gives the car's fields"},
+    {"CONTROL_FIELDS", "the names a demo gives the control record's fields"},
+    {"recording_now", "whether the race running is recorded"},
+    {"recording", "the demo of the race running"},
+    {"demo_recorded", "who takes each recorded demo"},
 };
 
 // The object files of the race's folders, as the game's library names its members.
