@@ -106,9 +106,10 @@ void write_demo_text(const Demo *demo, std::string *out) {
   put(out, "game %s\n", s.game);
   put(out, "track %d\n", s.track);
   put(out, "map %08x\n", s.map_sum);
-  put(out, "race cars %d laps %d difficulty %d tolerance %d players %d demonstration %d tracks %d quit %d\n",
+  put(out,
+      "race cars %d laps %d difficulty %d tolerance %d players %d demonstration %d tracks %d quit %d racing %d\n",
       s.racer_count, s.race_laps, s.difficulty, s.ai_tolerance, s.human_players, s.demo_mode, s.track_count,
-      s.quit_requested);
+      s.quit_requested, s.racing_cars);
   put(out, "countdown %d %a\n", s.countdown_digit, (double)s.countdown_scale);
   *out += "random";
   for (int w : s.random_generator) put(out, " %08x", (unsigned)w);
@@ -132,7 +133,7 @@ void write_demo_text(const Demo *demo, std::string *out) {
     if (!t.keys_read) *out += '-';
     if (t.keys_read & TICK_KEY_ESC) *out += 'e';
     if (t.keys_read & TICK_KEY_ENTER) *out += 'n';
-    for (int i = 0; i < s.racer_count; i++) {
+    for (int i = 0; i < s.racing_cars; i++) {
       *out += ' ';
       if (t.cars_read & (1 << i)) put_keys(out, t.held[i], t.held_one[i]);
       else *out += '.';
@@ -141,7 +142,7 @@ void write_demo_text(const Demo *demo, std::string *out) {
   }
   const DemoEnd &e = demo->end;
   put(out, "end %ld %d %08x\n", e.ticks, e.race_over, e.sum);
-  for (int i = 0; i < s.racer_count; i++)
+  for (int i = 0; i < s.racing_cars; i++)
     put(out, "finish %d %d %d %d %d %d\n", i, e.position[i], e.place[i], e.laps[i], e.best_lap[i], e.lap_time[i]);
 }
 
@@ -272,10 +273,11 @@ static int read_start(DemoReader *r, DemoStart *s) {
     int *to;
   };
   const RaceField race[] = {
-      {"cars", MIN_RACERS, MAX_RACERS, &s->racer_count}, {"laps", MIN_LAPS, MAX_LAPS, &s->race_laps},
+      {"cars", 0, MAX_RACERS, &s->racer_count}, {"laps", 0, MAX_LAPS, &s->race_laps},
       {"difficulty", 0, DIFFICULTY_COUNT - 1, &s->difficulty}, {"tolerance", -FIELD_LIMIT, FIELD_LIMIT, &s->ai_tolerance},
       {"players", 0, 2, &s->human_players},  {"demonstration", -1, 0, &s->demo_mode},
       {"tracks", 1, TRACK_COUNT, &s->track_count}, {"quit", -1, 0, &s->quit_requested},
+      {"racing", MIN_RACERS, MAX_RACERS, &s->racing_cars},
   };
   const int race_fields = (int)(sizeof race / sizeof race[0]);
   if (!line_is(r, "the race's settings", "race", 2 * race_fields)) return 0;
@@ -427,8 +429,8 @@ int read_demo_text(const char *text, size_t size, Demo *demo, char *why, int why
   if (count > (long long)(r.stop - r.at) / 12 + 1) return refuse(&r, "ticks: %lld ticks cannot fit in the rest of the file", count);
   demo->ticks.resize((size_t)count);
   for (long n = 1; n <= count; n++)
-    if (!read_tick(&r, n, demo->start.racer_count, &demo->ticks[n - 1])) return 0;
-  return read_end(&r, (long)count, demo->start.racer_count, &demo->end);
+    if (!read_tick(&r, n, demo->start.racing_cars, &demo->ticks[n - 1])) return 0;
+  return read_end(&r, (long)count, demo->start.racing_cars, &demo->end);
 }
 
 // ---- recording ------------------------------------------------------------
@@ -460,8 +462,14 @@ void record_race_demo_start(Demo *demo) {
   demo->ticks.clear();
 }
 
-void record_race_demo_ticks(Demo *demo) {
+// What set-up made of the race: its map and its number of cars.
+static void note_set_up(Demo *demo) {
   demo->start.map_sum = track_map_checksum();
+  demo->start.racing_cars = race_car_count();
+}
+
+void record_race_demo_ticks(Demo *demo) {
+  note_set_up(demo);
   start_tick_inputs(TICKS_RECORD);
 }
 
@@ -501,7 +509,7 @@ void start_race_demo(int by_tick) {
     record_race_demo_ticks(&recording);
     return;
   }
-  recording.start.map_sum = track_map_checksum();
+  note_set_up(&recording);
   demo_ticks.clear();
 }
 
@@ -562,6 +570,10 @@ int play_demo_race(Demo *demo, char *why, int why_size) {
   unsigned map = track_map_checksum();
   if (map != demo->start.map_sum) {
     snprintf(why, why_size, "the demo was raced on another track (map sum %08x, this one %08x)", demo->start.map_sum, map);
+    return 0;
+  }
+  if (race_car_count() != demo->start.racing_cars) {
+    snprintf(why, why_size, "the demo's race had %d cars, its set-up here %d", demo->start.racing_cars, race_car_count());
     return 0;
   }
   demo_ticks.swap(demo->ticks);

@@ -118,6 +118,7 @@ struct DemoStart {
   int demo_mode;
   int track_count;
   int quit_requested;
+  int racing_cars; // the cars set-up put in the race (a demonstration sets its own number)
   int countdown_digit;
   float countdown_scale;
   int random_generator[RANDOM_GENERATOR_WORDS];

@@ -16,6 +16,7 @@
 
 #include "display/display.h"
 #include "frontend/frontend.h"
+#include "input/input.h"
 #include "race/race_state.h"
 #include "shell/assets.h"
 #include "shell/shell.h"
@@ -211,6 +212,8 @@ static void print_timing(double seconds) {
 int run_demo_state() {
   char why[FILE_NAME_SIZE + 400];
   int timed = demo_run == DEMO_RUN_TIME;
+  // The demo's records drive its cars; the viewer's own devices work the records screen after.
+  ControlRecord viewer[2] = {controls[0], controls[1]};
   if (!prepare_demo_race(&given_demo, "", why, sizeof why)) {
     fprintf(stderr, "gridrush: the demo is refused: %s\n", why);
     return 2;
@@ -242,6 +245,10 @@ int run_demo_state() {
   stop_tick_inputs();
   race_clocks_held--;
   end_race();
+  for (int p = 0; p < 2; p++) {
+    controls[p].type = viewer[p].type;
+    controls[p].default_type = viewer[p].default_type;
+  }
   if (timed) print_timing(seconds);
   if (!viewer_left) {
     if (agrees) printf("demo: the race ended as the demo says\n");
