@@ -11,8 +11,8 @@ static int slot(long tick) { return (int)(tick & (ROLLBACK_RING - 1)); }
 static int remote_car() { return 1 - rollback.local_car; }
 
 void online_race_tick(long n, int host_keys, int guest_keys) {
-  set_control_keys(&controls[HOST_CAR], host_keys);
-  set_control_keys(&controls[GUEST_CAR], guest_keys);
+  feed_controls(HOST_CAR, host_keys);
+  feed_controls(GUEST_CAR, guest_keys);
   simulated_race_tick(n);
   race_end_check();
 }
@@ -20,10 +20,12 @@ void online_race_tick(long n, int host_keys, int guest_keys) {
 void setup_online_race(const RaceChoice *choice, unsigned seed) {
   configure_race_values(choice->racers, choice->laps, choice->difficulty);
   human_players = 2;
-  controls[HOST_CAR].type = Network;
-  controls[GUEST_CAR].type = Network;
+  controls[HOST_CAR].type = Fed;
+  controls[GUEST_CAR].type = Fed;
   srand(seed);
+  begin_race_demo();
   setup_race();
+  start_race_demo(0);
 }
 
 
@@ -78,7 +80,7 @@ void rollback_start(int local_car) {
 
 void rollback_set_local(int keys) {
   rollback.local_known++;
-  set_keys(rollback.local_car, rollback.local_known, keys & NET_KEY_MASK);
+  set_keys(rollback.local_car, rollback.local_known, keys & CONTROL_KEY_MASK);
 }
 
 int rollback_local_keys(long tick) {
@@ -95,7 +97,7 @@ int rollback_add_remote(long tick, int keys) {
   // Keys for a tick beyond the ring would overwrite ones still needed.
   if (tick > rollback.confirmed + ROLLBACK_RING - 1 || tick > rollback.now + ROLLBACK_RING / 2) return 0;
   if (rollback.keys_tick[car][slot(tick)] == tick) return rollback.keys[car][slot(tick)] == keys ? 1 : 0;
-  set_keys(car, tick, keys & NET_KEY_MASK);
+  set_keys(car, tick, keys & CONTROL_KEY_MASK);
   while (rollback.keys_tick[car][slot(rollback.remote_known + 1)] == rollback.remote_known + 1)
     rollback.remote_known++;
   return 1;

@@ -205,5 +205,8 @@ long simulate_race_until_over(long *tick, long max_ticks);
 // nothing (the same state as making them all).
 void checkpoint_loop(int i);
 // The end check the frame makes for each active view: every car finished and seconds_counter above 3.
+// While a demo plays, the frames' checks are not made: the demo makes them after the ticks they
+// came after when it was recorded (race_end_rule is the check itself).
 void race_end_check();
+void race_end_rule();
 void end_race();

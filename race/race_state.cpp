@@ -167,6 +167,24 @@ static void add_generator(unsigned int *sum) {
 
 #define SUM_VALUE(name, start) add(&sum, ::name);
 
+unsigned int track_map_checksum() {
+  unsigned int sum = CHECKSUM_START;
+  add_bytes(&sum, track_map, sizeof track_map);
+  return sum;
+}
+
+void read_random_generator(int *words) {
+  int *live = park_generator();
+  memcpy(words, live, sizeof(int) * RANDOM_GENERATOR_WORDS);
+  unpark_generator(live);
+}
+
+void write_random_generator(const int *words) {
+  int *live = park_generator();
+  memcpy(live, words, sizeof(int) * RANDOM_GENERATOR_WORDS);
+  unpark_generator(live);
+}
+
 unsigned int race_state_checksum() {
   unsigned int sum = CHECKSUM_START;
   RACE_STATE_LIST(SUM_VALUE, SUM_VALUE, LEAVE_OUT)

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "input/input.h"
@@ -112,8 +114,103 @@ unsigned int race_state_checksum();
 unsigned int race_constants_checksum();
 unsigned int race_moment_checksum(unsigned int constants_sum);
 
+// The same sum of the track map alone, as it is now.
+unsigned int track_map_checksum();
+
+// The generator's RANDOM_GENERATOR_WORDS words, read from it or made its state.
+void read_random_generator(int *words);
+void write_random_generator(const int *words);
+
 // The run-wide values and control records of a race of `cars` cars over `laps` laps at
 // `difficulty`, as the options menu leaves them: no demonstration, no quit asked for, no human
 // player and every control record empty and on Computer. Sound is left as it is; callers with human
 // players set human_players and their records after it.
 void configure_race_values(int cars, int laps, int difficulty);
+
+// ---- demo.cpp: a race kept in a file, tick by tick ------------------------
+
+// A demo is what a race starts from and what each of its ticks read from outside it
+// (docs/DEMOS.md): enough to run the same race again and to tell where it went another way.
+constexpr int DEMO_FORMAT_VERSION = 1;
+constexpr int DEMO_GAME_VERSION_SIZE = 64;
+
+// What the race started from: its settings and the values one race carries to the next, as they
+// stood before set-up, and the generator's state there.
+struct DemoStart {
+  char game[DEMO_GAME_VERSION_SIZE]; // the version of the game that recorded it
+  int track;                         // track%d.map raced; 0 when the race chose its own
+  unsigned map_sum;                  // track_map_checksum after set-up
+  int racer_count;
+  int race_laps;
+  int difficulty; // the menu's difficulty row, for the reader
+  int ai_tolerance;
+  int human_players;
+  int demo_mode;
+  int track_count;
+  int quit_requested;
+  int racing_cars; // the cars set-up put in the race (a demonstration sets its own number)
+  int countdown_digit;
+  float countdown_scale;
+  int random_generator[RANDOM_GENERATOR_WORDS];
+  RaceResult results[MAX_CARS];
+  ControlRecord controls[MAX_CARS];
+  Car cars[MAX_CARS]; // pictures left out
+};
+
+// How the race ended, for a replay to be checked against.
+struct DemoEnd {
+  long ticks;     // the ticks run
+  int race_over;  // its value when the race loop ended
+  unsigned sum;   // race_state_checksum then
+  int position[MAX_CARS]; // finishing position, 0 when not finished
+  int place[MAX_CARS];
+  int laps[MAX_CARS];        // laps completed
+  int best_lap[MAX_CARS];    // hundredths
+  int lap_time[MAX_CARS];    // the lap being driven, hundredths
+};
+
+struct Demo {
+  DemoStart start;
+  std::vector<DemoTick> ticks;
+  DemoEnd end;
+};
+
+// Called with the demo of every race run_race runs (and of the online races) once the race is
+// over; nothing is recorded while it is null.
+extern void (*demo_recorded)(const Demo *demo);
+
+// The race's own phases around a recording: before set-up, after it, and once the race loop ended
+// (before teardown). Each does nothing while demo_recorded is null.
+// After set-up the ticks are kept as they run (by_tick 1), or by the caller, who adds each to
+// demo_ticks once it is sure of it (the online race, whose ticks may run again).
+void begin_race_demo();
+void start_race_demo(int by_tick);
+void finish_race_demo();
+// 1 between begin_race_demo and finish_race_demo of a race that is recorded.
+int race_demo_recording();
+// The track the recorded race is raced on, when the menu of this game did not choose it.
+void name_race_demo_track(int track);
+
+// The same for a race run without the timer (the simulator): no counter is kept back. Before
+// set-up, after it, and once the race is over.
+void record_race_demo_start(Demo *demo);
+void record_race_demo_ticks(Demo *demo);
+void record_race_demo_end(Demo *demo);
+
+// The demo as text; its reading, 1 with every field checked, or 0 with what is wrong (the line,
+// the field) in `why`.
+void write_demo_text(const Demo *demo, std::string *text);
+int read_demo_text(const char *text, size_t size, Demo *demo, char *why, int why_size);
+
+// Makes the demo's start the live values and loads its track (`track_file` when not empty, else
+// its track number); 1 ready for setup_race, 0 with the reason.
+int prepare_demo_race(const Demo *demo, const char *track_file, char *why, int why_size);
+// After setup_race: 1 when the map is the demo's, and the demo then plays (TICKS_PLAY); 0 with the
+// reason.
+int play_demo_race(Demo *demo, char *why, int why_size);
+// The sum a demo keeps of every tick, recorded or played: race_moment_checksum from the sum of the
+// constants set-up made, as the online race's ticks are summed.
+unsigned demo_tick_checksum();
+// Once the demo has played: 1 when the race ended as the demo says, else 0 with the first tick that
+// went another way, or what differs at the end.
+int check_demo_end(const Demo *demo, char *why, int why_size);

@@ -143,6 +143,12 @@ static void run_shutdown_state() {
 
 int game_main() {
   start_up();
+  start_recording_races();
+  if (demo_run != DEMO_RUN_NONE) {
+    int status = run_demo_state();
+    run_shutdown_state();
+    return status;
+  }
   for (;;) {
     // A close asked for on one screen ends the game before the next state begins.
     honour_close_request();

@@ -10,8 +10,6 @@ constexpr int LABEL_COUNT = MAX_TRACK_CHECKPOINTS;
 // Past this many messages about one source the rest only add noise; they are counted.
 constexpr int MAX_MESSAGES = 40;
 constexpr int TITLE_SIZE = 64;
-// Room for any path the system takes (PATH_MAX); a longer one is refused, never cut.
-constexpr int FILE_NAME_SIZE = 4096;
 
 // The track as its source describes it, cell by cell; road cells hold ROAD_PLAIN until
 // pick_road_tiles runs. Column-major like the map, so cell (x, y) is element x * MAP_CELLS + y.
@@ -162,46 +160,6 @@ void measure_race_numbers();
 // Runs the race's set-up on the draft and notes its grid, start box and checkpoints, the race's
 // state left as it was.
 void measure_race_setup();
-
-// ---- new_file.cpp: files written in place of old ones --------------------
-
-// What writing over `path` meets: the file the name leads to through its symbolic links, and what
-// about it asks for care before it is replaced.
-struct OutputFacts {
-  char target[FILE_NAME_SIZE];
-  int exists;
-  int read_only;
-  int links; // hard links: other names that keep the old file when this one gets a new file
-  long long size;
-  long long mtime_sec;
-  long mtime_nsec;
-  unsigned long long device;
-  unsigned long long inode;
-};
-
-// 1 with the facts; 0 when `path` cannot be written over at all (not a regular file, a name too
-// long, a link that leads nowhere it can follow), with the reason.
-int inspect_output(const char *path, OutputFacts *facts, char *why, int why_size);
-
-// A new file made beside the file a name leads to, to take its place once whole: begin it (it is
-// open in `fd`, with the old file's permissions, or the usual ones less the umask), write it (or
-// close `fd` and write `temp` by name), finish it (synced and closed), then put it in place (renamed
-// over the old one). Each 1 done, 0 with the reason; after a failure, abandon it (it is removed).
-struct NewFile {
-  char shown[FILE_NAME_SIZE];  // the name as given, for messages
-  char target[FILE_NAME_SIZE]; // what it replaces
-  char temp[FILE_NAME_SIZE + 160];
-  int fd;
-};
-int begin_new_file(NewFile *f, const char *path, char *why, int why_size);
-// Every byte is written, or it is a failure.
-int write_new_file(NewFile *f, const void *bytes, long size, char *why, int why_size);
-int finish_new_file(NewFile *f, char *why, int why_size);
-int put_new_file_in_place(NewFile *f, char *why, int why_size);
-void abandon_new_file(NewFile *f);
-
-// The whole of it for bytes held in memory.
-int write_file_safely(const char *path, const void *bytes, long size, char *why, int why_size);
 
 // ---- output.cpp: map file and preview -----------------------------------
 
