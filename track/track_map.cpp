@@ -68,21 +68,6 @@ static int read_le32(const unsigned char *b) {
   return (int)((unsigned)b[0] | (unsigned)b[1] << 8 | (unsigned)b[2] << 16 | (unsigned)b[3] << 24);
 }
 
-FILE *open_regular_file(const char *path, int *not_regular) {
-  if (not_regular) *not_regular = 0;
-  int fd = open(path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return NULL;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
-    if (not_regular) *not_regular = 1;
-    close(fd);
-    return NULL;
-  }
-  FILE *file = fdopen(fd, "rb");
-  if (!file) close(fd);
-  return file;
-}
-
 int load_track_map(const char *filename) {
   // A FIFO would hold the menu until something wrote to it, and a device may never end.
   FILE *file = open_regular_file(filename, NULL);
