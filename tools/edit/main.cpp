@@ -95,7 +95,7 @@ static const char *read_arguments(int argc, char **argv) {
 
 static void start_up(int argc, char **argv) {
   const char *file = read_arguments(argc, argv);
-  if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+  if (install_library(SYSTEM_AUTODETECT) != 0) {
     fprintf(stderr, "gridrush-edit: cannot start the graphics library: %s\n", allegro_error);
     exit(1);
   }
