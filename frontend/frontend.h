@@ -83,7 +83,13 @@ struct MenuState {
   int repeat_delay;  // logic steps left until the lock is released
   int done;          // set to leave the menu
   int loaded_track;  // track number last loaded for the preview; 0 before the first load
+  int track_ready;   // -1 when that track's file was loaded: only then does START race it
 };
+
+// Raised when START is pressed on a track whose file was not loaded, with the box's two lines;
+// the menu stays open. Tests replace it to see it raised.
+extern void (*unraced_track_alert)(const char *line1, const char *line2);
+void show_unraced_track_alert(const char *line1, const char *line2);
 
 extern MenuState menu_state;
 

@@ -103,11 +103,29 @@ static void change_value(int row, int direction) {
   }
 }
 
+void show_unraced_track_alert(const char *line1, const char *line2) {
+  alert(line1, line2, NULL, "Ok", NULL, KEY_ESC, KEY_ENTER);
+}
+
+void (*unraced_track_alert)(const char *line1, const char *line2) = show_unraced_track_alert;
+
+// START on a track whose file was not loaded: the map holds nothing, or another track.
+static void refuse_unloaded_track() {
+  MenuState &m = menu_state;
+  if (m.repeat_lock != 0) return;
+  m.repeat_lock = -1;
+  char line1[48], line2[MAP_FAULT_SIZE + 32];
+  snprintf(line1, sizeof line1, "Track %d cannot be raced.", m.loaded_track);
+  snprintf(line2, sizeof line2, TRACK_FILE_PATTERN ": %s", m.loaded_track, track_map_fault);
+  unraced_track_alert(line1, line2);
+}
+
 // Button 1 on a row.
 static void press_button(int row) {
   MenuState &m = menu_state;
   if (row == ITEM_START) {
-    m.done = -1;
+    if (m.track_ready) m.done = -1;
+    else refuse_unloaded_track();
   } else if (row == ITEM_SOUND_VOLUME) {
     if (m.repeat_lock != 0) return;
     m.repeat_lock = -1;
@@ -128,7 +146,7 @@ static void load_selected_track() {
   int n = settings[ITEM_TRACK];
   if (n == menu_state.loaded_track || n < 1 || n > track_count) return;
   menu_state.loaded_track = n;
-  load_track_number(n);
+  menu_state.track_ready = load_track_number(n) == 1 ? -1 : 0;
 }
 
 void menu_open() {
@@ -137,6 +155,7 @@ void menu_open() {
   menu_state.repeat_delay = MENU_REPEAT_DELAY;
   menu_state.done = 0;
   menu_state.loaded_track = 0;
+  menu_state.track_ready = 0;
   load_selected_track();
 }
 

@@ -93,7 +93,12 @@ void request_close();
 // Hands END_SIGNALS to request_close, replacing the library's handlers (after install_allegro).
 void install_end_signal_handlers();
 
-// The close button and END_SIGNALS both request the close (after install_allegro).
+// The library's boxes (alert, the file selector) end as if Esc were pressed once a close was
+// requested, instead of keeping the program open (after install_keyboard for the key).
+void end_boxes_on_close_request();
+
+// The close button and END_SIGNALS both request the close, and end the library's boxes (after
+// install_allegro).
 void install_close_requests();
 
 // Shows a start-up message in the library's message box, with any screen mode dropped first; on

@@ -100,6 +100,11 @@ int load_track_number(int n);
 extern void (*invalid_map_alert)(const char *filename, const char *reason);
 void show_invalid_map_alert(const char *filename, const char *reason);
 
+// Why the last load_track_map left the map as it was ("missing", "cannot open: ...", or "not a
+// track map: ..."); empty after a load that took the file.
+constexpr int MAP_FAULT_SIZE = 128;
+extern char track_map_fault[MAP_FAULT_SIZE];
+
 // Every cell back to 0 (race teardown).
 void clear_track_map();
 

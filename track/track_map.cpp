@@ -1,4 +1,5 @@
 // The track map: the one table of cell codes, bounds-checked access, and the map file loader.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -68,10 +69,22 @@ static int read_le32(const unsigned char *b) {
   return (int)((unsigned)b[0] | (unsigned)b[1] << 8 | (unsigned)b[2] << 16 | (unsigned)b[3] << 24);
 }
 
+char track_map_fault[MAP_FAULT_SIZE];
+
 int load_track_map(const char *filename) {
   // A FIFO would hold the menu until something wrote to it, and a device may never end.
-  FILE *file = open_regular_file(filename, NULL);
-  if (!file) return 0;
+  int not_regular = 0;
+  FILE *file = open_regular_file(filename, &not_regular);
+  if (!file) {
+    if (!not_regular && (errno == ENOENT || errno == ENOTDIR)) {
+      snprintf(track_map_fault, sizeof track_map_fault, "missing");
+    } else {
+      // Named as a datafile that cannot be opened is; nothing else is shown for it.
+      snprintf(track_map_fault, sizeof track_map_fault, "cannot open: %s", open_failure(not_regular));
+      fprintf(stderr, "%s: %s\n", filename, track_map_fault);
+    }
+    return 0;
+  }
   unsigned char header[MAP_HEADER_SIZE];
   static unsigned char cells[MAP_BYTES];
   size_t got = fread(header, 1, sizeof header, file);
@@ -91,8 +104,10 @@ int load_track_map(const char *filename) {
     snprintf(reason, sizeof reason, "%d of its %d cells", (int)cells_got, MAP_BYTES);
   } else {
     memcpy(track_map, cells, sizeof cells);
+    track_map_fault[0] = '\0';
     return 1;
   }
+  snprintf(track_map_fault, sizeof track_map_fault, "not a track map: %s", reason);
   invalid_map_alert(filename, reason);
   return -1;
 }
