@@ -103,7 +103,7 @@ int data_file_path(const char *name, char *out, int size) {
 // The synthesiser opens every patches file it considers, even to learn whether it is there: one
 // that is not a regular file (a FIFO waits for a writer for ever) must never reach it.
 static int refuse_patches(const char *path) {
-  fprintf(stderr, "gridrush: %s: cannot open: not a regular file; the game plays no music\n", path);
+  report_reason("gridrush: %s: cannot open: not a regular file; the game plays no music", path);
   return 0;
 }
 

@@ -45,6 +45,16 @@ FILE *open_regular_file(const char *path, int *not_regular);
 // Why the last of these failed, in words: "not a regular file", or the system's reason.
 const char *open_failure(int not_regular);
 
+// ---- reasons.cpp --------------------------------------------------------
+
+// -1 when the player asked (--verbose) for the reason behind every refused file.
+extern int verbose_reasons;
+
+// One line on why a file was refused, `format` as printf's without the newline: on standard error
+// with --verbose, or in a program with no display, which can show no box; else nowhere, as the
+// game's own box already says that the file was refused. Every such reason goes through here.
+void report_reason(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 // ---- ticks.cpp ----------------------------------------------------------
 
 extern std::atomic<int> logic_ticks;

@@ -57,9 +57,9 @@ void set_map_cell(int column, int row, int code) {
   track_map[column * MAP_CELLS + row] = (unsigned char)code;
 }
 
-// The box keeps its one line; which file was refused, and why, goes to standard error.
+// The box keeps its one line; which file was refused, and why, is a reason (--verbose).
 void show_invalid_map_alert(const char *filename, const char *reason) {
-  fprintf(stderr, "%s: not a track map: %s\n", filename, reason);
+  report_reason("%s: not a track map: %s", filename, reason);
   alert("Invalid map type or version.", NULL, NULL, "Ok", NULL, KEY_ESC, KEY_ENTER);
 }
 
@@ -79,9 +79,14 @@ int load_track_map(const char *filename) {
     if (!not_regular && (errno == ENOENT || errno == ENOTDIR)) {
       snprintf(track_map_fault, sizeof track_map_fault, "missing");
     } else {
-      // Named as a datafile that cannot be opened is; nothing else is shown for it.
+      // Named as a datafile that cannot be opened is, once while the same file stays unreadable
+      // the same way (the menu reads its track on every frame); nothing else is shown for it.
       snprintf(track_map_fault, sizeof track_map_fault, "cannot open: %s", open_failure(not_regular));
-      fprintf(stderr, "%s: %s\n", filename, track_map_fault);
+      static char last_reported[DATA_PATH_MAX + MAP_FAULT_SIZE];
+      char reason[DATA_PATH_MAX + MAP_FAULT_SIZE];
+      snprintf(reason, sizeof reason, "%s: %s", filename, track_map_fault);
+      if (strcmp(reason, last_reported) != 0) report_reason("%s", reason);
+      snprintf(last_reported, sizeof last_reported, "%s", reason);
     }
     return 0;
   }

@@ -67,7 +67,8 @@ while read -r track sig; do
     invalid) echo "this is no track map" >"$GAME/track1.map"; said="track1.map: not a track map" ;;
     fifo) mkfifo "$GAME/track1.map"; said="track1.map: cannot open: not a regular file" ;;
   esac
-  start_game
+  # --verbose: the reason the map was refused goes to standard error, which says the box is open.
+  start_game --verbose
   reach_title
   hold_key Return
   for i in $(seq 1 200); do grep -qF "$said" "$WORK/game.out" && break; sleep 0.05; done

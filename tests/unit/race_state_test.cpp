@@ -162,6 +162,7 @@ static const std::map<std::string, std::string> NOT_RACE_STATE = {
     {"last_heading", "the driver's memo of its last arc tangent, asked again with every argument"},
     {"invalid_map_alert", "how the loader reports a file that is not a map"},
     {"track_map_fault", "why the loader last refused a file, for the box that says a track cannot be raced"},
+    {"load_track_map(char const*)::last_reported", "the loader's last reason said, said once while it stays the same"},
     {"demonstration_track_loaded", "whether the demonstration's set-up found a track it could load, read by run_race right after"},
     {"load_track_map(char const*)::cells", "the loader's scratch copy of a file's cells"},
     {"spare_generator", "where the generator is parked while its state is read or written"},
