@@ -38,6 +38,10 @@ extern const char INSTALLED_DATA_FROM_GAMES[];
 // folder. 1 when it fits in `size` bytes, 0 when not.
 int data_folder_of(const char *executable, char *out, int size);
 
+// install_allegro(system_id, ...) with file names passed to and from the library as the bytes
+// the file system holds, in every locale (the programs start the library through it).
+int install_library(int system_id);
+
 // The bytes of a path as the file system holds them, from the form the library's
 // get_executable_name gives it in; 1 when they fit in `size` bytes, 0 when not.
 int path_bytes_of_library_name(const char *name, char *out, int size);
@@ -51,7 +55,9 @@ void find_data_folder();
 // Points the library's synthesiser at PATCHES_FILE where data_file_path finds it, when it is
 // there (before install_sound). The library only looks beside the executable; an installed game keeps its
 // patches with its other files. Goes into the library's in-memory configuration: nothing is written.
-void use_data_folder_patches();
+// 0 (after saying so) when the patches the synthesiser would take are not a regular file: then
+// no software synthesiser may start. -1 otherwise.
+int use_data_folder_patches();
 
 // ---- new_file.cpp: files written in place of old ones --------------------
 
@@ -163,7 +169,12 @@ void request_close();
 // Hands END_SIGNALS to request_close, replacing the library's handlers (after install_allegro).
 void install_end_signal_handlers();
 
-// The close button and END_SIGNALS both request the close (after install_allegro).
+// The library's boxes (alert, the file selector) end as if Esc were pressed once a close was
+// requested, instead of keeping the program open (after install_keyboard for the key).
+void end_boxes_on_close_request();
+
+// The close button and END_SIGNALS both request the close, and end the library's boxes (after
+// install_allegro).
 void install_close_requests();
 
 // Shows a start-up message in the library's message box, with any screen mode dropped first; on

@@ -95,7 +95,7 @@ static const char *read_arguments(int argc, char **argv) {
 
 static void start_up(int argc, char **argv) {
   const char *file = read_arguments(argc, argv);
-  if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+  if (install_library(SYSTEM_AUTODETECT) != 0) {
     fprintf(stderr, "gridrush-edit: cannot start the graphics library: %s\n", allegro_error);
     exit(1);
   }
@@ -125,7 +125,7 @@ static void start_up(int argc, char **argv) {
   canvas = create_bitmap(ed.width, ed.height);
   if (!canvas || !prepare_pictures()) fail_start_up("Not enough memory for the editor's pictures.\n");
   set_close_button_callback(on_close_button);
-  end_dialogs_on_close_request();
+  end_boxes_on_close_request();
   ed.zoom = 1;
   ed.grid_shown = 0;
   ed.open_menu = -1;

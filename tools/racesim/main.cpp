@@ -228,7 +228,7 @@ static int run(int argc, char **argv) {
   if (!options.demo.empty()) return run_demo(options);
   std::vector<HeldKeys> script;
   if (!options.human.empty() && !load_held_keys(options.human, &script, &error)) return fail(error);
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return fail("cannot start the library");
+  if (install_library(SYSTEM_NONE) != 0) return fail("cannot start the library");
   set_color_depth(8);
   error = load_track(options.track);
   if (!error.empty()) return fail(error);
