@@ -226,3 +226,16 @@ int compile_document();
 
 // The file name a path ends in: all after the last '/', or the whole path.
 const char *base_name(const char *path);
+
+// ---- advice.cpp: the rules' advice in the editor's words, and warnings ------
+
+// Each problem's advice for the source's grid given as what to do in the editor.
+void advise_in_editor_words();
+// What the rules let pass but the track guide advises against, each with its place, as problems
+// are kept: roads narrower than the guide's width along the driving lines. Found on a track with
+// no problem.
+constexpr int GUIDE_ROAD_WIDTH = 8;
+constexpr int MAX_TRACK_WARNINGS = 16;
+extern TrackProblem track_warnings[MAX_TRACK_WARNINGS];
+extern int track_warning_count;
+void find_track_warnings();

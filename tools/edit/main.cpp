@@ -324,6 +324,8 @@ static int press_menus(int x, int y) {
   if (y < MENU_BAR_H) {
     int m = menu_at(x);
     ed.open_menu = m == ed.open_menu ? -1 : m;
+    // Shown at once, not at the pointer's next move.
+    ed.needs_redraw = 1;
     return 1;
   }
   if (ed.open_menu < 0) return 0;
