@@ -37,10 +37,11 @@ void advise_in_editor_words() {
     for (const Advice &a : ADVICE) {
       char *at = strstr(rule, a.source);
       if (!at) continue;
-      char rest[PROBLEM_TEXT_SIZE], head[PROBLEM_TEXT_SIZE];
+      char rest[PROBLEM_TEXT_SIZE];
       snprintf(rest, sizeof rest, "%s", at + strlen(a.source));
-      snprintf(head, sizeof head, "%.*s", (int)(at - rule), rule);
-      snprintf(rule, PROBLEM_TEXT_SIZE, "%s%s%s", head, a.editor, rest);
+      *at = '\0';
+      size_t used = strlen(rule);
+      snprintf(rule + used, PROBLEM_TEXT_SIZE - used, "%s%s", a.editor, rest);
       break;
     }
   }
