@@ -159,6 +159,7 @@ TEST_F(RaceStateTest, TheChecksumSumsWhatTwoMachinesShare) {
 static const std::map<std::string, std::string> NOT_RACE_STATE = {
     {"tint_table", "a constant pointer into race_colour_map"},
     {"RACE_STATE_NAMES", "the list's own names"},
+    {"CELL_KINDS", "the table of cell kinds, a constant every file that reads it holds"},
     {"last_heading", "the driver's memo of its last arc tangent, asked again with every argument"},
     {"invalid_map_alert", "how the loader reports a file that is not a map"},
     {"load_track_map(char const*)::cells", "the loader's scratch copy of a file's cells"},

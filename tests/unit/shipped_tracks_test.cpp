@@ -14,7 +14,6 @@
 #include "shell/shell.h"
 #include "track/track.h"
 #include "test_support.h"
-#include "tools/grounds.h"
 
 namespace {
 
@@ -171,7 +170,7 @@ TEST_F(ShippedTracks, EachTracksHazardsLieOnItsRacingLine) {
 }
 
 // Off the road a track shows one setting: the slow ground and the very slow ground of one pair
-// of the grounds table, both of them, and no other ground.
+// of the table of cell kinds, both of them, and no other ground.
 TEST_F(ShippedTracks, EachTrackLiesInOneSetting) {
   for (int n = 1; n <= SHIPPED_TRACKS; n++) {
     SCOPED_TRACE("track " + std::to_string(n));

@@ -1,9 +1,9 @@
-// Cell pictures 1 to 30: road tiles with kerbs, grounds, start line, ramps, patches, boosts, walls.
+// Cell pictures: road tiles with kerbs, grounds, start line, ramps, patches, boosts, walls, each
+// painted as the table of cell kinds says the kind is.
 #include "assetgen.h"
 
 #include <cmath>
 
-#include "tools/grounds.h"
 #include "track/track.h"
 
 constexpr int C = CELL_SIZE;
@@ -11,22 +11,10 @@ constexpr int KERB_WIDTH = 6;
 constexpr int EDGE_LINE_WIDTH = 2;
 constexpr int KERB_STRIPE = 8; // divides the cell, so kerbs run on unbroken from cell to cell
 
-// Kerbed sides of each road tile, as bits.
-enum Side { SIDE_N = 1, SIDE_E = 2, SIDE_S = 4, SIDE_W = 8 };
+// Kerbed sides of each road tile, as the table of cell kinds gives them.
+enum Side { SIDE_N = KERB_N, SIDE_E = KERB_E, SIDE_S = KERB_S, SIDE_W = KERB_W };
 
-static int road_tile_sides(int code) {
-  switch (code) {
-  case ROAD_KERB_N: return SIDE_N;
-  case ROAD_KERB_E: return SIDE_E;
-  case ROAD_KERB_S: return SIDE_S;
-  case ROAD_KERB_W: return SIDE_W;
-  case ROAD_KERB_NE: return SIDE_N | SIDE_E;
-  case ROAD_KERB_SE: return SIDE_S | SIDE_E;
-  case ROAD_KERB_SW: return SIDE_S | SIDE_W;
-  case ROAD_KERB_NW: return SIDE_N | SIDE_W;
-  default: return 0;
-  }
-}
+static int road_tile_sides(int code) { return cell_kind(code)->kerbs; }
 
 // Asphalt: soft blotches of four greys with sparse light and dark grit; every road-like cell
 // shares it so they join without seams.
@@ -508,29 +496,34 @@ static void paint_shallows(BITMAP *b) {
   }
 }
 
-// Each ground's painter, by its place in the grounds table.
-static void (*const GROUND_PAINTERS[GROUND_COUNT])(BITMAP *) = {
-    paint_meadow_grass, paint_marsh,      paint_packed_sand, paint_dunes,        paint_snow,
-    paint_snowdrifts,   paint_forest_floor, paint_undergrowth, paint_quay_concrete, paint_shallows,
+// Each ground's painter, by its setting: the slow ground, then the very slow one.
+static void (*const GROUND_PAINTERS[SETTING_COUNT][2])(BITMAP *) = {
+    {paint_meadow_grass, paint_marsh},
+    {paint_packed_sand, paint_dunes},
+    {paint_snow, paint_snowdrifts},
+    {paint_forest_floor, paint_undergrowth},
+    {paint_quay_concrete, paint_shallows},
 };
 
-static void paint_ground(BITMAP *b, int code) {
-  for (int i = 0; i < GROUND_COUNT; i++)
-    if (GROUNDS[i].code == code) GROUND_PAINTERS[i](b);
+static void paint_ground(BITMAP *b, const CellKind *kind) {
+  GROUND_PAINTERS[kind->setting][kind->cell_class == CLASS_VERY_SLOW](b);
 }
 
 BITMAP *paint_cell(int code) {
   BITMAP *b = create_bitmap(C, C);
   clear_to_color(b, PAL_OUTLINE);
-  if (code <= CELL_ROAD_LAST) paint_road(b, code);
-  else if (code <= CELL_VERY_SLOW_EXTRA) paint_ground(b, code);
-  else if (code == CELL_START) paint_start(b);
-  else if (code == CELL_RAMP_FIRST) paint_ramp_up(b);
-  else if (code == CELL_RAMP_LAST) { paint_ramp_up(b); b = turned(b, 1); }
-  else if (code == CELL_SPIN) paint_oil(b);
-  else if (code == CELL_SWERVE) paint_ice(b);
-  else if (code <= CELL_BOOST_LAST) { paint_boost_up(b); b = turned(b, code - CELL_BOOST_FIRST); }
-  else if (code == CELL_BARRIER) paint_barrier(b);
-  else paint_mud(b);
+  const CellKind *kind = cell_kind(code);
+  switch (kind->cell_class) {
+  case CLASS_ROAD: paint_road(b, code); break;
+  case CLASS_SLOW:
+  case CLASS_VERY_SLOW: paint_ground(b, kind); break;
+  case CLASS_START: paint_start(b); break;
+  case CLASS_RAMP: paint_ramp_up(b); b = turned(b, kind->heading); break;
+  case CLASS_SPIN: paint_oil(b); break;
+  case CLASS_SWERVE: paint_ice(b); break;
+  case CLASS_BOOST: paint_boost_up(b); b = turned(b, kind->heading); break;
+  case CLASS_BARRIER: paint_barrier(b); break;
+  default: paint_mud(b); break;
+  }
   return b;
 }

@@ -7,7 +7,6 @@
 
 #include "display/display.h"
 #include "frontend/frontend.h"
-#include "tools/grounds.h"
 #include "track/track.h"
 
 struct Rgb {
@@ -33,10 +32,8 @@ struct CarGroup {
   const char *reason;
 };
 
-// The colour the grounds table gives a ground.
-static constexpr Rgb ground_rgb(int code) {
-  return {ground_of(code)->colour.r, ground_of(code)->colour.g, ground_of(code)->colour.b};
-}
+// The colour the table of cell kinds gives a kind's look.
+static constexpr Rgb look_rgb(int code) { return {cell_kind(code)->look.r, cell_kind(code)->look.g, cell_kind(code)->look.b}; }
 
 // Colours at indices the game's own code draws with.
 struct RoleColour {
@@ -57,7 +54,7 @@ static const RoleColour ROLE_COLOURS[] = {
     // ones 14-17, whatever their settings: a light and a dark earth that sit with each of them.
     {minimap_colour(CELL_SLOW_FIRST), {132, 150, 96}, "minimap slow ground 10-13: light olive"},
     {minimap_colour(CELL_VERY_SLOW_FIRST), {108, 100, 84}, "minimap very slow ground 14-17: umber"},
-    {minimap_colour(CELL_SLOW_EXTRA), ground_rgb(CELL_SLOW_EXTRA), "minimap slow ground 18, as its picture"},
+    {minimap_colour(CELL_SLOW_EXTRA), look_rgb(CELL_SLOW_EXTRA), "minimap slow ground 18, as its picture"},
     {minimap_colour(CELL_VERY_SLOW_EXTRA), {70, 108, 160}, "minimap very slow 19: the shallows' blue, lighter to show on the black"},
     {minimap_colour(CELL_START), {236, 50, 50}, "minimap start line: red on the black road"},
     {minimap_colour(CELL_SPIN), {176, 90, 240}, "minimap oil: violet"},
@@ -236,12 +233,12 @@ static void set_roles(PALETTE pal, int *given) {
   }
 }
 
-// The minimap colours come from the track code's table; the palette must have made each one.
+// The minimap colours come from the table of cell kinds; the palette must have made each one.
 static void check_minimap_roles(const int *given) {
-  for (int code = CELL_ROAD_FIRST; code <= CELL_CRAWL; code++) {
-    int colour = minimap_colour(code);
+  for (const CellKind &kind : CELL_KINDS) {
+    int colour = kind.minimap_colour;
     if (colour > 0 && !given[colour]) {
-      fprintf(stderr, "assetgen: minimap colour %d of cell %d has no palette entry\n", colour, code);
+      fprintf(stderr, "assetgen: minimap colour %d of cell %d has no palette entry\n", colour, kind.code);
       exit(1);
     }
   }

@@ -6,30 +6,17 @@
 #include <cstring>
 
 #include "tools/edit/edit.h"
-#include "tools/grounds.h"
 
 EditDoc doc;
 
-// Names for the other codes a legend may use, after the table in the track guide; the grounds
-// 10-19 are named by the grounds table.
-static const char *const CODE_NAMES[CELL_CRAWL + 1] = {
-    "nothing", "", "", "", "", "", "", "", "", "",         // 0, road tiles 1-9
-    "", "", "", "", "", "", "", "", "", "",                 // grounds 10-19
-    "", "ramp up", "ramp right", "oil", "ice",             // 20-24
-    "boost up", "boost right", "boost down", "boost left", // 25-28
-    "barrier", "mud"};
-
-// Symbols a new legend entry takes, the first free one for its code; never a digit or S (marks),
-// a space (cut from the ends of rows) or ';' (a comment in the legend).
-static const char *const PREFERRED_SYMBOLS[CELL_CRAWL + 1] = {
-    "_", "", "", "", "", "", "", "", "", "", ".", ",", "*", "'", "s", "d", "p", "o", "h", "g",
-    "", "^", ">", "O", "i", "u", "r", "v", "l", "X", "m"};
+// Symbols a new legend entry takes when its kind's own are taken; never a digit or S (marks), a
+// space (cut from the ends of rows) or ';' (a comment in the legend).
 static const char SPARE_SYMBOLS[] = "abcefjknqtwxyzABCDEFGHIJKLMNPQRTUVWYZ!$%&+-/<=>?@[]_`{|}~\"#(),.:";
 
 const char *cell_code_name(int code) {
-  if (code < 0 || code > CELL_CRAWL) return "";
-  const Ground *ground = ground_of(code);
-  return ground ? ground->name : CODE_NAMES[code];
+  if (code < 0 || code >= CELL_KIND_COUNT) return "";
+  const CellKind *kind = cell_kind(code);
+  return kind->in_legend ? kind->name : "";
 }
 
 int ground_at(int gx, int gy) {
@@ -129,11 +116,16 @@ static int add_legend_line(int c, const char *kind, const char *name) {
   return 1;
 }
 
+// Codes the compiler places itself (road tiles, start, markers) have no legend entry.
+static int code_allowed_in_legend(int code) { return code >= 0 && code < CELL_KIND_COUNT && cell_kind(code)->in_legend; }
+
 static int free_symbol_for(int code) {
-  const char *preferred = code >= 0 && code <= CELL_CRAWL ? PREFERRED_SYMBOLS[code] : "";
+  // A kind's own symbols, the first free one; the road is the plain tile the compiler lays.
+  const char *preferred = code == SYMBOL_ROAD ? cell_kind(ROAD_PLAIN)->symbols
+                          : code_allowed_in_legend(code) ? cell_kind(code)->symbols
+                                                         : "";
   for (const char *p = preferred; *p; p++)
     if (symbol_free((unsigned char)*p)) return (unsigned char)*p;
-  if (code == SYMBOL_ROAD && symbol_free('#')) return '#';
   for (const char *p = SPARE_SYMBOLS; *p; p++)
     if (symbol_free((unsigned char)*p)) return (unsigned char)*p;
   return 0;
@@ -154,10 +146,6 @@ int road_symbol() {
   return c && add_legend_line(c, "road", "") ? c : 0;
 }
 
-// Codes the compiler places itself (road tiles, start, markers) have no legend entry.
-static int code_allowed_in_legend(int code) {
-  return code == CELL_EMPTY || (code > CELL_ROAD_LAST && code <= CELL_CRAWL && code != CELL_START);
-}
 
 int symbol_for_code(int code) {
   if (!code_allowed_in_legend(code)) return 0;

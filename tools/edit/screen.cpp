@@ -24,9 +24,9 @@ EditorState ed;
 BITMAP *canvas;
 EditorColours colours;
 
-// Cell pictures at each zoom, index by code 0 .. CELL_CRAWL (0 is black: no ground).
-static BITMAP *pictures[ZOOM_COUNT][CELL_CRAWL + 1];
-static int overview_colour[CELL_CRAWL + 1];
+// Cell pictures at each zoom, by code of the cell kinds (black for a kind with no picture).
+static BITMAP *pictures[ZOOM_COUNT][CELL_KIND_COUNT];
+static int overview_colour[CELL_KIND_COUNT];
 
 static int picture_code(int code) {
   if (code >= CELL_MARKER_FIRST) return ROAD_PLAIN; // markers are road once the race has read them
@@ -79,16 +79,16 @@ const PathColour PATH_COLOURS[PATH_COLOUR_COUNT] = {
 int prepare_pictures() {
   find_colours();
   for (int z = 0; z < ZOOM_COUNT; z++)
-    for (int code = 0; code <= CELL_CRAWL; code++) {
+    for (int code = 0; code < CELL_KIND_COUNT; code++) {
       int size = ZOOM_PIXELS[z];
       BITMAP *b = create_bitmap(size, size);
       if (!b) return 0;
-      if (code == CELL_EMPTY) clear_to_color(b, colours.black);
+      if (!cell_kind(code)->picture) clear_to_color(b, colours.black);
       else stretch_blit(cell_picture(code), b, 0, 0, CELL_SIZE, CELL_SIZE, 0, 0, size, size);
       pictures[z][code] = b;
     }
-  for (int code = 0; code <= CELL_CRAWL; code++)
-    overview_colour[code] = code == CELL_EMPTY ? colours.black : getpixel(cell_picture(code), CELL_SIZE / 2, CELL_SIZE / 2);
+  for (int code = 0; code < CELL_KIND_COUNT; code++)
+    overview_colour[code] = cell_kind(code)->picture ? getpixel(cell_picture(code), CELL_SIZE / 2, CELL_SIZE / 2) : colours.black;
   return 1;
 }
 
@@ -499,7 +499,7 @@ static void draw_tools() {
 static BITMAP *symbol_picture(int c, int zoom) {
   int meaning = symbol_meaning(c);
   int code = meaning == SYMBOL_ROAD ? ROAD_PLAIN : meaning;
-  if (code < 0 || code > CELL_CRAWL) return NULL;
+  if (code < 0 || code >= CELL_KIND_COUNT) return NULL;
   return pictures[zoom][code];
 }
 
@@ -528,8 +528,8 @@ static void draw_palette() {
 
 int ground_codes_missing(int *codes, int max) {
   int n = 0;
-  for (int code = 0; code <= CELL_CRAWL && n < max; code++) {
-    if (code != CELL_EMPTY && (code <= CELL_ROAD_LAST || code == CELL_START)) continue;
+  for (int code = 0; code < CELL_KIND_COUNT && n < max; code++) {
+    if (!cell_kind(code)->in_legend) continue;
     char symbols[256];
     int count = legend_symbols(symbols, sizeof symbols), found = 0;
     for (int i = 0; i < count; i++) found |= symbol_meaning((unsigned char)symbols[i]) == code;
@@ -541,8 +541,8 @@ int ground_codes_missing(int *codes, int max) {
 static void draw_grounds() {
   const Rect &a = ed.grounds_area;
   textout_ex(canvas, font, "Add a ground to the legend:", a.x + 2, a.y, colours.dim_text, -1);
-  int codes[CELL_CRAWL + 1];
-  int n = ground_codes_missing(codes, CELL_CRAWL + 1);
+  int codes[CELL_KIND_COUNT];
+  int n = ground_codes_missing(codes, CELL_KIND_COUNT);
   for (int i = 0; i < n; i++) {
     int x = a.x + 2 + (i % 16) * 18, y = a.y + 12 + (i / 16) * 18;
     draw_sprite(canvas, pictures[1][codes[i]], x, y);
@@ -754,8 +754,8 @@ int legend_entry_under(int x, int y) {
 int ground_picture_under(int x, int y) {
   const Rect &a = ed.grounds_area;
   if (!rect_holds(a, x, y) || y < a.y + 12 || x < a.x + 2) return -1;
-  int codes[CELL_CRAWL + 1];
-  int n = ground_codes_missing(codes, CELL_CRAWL + 1);
+  int codes[CELL_KIND_COUNT];
+  int n = ground_codes_missing(codes, CELL_KIND_COUNT);
   int column = (x - a.x - 2) / 18;
   if (column >= 16) return -1;
   int i = ((y - a.y - 12) / 18) * 16 + column;

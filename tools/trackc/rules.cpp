@@ -231,7 +231,7 @@ static void collect_drive_lines() {
     int x, y;
     pass_place(n - 1, v, &x, &y);
     if (!add_lines_to_start_box(n - 1, x, y, v == 0)) {
-      char fix[160];
+      char fix[320];
       describe_last_checkpoint_fix(n - 1, fix, sizeof fix);
       report_cell(draft.label_x[n - 1], draft.label_y[n - 1],
                   "after the last checkpoint %d computer cars head for the top-left corner of the world, "
@@ -477,7 +477,8 @@ static void check_road_pieces() {
 int validate_track() {
   int before = draft.errors;
   drive_line_count = 0;
-  if (draft.start_count == 0) report_file("has no start cell: mark one with S in the grid on a stretch that runs up");
+  if (draft.start_count == 0)
+    report_file("has no start cell: mark one with %c in the grid on a stretch that runs up", START_SYMBOL);
   draft.checkpoint_count = count_checkpoints();
   if (draft.errors > before) {
     // A start that stands wrong is said at once, before there are checkpoints to race to.

@@ -39,6 +39,9 @@ extern TrackDraft draft;
 
 // ---- source.cpp: reading a source and naming places in it ---------------
 
+// The grid's mark of the start cell, as the start line's kind has it.
+constexpr char START_SYMBOL = CELL_KINDS[CELL_START].symbols[0];
+
 // Fills the draft from a source file; 1 when it reads cleanly, 0 after reporting what is wrong.
 int read_track_source(const char *path);
 
