@@ -109,8 +109,21 @@ static void warn_narrow_road() {
   }
 }
 
+// A start on a stretch that runs across: the rows of road straight up from the start are fewer
+// than the guide's start straight, and fewer than the road runs on across the start's row.
+static void warn_start_across() {
+  if (draft.start_count != 1) return;
+  int x = draft.start_x, y = draft.start_y, up = 0, across = 1;
+  while (up < MAP_CELLS && is_road_surface(draft_cell(x, y - up - 1))) up++;
+  for (int side = -1; side <= 1; side += 2)
+    for (int step = 1; is_road_surface(draft_cell(x + side * step, y)); step++) across++;
+  if (up >= GUIDE_START_STRAIGHT || up >= across) return;
+  warn(x, y, "warning: the road runs across at the start: cars start facing up, so choose Start (S) and click on a "
+             "stretch that runs upwards, with a long straight above it");
+}
+
 void find_track_warnings() {
   track_warning_count = 0;
-  if (draft.errors) return;
-  warn_narrow_road();
+  warn_start_across();
+  if (!draft.errors) warn_narrow_road();
 }
