@@ -78,6 +78,21 @@ wait_for_title 10 ' - 0 problems'
 snap no_problems
 pass "start and checkpoints placed: the problem list went from $problems_before to none"
 
+# A menu opened with a click shows at once, with the pointer left where it clicked: its white
+# frame stands over the map until Esc closes it.
+xdotool mousemove 20 8
+sleep 0.1
+xdotool click 1
+for i in $(seq 1 100); do
+  snap file_menu
+  [ "$(pixel "$LAST_SHOT" 318 50)" = "255,255,255" ] && break
+  [ "$i" = 100 ] && fail "the File menu opened with a click did not show until the pointer moved"
+  sleep 0.1
+done
+press_keys Escape
+xdotool mousemove 300 300
+pass "the File menu showed at once on its click"
+
 # Save: the file selector opens in the work folder; the name is typed and Enter saves.
 press_keys ctrl+s
 sleep 0.5
