@@ -89,7 +89,10 @@ static const Ramp RAMPS[] = {
     {PAL_NEON + 4, 4, {8, 50, 80}, {90, 240, 255}, "neon cyan"},
     {PAL_PANEL, 14, {6, 8, 22}, {60, 86, 160}, "panel blues"},
     {PAL_PANEL + 14, 6, {80, 110, 190}, {190, 214, 255}, "panel frames and glints"},
-    {PAL_SPARE, PAL_SPARE_COUNT, {40, 40, 48}, {200, 200, 210}, "greys nothing paints with yet"},
+    {PAL_CLAY, PAL_CLAY_COUNT, {58, 22, 12}, {176, 80, 44}, "mud's wet red clay: redder than any ground"},
+    {PAL_SHEEN, 1, {226, 190, 70}, {226, 190, 70}, "oil's rainbow: gold"},
+    {PAL_SHEEN + 1, 1, {214, 72, 170}, {214, 72, 170}, "oil's rainbow: rose"},
+    {PAL_SHEEN + 2, 1, {70, 200, 130}, {70, 200, 130}, "oil's rainbow: green"},
     {PAL_CAR_SPARE, PAL_CAR_LAST - PAL_CAR_SPARE + 1, {60, 60, 68}, {90, 90, 98}, "car greys nothing paints with yet"},
     {PAL_SUN, PAL_SUN_COUNT, {255, 220, 90}, {255, 100, 110}, "sun, top to bottom"},
 };

@@ -409,5 +409,7 @@ int compile_document() {
   int read = read_track_source_text(name, text, PROBLEMS_KEPT);
   pick_road_tiles();
   if (read) validate_track();
+  advise_in_editor_words();
+  find_track_warnings();
   return draft.errors;
 }

@@ -37,6 +37,7 @@ static void keep_problem(int line, int x, int y, const char *format, va_list arg
   p->line = line;
   p->x = x;
   p->y = y;
+  p->line_x0 = p->line_y0 = p->line_x1 = p->line_y1 = -1;
   vsnprintf(p->rule, sizeof p->rule, format, args);
 }
 

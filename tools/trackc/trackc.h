@@ -71,11 +71,14 @@ int read_label_digits(const char *row, int *number);
 // Every rule broken since the draft was last filled, kept for programs that show them in a list
 // rather than print them: the rule in words and the place it names.
 constexpr int MAX_TRACK_PROBLEMS = 64;
-constexpr int PROBLEM_TEXT_SIZE = 256;
+constexpr int PROBLEM_TEXT_SIZE = 512;
 struct TrackProblem {
   int line; // source line, 0 when the rule names the file or only a cell
   int x;    // cell, -1 when the rule names no cell
   int y;
+  // The driving line the rule measured from (car positions, world pixels), -1 when none: a
+  // program that shows the problem on the map draws it.
+  int line_x0, line_y0, line_x1, line_y1;
   char rule[PROBLEM_TEXT_SIZE];
 };
 extern TrackProblem track_problems[MAX_TRACK_PROBLEMS];
