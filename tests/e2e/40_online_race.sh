@@ -8,8 +8,8 @@ set -u
 . "$E2E_DIR/online.sh"
 begin_online_journey bridge
 
-start_side host "${HOST_OPTION[@]}" --record "$WORK/host.keys"
-start_side guest --join "$(join_target)" --record "$WORK/guest.keys"
+start_side host "${HOST_OPTION[@]}" --record "$WORK/host.demo"
+start_side guest --join "$(join_target)" --record "$WORK/guest.demo"
 race_one_lap 8
 # The host's F (its button 1) must be up before its records screen opens, or that screen closes at
 # its first pass, and the guest's with it: the keys go up as soon as the race is over.
