@@ -82,8 +82,14 @@ struct MenuState {
   int repeat_lock;   // -1 while the next action is held off
   int repeat_delay;  // logic steps left until the lock is released
   int done;          // set to leave the menu
-  int loaded_track;  // track number last loaded for the preview; 0 before the first load
+  int preview_track; // track number the last frame read for the preview; 0 before the first frame
+  int box_shown;     // -1 once an invalid map's box has shown since preview_track was chosen
 };
+
+// Raised when START is pressed on a track whose file cannot be loaded, with the box's two lines;
+// the menu stays open. Tests replace it to see it raised.
+extern void (*unraced_track_alert)(const char *line1, const char *line2);
+void show_unraced_track_alert(const char *line1, const char *line2);
 
 extern MenuState menu_state;
 
@@ -98,11 +104,25 @@ void run_options_menu();
 // online host's).
 constexpr int MENU_STATUS_Y = SCREEN_H_PIXELS - 20;
 constexpr int MENU_STATUS_TEXT_SIZE = 512; // room for a host name of the longest kind and more
+// The status lines start at the screen's left and end this far short of the minimap; a long
+// status takes up to MENU_STATUS_LINES lines, upwards from MENU_STATUS_Y.
+constexpr int MENU_STATUS_X = 8;
+constexpr int MENU_STATUS_MARGIN = 8;
+constexpr int MENU_STATUS_LINES = 5;
+constexpr int MENU_STATUS_LINE_SPACING = 12;
+// Where `text` breaks into lines no wider than `width` pixels in font `f`, at spaces where a line
+// has one: the offset each line starts at into `starts` (at most `most` lines), and after them the
+// offset where the last one ends (`starts` has room for most + 1); the number of lines.
+int status_line_breaks(const FONT *f, const char *text, int width, int *starts, int most);
 void run_menu_screen(void (*step)(void), void (*status)(char *text, int size));
+// One frame of the menu with `selected_item` highlighted, composed in the frontend buffer: the
+// background, the texts, the selected track read again from its file and its minimap. draw_menu
+// then copies it to the screen.
+void compose_menu(int selected_item);
 void draw_menu(int selected_item);
 
-// The menu's phases, for the tests: open on row 1 with the lock on and the track loaded; one logic
-// step, which reads player 1's controls first and loads the track if its number changed.
+// The menu's phases, for the tests: open on row 1 with the lock on; one logic step, which reads
+// player 1's controls first.
 void menu_open();
 void menu_step();
 

@@ -112,7 +112,7 @@ int datafile_is_intact(const char *name);
 // holds the characters the game writes, every song is one the library's player can start and loop.
 int datafile_serves(const DATAFILE *data, const int *kinds, int count);
 
-// Prints on standard error which file was refused and why, from datafile_fault.
+// Reports which file was refused and why, from datafile_fault (report_reason).
 void report_datafile_fault(const char *name);
 
 // Loads one datafile and checks it against its catalogue; NULL (nothing kept) when either fails,

@@ -377,12 +377,16 @@ int datafile_is_intact(const char *name) {
   int not_regular = 0;
   FILE *probe = open_regular_file(name, &not_regular);
   if (!probe) {
-    if (not_regular) return refuse("missing: not a regular file");
-    if (errno == ENOENT || errno == ENOTDIR) return refuse("missing");
-    return refuse("unreadable: %s", strerror(errno));
+    if (!not_regular && (errno == ENOENT || errno == ENOTDIR)) return refuse("missing");
+    return refuse("cannot open: %s", open_failure(not_regular));
   }
   fclose(probe);
+  // The library opens it again by name: a file that went in between, or a name it cannot pass on,
+  // is not a damaged datafile.
+  errno = 0;
   PACKFILE *f = pack_fopen(name, F_READ_PACKED);
+  // The library says EDOM when the bytes are not a packed file.
+  if (!f && errno != EDOM && errno != 0) return refuse("cannot open: %s", strerror(errno));
   if (!f) return refuse("damaged: not a datafile");
   int intact = -1;
   if (pack_mgetl(f) != DAT_MAGIC) intact = refuse("damaged: not a datafile");
@@ -554,9 +558,9 @@ int datafile_serves(const DATAFILE *data, const int *kinds, int count) {
 
 void report_datafile_fault(const char *name) {
   if (datafile_fault.entry >= 0)
-    fprintf(stderr, "gridrush: %s: damaged: entry %d: %s\n", name, datafile_fault.entry, datafile_fault.what);
+    report_reason("gridrush: %s: damaged: entry %d: %s", name, datafile_fault.entry, datafile_fault.what);
   else if (datafile_fault.what[0])
-    fprintf(stderr, "gridrush: %s: %s\n", name, datafile_fault.what);
+    report_reason("gridrush: %s: %s", name, datafile_fault.what);
   else
-    fprintf(stderr, "gridrush: %s: damaged: the library could not load it\n", name);
+    report_reason("gridrush: %s: damaged: the library could not load it", name);
 }

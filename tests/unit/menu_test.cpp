@@ -2,6 +2,9 @@
 // actions, the value texts, the minimap, the drawn frame, track loading and whole visits.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <unistd.h>
 
 #include <cstring>
@@ -21,6 +24,14 @@ namespace {
 
 int alerts_raised = 0;
 void count_alert(const char *, const char *) { alerts_raised++; }
+
+// The box START raises on a track that was not loaded: its lines, and how many were raised.
+int refusals = 0;
+std::string refusal_text;
+void count_refusal(const char *line1, const char *line2) {
+  refusals++;
+  refusal_text = std::string(line1) + " " + line2;
+}
 
 std::vector<int> songs_asked; // every call of the song hook, in order
 void record_song(int index) { songs_asked.push_back(index); }
@@ -60,13 +71,16 @@ protected:
     controls[0].type = controls[0].default_type = ArrowKeys; // Enter is button 1
     controls[1].type = controls[1].default_type = WasdKeys;
     invalid_map_alert = count_alert;
+    unraced_track_alert = count_refusal;
+    refusals = 0;
+    refusal_text.clear();
     menu_song_hook = record_song;
     songs_asked.clear();
     logic_ticks = 0;
     seconds_counter = 0;
     ticks_seen = 0;
     press_enter_at = 0;
-    pace_idle_hook = count_ticks;
+    pace_pass_hook = count_ticks;
     game_state = STATE_PLAY;
     ensure_frontend_buffer();
     ensure_minimap_bitmap();
@@ -74,9 +88,25 @@ protected:
     menu_open();
     alerts_raised = 0;
   }
-  void TearDown() override { release_all_keys(); }
+  void TearDown() override {
+    release_all_keys();
+    if (!kept_dir.empty()) {
+      EXPECT_EQ(chdir(kept_dir.c_str()), 0);
+    }
+  }
 
   void need_art() { ASSERT_TRUE(load_real_datafiles()) << "the generated datafiles are missing"; }
+
+  // Every frame reads the selected track's file: a folder with none leaves the map as the test made it.
+  void work_where_no_track_is() {
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    kept_dir = here;
+    char pattern[] = "/tmp/gridrush-menu-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    ASSERT_EQ(chdir(pattern), 0);
+  }
+  std::string kept_dir;
 };
 
 // ---- navigation -------------------------------------------------------------
@@ -516,6 +546,7 @@ BITMAP *expected_menu(int selected, const char *hint, BITMAP *minimap) {
 
 TEST_F(MenuTest, FrameForEachHighlightedRow) {
   ASSERT_NO_FATAL_FAILURE(need_art());
+  ASSERT_NO_FATAL_FAILURE(work_where_no_track_is());
   clear_track_map();
   set_map_cell(0, 0, 29);
   set_map_cell(149, 149, 20);
@@ -541,8 +572,8 @@ TEST_F(MenuTest, FrameForEachHighlightedRow) {
 
 TEST_F(MenuTest, NoHintForAComputerRecord) {
   ASSERT_NO_FATAL_FAILURE(need_art());
+  ASSERT_NO_FATAL_FAILURE(work_where_no_track_is());
   controls[0].type = Computer;
-  clear_track_map(); // opening the menu loaded track 1; an empty map keeps the minimap empty
   BITMAP *minimap = create_bitmap(150, 150);
   clear_bitmap(minimap);
   draw_menu(1);
@@ -565,7 +596,14 @@ std::vector<unsigned char> map_file(int version, std::initializer_list<unsigned 
 
 std::string folder_of(const std::string &path) { return path.substr(0, path.rfind('/')); }
 
-TEST_F(MenuTest, TrackIsLoadedOnOpeningAndWhenItsNumberChanges) {
+// One pass of the menu's loop: its steps, then its frame.
+void pass(int step_count) {
+  steps(step_count);
+  draw_menu(menu_state.selected_item);
+}
+
+TEST_F(MenuTest, TheSelectedTrackIsReadOnEveryFrameWithOneBoxPerChoice) {
+  ASSERT_NO_FATAL_FAILURE(need_art());
   const auto track1 = map_file(1, {0, 0, 0, 0, 29}); // a barrier at column 0, row 4
   const auto track4 = map_file(1, {0, 23, 0, 0, 0}); // a spin patch at row 1
   const auto invalid = map_file(2, {0, 0, 0, 0, 0});
@@ -581,7 +619,9 @@ TEST_F(MenuTest, TrackIsLoadedOnOpeningAndWhenItsNumberChanges) {
   alerts_raised = 0;
   menu_open();
   {
-    SCOPED_TRACE("opening loads track 1");
+    SCOPED_TRACE("opening reads nothing; the first frame reads track 1");
+    EXPECT_EQ(map_cell(0, 4), 0);
+    draw_menu(ITEM_SOUND_VOLUME);
     EXPECT_EQ(map_cell(0, 4), 29);
     EXPECT_EQ(alerts_raised, 0);
   }
@@ -593,38 +633,82 @@ TEST_F(MenuTest, TrackIsLoadedOnOpeningAndWhenItsNumberChanges) {
     int alerts;
     const char *why;
   } script[] = {
-      {KEY_RIGHT, 1, 2, 0, 29, 1, "an invalid track 2 alerts once and leaves the map"},
-      {0, 30, 2, 0, 29, 1, "no second alert while it stays selected"},
+      {KEY_RIGHT, 1, 2, 0, 29, 1, "an invalid track 2 raises its box and leaves the map"},
+      {0, 30, 2, 0, 29, 1, "no second box while it stays chosen, though every frame reads it"},
       {KEY_RIGHT, 5, 3, 0, 29, 1, "a missing track 3 leaves the map, silently"},
-      {KEY_RIGHT, 5, 4, 23, 0, 1, "track 4 is loaded"},
+      {KEY_RIGHT, 5, 4, 23, 0, 1, "track 4 is read"},
       {KEY_LEFT, 5, 3, 23, 0, 1, "back to the missing track: the map is track 4's"},
-      {KEY_LEFT, 5, 2, 23, 0, 2, "track 2 chosen again alerts again"},
-      {KEY_LEFT, 5, 1, 0, 29, 2, "track 1 is loaded again"},
+      {KEY_LEFT, 5, 2, 23, 0, 2, "track 2 chosen again raises its box again"},
+      {KEY_LEFT, 5, 1, 0, 29, 2, "track 1 is read again"},
   };
   unlock_on(ITEM_TRACK);
   for (const auto &row : script) {
     SCOPED_TRACE(row.why);
     release_all_keys();
     if (row.key) key[row.key] = -1;
-    steps(row.steps);
+    // Each step a pass of its own, then as many frames again with no step.
+    for (int i = 0; i < row.steps; i++) pass(1);
+    for (int i = 0; i < row.steps; i++) pass(0);
     EXPECT_EQ(settings[ITEM_TRACK], row.track);
     EXPECT_EQ(map_cell(0, 1), row.row1);
     EXPECT_EQ(map_cell(0, 4), row.row4);
     EXPECT_EQ(alerts_raised, row.alerts);
   }
   {
-    SCOPED_TRACE("held right at track 12 alerts once, though the value is pushed every 5 steps");
-    settings[ITEM_TRACK] = 11;
-    hold({KEY_RIGHT});
-    steps(40);
-    EXPECT_EQ(settings[ITEM_TRACK], 12);
-    EXPECT_EQ(alerts_raised, 3);
+    SCOPED_TRACE("the file changes while it is chosen: the next frame shows it");
+    const auto changed = map_file(1, {0, 0, 0, 0, 0, 0, 29});
+    write_temp_file("track1.map", changed.data(), changed.size());
+    pass(0);
+    EXPECT_EQ(map_cell(0, 4), 0);
+    EXPECT_EQ(map_cell(0, 6), 29);
   }
   {
-    SCOPED_TRACE("opening the menu again loads the selected track again");
-    menu_open();
-    EXPECT_EQ(alerts_raised, 4);
+    SCOPED_TRACE("the file goes: the map stays as the last frame read it");
+    ASSERT_EQ(unlink("track1.map"), 0);
+    pass(0);
+    EXPECT_EQ(map_cell(0, 6), 29);
   }
+  {
+    SCOPED_TRACE("a file appears under the chosen number: the next frame reads it");
+    unlock_on(ITEM_TRACK);
+    release_all_keys();
+    key[KEY_RIGHT] = -1;
+    for (int i = 0; i < 5; i++) pass(1);
+    for (int i = 0; i < 5; i++) pass(1);
+    release_all_keys();
+    ASSERT_EQ(settings[ITEM_TRACK], 3);
+    EXPECT_EQ(map_cell(0, 6), 29) << "track 3 missing: the map last read still shows";
+    write_temp_file("track3.map", track1.data(), track1.size());
+    pass(0);
+    EXPECT_EQ(map_cell(0, 6), 0);
+    EXPECT_EQ(map_cell(0, 4), 29);
+  }
+  {
+    SCOPED_TRACE("a chosen track that turns invalid raises its box once");
+    int before = alerts_raised;
+    write_temp_file("track3.map", invalid.data(), invalid.size());
+    for (int i = 0; i < 10; i++) pass(0);
+    EXPECT_EQ(alerts_raised, before + 1);
+    unlink("track3.map");
+  }
+  {
+    SCOPED_TRACE("held right at track 12 raises its box once, though the value is pushed every 5 steps");
+    int before = alerts_raised;
+    settings[ITEM_TRACK] = 11;
+    hold({KEY_RIGHT});
+    for (int i = 0; i < 40; i++) pass(1);
+    EXPECT_EQ(settings[ITEM_TRACK], 12);
+    EXPECT_EQ(alerts_raised, before + 1);
+  }
+  {
+    SCOPED_TRACE("opening the menu again raises it again at the first frame");
+    int before = alerts_raised;
+    menu_open();
+    EXPECT_EQ(alerts_raised, before);
+    draw_menu(ITEM_SOUND_VOLUME);
+    EXPECT_EQ(alerts_raised, before + 1);
+  }
+  release_all_keys();
   ASSERT_EQ(chdir(old_dir), 0);
 }
 
@@ -635,13 +719,81 @@ TEST_F(MenuTest, AnInvalidTrackAlertsOnceWhileTheMenuRunsAndDraws) {
   char old_dir[4096];
   ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
   ASSERT_EQ(chdir(folder.c_str()), 0);
-  // Up to START at step 5, then 55 drawn passes on an invalid track 1 before Enter.
+  // Up to START at step 5, then 55 passes with a step on an invalid track 1 before Enter, and
+  // the frames before, between and after them. Enter is refused; the refusal's box asks the menu
+  // to close, as an end signal would.
   hold({KEY_UP});
   press_enter_at = 60;
+  static long refused_at;
+  refused_at = 0;
+  unraced_track_alert = [](const char *line1, const char *line2) {
+    count_refusal(line1, line2);
+    refused_at = ticks_seen;
+    request_close();
+  };
   run_options_menu();
-  EXPECT_EQ(ticks_seen, 60);
-  EXPECT_EQ(alerts_raised, 1) << "once on opening, not once a frame";
+  close_requested.store(0);
+  EXPECT_EQ(refused_at, 60) << "Enter, pressed at tick 60, is refused at once";
+  EXPECT_EQ(alerts_raised, 1) << "once at the first frame, not once a frame";
+  EXPECT_EQ(refusals, 1) << "START on the invalid track";
   ASSERT_EQ(chdir(old_dir), 0);
+}
+
+// A race never starts on a map that was not loaded: START on such a track says why and the menu
+// stays; on a track that loaded it leaves. Each case is track 1 of a folder of its own.
+TEST_F(MenuTest, StartRacesOnlyATrackThatWasLoaded) {
+  const auto good = map_file(1, {0, 0, 0, 0, 29});
+  const auto invalid = map_file(2, {0, 0, 0, 0, 0});
+  const struct {
+    const char *name;
+    int (*make)(const std::string &path, const std::vector<unsigned char> &good, const std::vector<unsigned char> &invalid);
+    int leaves;
+    const char *says;
+  } cases[] = {
+      {"a map", [](const std::string &p, const std::vector<unsigned char> &g, const std::vector<unsigned char> &) {
+         FILE *f = fopen(p.c_str(), "wb");
+         fwrite(g.data(), 1, g.size(), f);
+         return fclose(f);
+       }, -1, ""},
+      {"no file", [](const std::string &, const std::vector<unsigned char> &, const std::vector<unsigned char> &) { return 0; },
+       0, "Track 1 cannot be raced. track1.map: missing"},
+      {"a FIFO", [](const std::string &p, const std::vector<unsigned char> &, const std::vector<unsigned char> &) {
+         return mkfifo(p.c_str(), 0600);
+       }, 0, "Track 1 cannot be raced. track1.map: cannot open: not a regular file"},
+      {"a link to /dev/zero", [](const std::string &p, const std::vector<unsigned char> &, const std::vector<unsigned char> &) {
+         return symlink("/dev/zero", p.c_str());
+       }, 0, "Track 1 cannot be raced. track1.map: cannot open: not a regular file"},
+      {"a folder", [](const std::string &p, const std::vector<unsigned char> &, const std::vector<unsigned char> &) {
+         return mkdir(p.c_str(), 0700);
+       }, 0, "Track 1 cannot be raced. track1.map: cannot open: not a regular file"},
+      {"version 2", [](const std::string &p, const std::vector<unsigned char> &, const std::vector<unsigned char> &i) {
+         FILE *f = fopen(p.c_str(), "wb");
+         fwrite(i.data(), 1, i.size(), f);
+         return fclose(f);
+       }, 0, "Track 1 cannot be raced. track1.map: not a track map: version 2, not 1"},
+  };
+  char old_dir[4096];
+  ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    char pattern[] = "/tmp/gridrush-start-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    ASSERT_EQ(c.make(std::string(pattern) + "/track1.map", good, invalid), 0);
+    ASSERT_EQ(chdir(pattern), 0);
+    clear_track_map();
+    refusals = 0;
+    settings[ITEM_TRACK] = 1;
+    menu_open();
+    unlock_on(ITEM_START);
+    hold({KEY_ENTER});
+    steps(1);
+    release_all_keys();
+    EXPECT_EQ(menu_state.done, c.leaves);
+    EXPECT_EQ(refusals, c.leaves ? 0 : 1);
+    EXPECT_EQ(refusal_text, c.says);
+    refusal_text.clear();
+    ASSERT_EQ(chdir(old_dir), 0);
+  }
 }
 
 // ---- whole visits -----------------------------------------------------------
@@ -671,6 +823,47 @@ TEST_F(MenuTest, ExitShutsDown) {
   EXPECT_EQ(quit_requested, -1);
   EXPECT_EQ(game_state, STATE_SHUTDOWN);
   EXPECT_EQ(frontend_buffer, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The online host's status line is broken into lines that all fit left of the minimap, with no
+// character lost but the spaces it breaks at.
+TEST_F(MenuTest, StatusLinesFitLeftOfTheMinimap) {
+  const int width = SCREEN_W_PIXELS - MINIMAP_SIZE - MENU_STATUS_MARGIN - MENU_STATUS_X;
+  const std::string long_name(300, 'h');
+  const struct {
+    std::string text;
+    int lines;
+  } cases[] = {
+      {"Online: a guest is connected - START races online", 1},
+      {"The other game's files differ: track3.map. Waiting for a guest on UDP port 28420", 2},
+      {"The other game's files differ: race.dat, track.dat, bigpics.dat, music.dat, track1.map, "
+       "track2.map, track3.map, track4.map, track5.map, track6.map, track7.map, track8.map, track9.map, "
+       "track10.map, track11.map, track12.map. Waiting for a guest on UDP port 28420",
+       5},
+      {long_name, 5}, // a word longer than a line is cut where the line ends
+      {"", 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    int starts[MENU_STATUS_LINES + 1];
+    int lines = status_line_breaks(font, c.text.c_str(), width, starts, MENU_STATUS_LINES);
+    EXPECT_EQ(lines, c.lines);
+    std::string joined;
+    for (int i = 0; i < lines; i++) {
+      std::string line = c.text.substr(starts[i], starts[i + 1] - starts[i]);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      EXPECT_LE(text_length(font, line.c_str()), width) << line;
+      EXPECT_FALSE(line.empty());
+      joined += (i ? " " : "") + line;
+    }
+    if (c.text != long_name) {
+      EXPECT_EQ(joined, c.text);
+    }
+  }
 }
 
 } // namespace

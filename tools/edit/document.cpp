@@ -311,8 +311,7 @@ int document_from_text(const char *source, char *why, int why_size) {
     return 0;
   }
   // The compiler's reading finds the scale, and says first what is wrong with a damaged source.
-  print_track_problems = 0;
-  read_track_source_text("track", source);
+  read_track_source_text("track", source, PROBLEMS_KEPT);
   int scale = draft.scale;
   snprintf(text, sizeof text, "%s", source);
   memset(&loaded, 0, sizeof loaded);
@@ -403,12 +402,11 @@ int document_text(char *text, int size) {
 
 int compile_document() {
   static char text[MAX_DOCUMENT_TEXT];
-  print_track_problems = 0;
   if (document_text(text, sizeof text) < 0) return 1;
   const char *name = doc.path[0] ? doc.path : "untitled";
   // A source that cannot be read whole is still laid as far as it was read, to be shown; the rules
   // run only on a whole one, as the compiler runs them.
-  int read = read_track_source_text(name, text);
+  int read = read_track_source_text(name, text, PROBLEMS_KEPT);
   pick_road_tiles();
   if (read) validate_track();
   advise_in_editor_words();

@@ -117,7 +117,7 @@ static const char *read_arguments(int argc, char **argv) {
 
 static void start_up(int argc, char **argv) {
   const char *file = read_arguments(argc, argv);
-  if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+  if (install_library(SYSTEM_AUTODETECT) != 0) {
     fprintf(stderr, "gridrush-edit: cannot start the graphics library: %s\n", allegro_error);
     exit(1);
   }
@@ -140,7 +140,6 @@ static void start_up(int argc, char **argv) {
   if (!load_game_datafiles()) fail_start_up("Error loading data file.\n");
   set_palette(game_palette());
   sound_on = 0;
-  print_track_problems = 0;
   // The rules race the track in memory after every change: the window's palette stays.
   race_fade = no_race_fade;
   install_tick_counters();
@@ -148,7 +147,7 @@ static void start_up(int argc, char **argv) {
   canvas = create_bitmap(ed.width, ed.height);
   if (!canvas || !prepare_pictures()) fail_start_up("Not enough memory for the editor's pictures.\n");
   set_close_button_callback(on_close_button);
-  end_dialogs_on_close_request();
+  end_boxes_on_close_request();
   ed.zoom = 1;
   ed.grid_shown = 0;
   ed.open_menu = -1;
@@ -179,7 +178,7 @@ static void changed() {
 static void lay_stroke() {
   static char text[MAX_DOCUMENT_TEXT];
   if (document_text(text, sizeof text) < 0) return;
-  read_track_source_text("track", text);
+  read_track_source_text("track", text, PROBLEMS_KEPT);
   pick_road_tiles();
 }
 

@@ -11,7 +11,6 @@
 TrackDraft draft;
 TrackProblem track_problems[MAX_TRACK_PROBLEMS];
 int track_problem_count;
-int print_track_problems = 1;
 
 // A legend entry that asks for road, whose tile the compiler picks.
 constexpr int LEGEND_ROAD = 256;
@@ -48,7 +47,7 @@ static void vreport(const char *where, int line, int x, int y, const char *forma
   va_copy(kept, args);
   keep_problem(line, x, y, format, kept);
   va_end(kept);
-  if (draft.errors > MAX_MESSAGES || !print_track_problems) return;
+  if (draft.errors > MAX_MESSAGES || draft.output != PROBLEMS_PRINTED) return;
   va_list copy;
   va_copy(copy, args);
   int length = vsnprintf(NULL, 0, format, copy);
@@ -64,7 +63,7 @@ static void vreport(const char *where, int line, int x, int y, const char *forma
 }
 
 void report_messages_left_out() {
-  if (draft.errors <= MAX_MESSAGES || !print_track_problems) return;
+  if (draft.errors <= MAX_MESSAGES || draft.output != PROBLEMS_PRINTED) return;
   print_clean(draft.file);
   fprintf(stderr, ": %d more messages left out after the first %d\n", draft.errors - MAX_MESSAGES, MAX_MESSAGES);
 }
@@ -105,9 +104,10 @@ int draft_cell(int x, int y) {
   return draft.cells[x * MAP_CELLS + y];
 }
 
-static void reset_draft(const char *path) {
+static void reset_draft(const char *path, int output) {
   memset(&draft, 0, sizeof draft);
   snprintf(draft.file, sizeof draft.file, "%s", path);
+  draft.output = output;
   for (int c = 0; c < 256; c++) legend[c] = LEGEND_NONE;
   part = PART_HEADER;
   grid_rows = 0;
@@ -383,8 +383,8 @@ static int read_source_file(FILE *file) {
   return draft.errors == 0;
 }
 
-int read_track_source(const char *path) {
-  reset_draft(path);
+int read_track_source(const char *path, int output) {
+  reset_draft(path, output);
   int not_regular = 0;
   // Lines are read whole, so a device without end must not be read at all.
   FILE *file = open_regular_file(path, &not_regular);
@@ -395,8 +395,8 @@ int read_track_source(const char *path) {
   return read_source_file(file);
 }
 
-int read_track_source_text(const char *name, const char *text) {
-  reset_draft(name);
+int read_track_source_text(const char *name, const char *text, int output) {
+  reset_draft(name, output);
   FILE *file = fmemopen((void *)text, strlen(text), "r");
   if (!file) {
     report_file("cannot be read");
