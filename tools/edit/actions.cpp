@@ -359,8 +359,7 @@ static void export_map() {
   strncat(path, name, sizeof path - strlen(path) - 1);
   strncat(path, ".map", sizeof path - strlen(path) - 1);
   char title[128];
-  snprintf(title, sizeof title, "Export: the game races track1.map to track%d.map from the folder it starts in",
-           TRACK_COUNT);
+  snprintf(title, sizeof title, "Export (the game races trackN.map, N 1-%d, from where it starts)", TRACK_COUNT);
   if (!choose_file(title, path, "map")) return;
   confirm_replace = ask_to_replace;
   int exported = export_track(path, why, sizeof why);

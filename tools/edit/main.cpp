@@ -338,7 +338,7 @@ static void press_problems(int y) {
 }
 
 static void overview_to(int x, int y) {
-  centre_view_on_cell((x - ed.overview_area.x) / OVERVIEW_CELL, (y - ed.overview_area.y) / OVERVIEW_CELL);
+  centre_view_on_cell((x - ed.overview_area.x) / ed.overview_cell, (y - ed.overview_area.y) / ed.overview_cell);
 }
 
 // ---- menus ----------------------------------------------------------------------
