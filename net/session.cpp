@@ -403,8 +403,13 @@ static void connected(ENetEvent *ev) {
   }
   net_peer = ev->peer;
   watch_peer(net_peer);
+  // ENet times a connection's silence from the first unanswered command, which for one accepted
+  // late in its attempt is the CONNECT sent seconds ago: without this it would be given up at once.
+  net_peer->earliestTimeout = 0;
   forget_peer_news();
   peer_version[0] = '\0';
+  // A new connection: how it ends is news again.
+  session.ended[0] = '\0';
   session.link = LINK_HANDSHAKE;
   send_hello();
 }

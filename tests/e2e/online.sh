@@ -35,6 +35,8 @@ GUEST_XVFB=""
 IN_NAMESPACES=0
 VDE_PIDS=()
 VDE_DIR=$WORK/vde
+CABLE_PID=""
+LINK_FILTER=()
 
 online_root() { [ "$(id -u)" -eq 0 ]; }
 
@@ -78,9 +80,23 @@ make_emulated_link() {
     ip -n "$ns" link set "vt$side" up
     ip -n "$ns" link set lo up
   done
-  dpipe vde_plug "$VDE_DIR/host.ctl" = wirefilter -d "$delay+$jitter" -l "$loss" = \
-    vde_plug "$VDE_DIR/guest.ctl" &
+  LINK_FILTER=(-d "$delay+$jitter" -l "$loss")
+  plug_cable
+}
+
+# The cable between the two switches: plugged in, or pulled out (its plugs and filter end).
+plug_cable() {
+  dpipe vde_plug "$VDE_DIR/host.ctl" = wirefilter "${LINK_FILTER[@]}" = vde_plug "$VDE_DIR/guest.ctl" &
+  CABLE_PID=$!
   VDE_PIDS+=($!)
+}
+
+pull_cable() {
+  local p
+  for p in $(pgrep -P "$CABLE_PID"); do kill "$p" 2>/dev/null; done
+  kill "$CABLE_PID" 2>/dev/null
+  wait "$CABLE_PID" 2>/dev/null
+  return 0
 }
 
 remove_network() {
