@@ -230,6 +230,7 @@ struct NetSession {
   // player says so (net_connect clears it).
   int refused;
   int ever_ready;            // -1 once any peer passed the handshake in this run
+  int last_bye;              // the NetBye that ended the last connection; -1 while none has
   // Why the connection ended or was refused, for the player; empty while nothing went wrong.
   char ended[NET_MESSAGE_TEXT];
 };

@@ -219,6 +219,7 @@ void net_leave() {
 
 int net_open() {
   session = NetSession{};
+  session.last_bye = -1;
   hash_game_files();
   if (!enet_started) {
     if (enet_initialize() != 0) {
@@ -326,6 +327,7 @@ static void take_hello(const NetMessage *m) {
   session.ended[0] = '\0';
   session.refused = 0;
   session.ever_ready = -1;
+  session.last_bye = -1;
   say(online_options.role == ONLINE_HOST ? "a guest joined" : "joined the host");
 }
 
@@ -451,8 +453,11 @@ static void disconnected(ENetEvent *ev) {
   if (bye == BYE_REFUSED) session.refused = -1;
   // A QUIT that came before a silent end said it all.
   if (bye == BYE_LOST && session.quit_seen) goodbye_text(bye_code(BYE_LEFT, 0), nullptr, why, sizeof why);
-  if (bye == BYE_LOST && !session.quit_seen) note_end(why);
+  // A guest kept out by a busy host asks again every second: only the first time is news.
+  if (bye == BYE_BUSY && session.last_bye == BYE_BUSY) snprintf(session.ended, sizeof session.ended, "%s", why);
+  else if (bye == BYE_LOST && !session.quit_seen) note_end(why);
   else note_news(why);
+  session.last_bye = bye;
 }
 
 // Ends the host's connections that were answered but never answered back once they are
