@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The lobby on a bridge, against real games and the hostile test peer. A guest joins a host still
-# on its title (found, not in its menu yet) and sees the menu once the host opens it; hostile peers
-# (a table of cases) are refused or served while a real guest stays connected; a guest that
-# leaves the lobby is reported as leaving; a guest whose files differ is told what differs, asks
-# again only when its player says so, and leaves having never joined with status 1; a second host
-# on a taken port says why and ends with status 1; the host's EXIT reaches its guest as leaving.
+# The lobby on a bridge, against real games and the hostile test peer. A guest with no host says
+# nobody answers; it joins the host once that starts, still on its title (found, not in its menu
+# yet), and sees the menu once the host opens it. Hostile peers (a table of cases) are refused or
+# served while a real guest stays connected; a guest that leaves the lobby is reported as leaving;
+# a guest whose files differ is told what differs, asks again only when its player says so, and
+# leaves having never joined with status 1; a second host on a taken port says why and ends with
+# status 1; the host's EXIT reaches its guest as leaving.
 set -u
 . "$(dirname "$0")/journey.sh" "$1" "$2" "44 online lobby"
 . "$E2E_DIR/online.sh"
@@ -23,10 +24,15 @@ guest_says() {
     "$(text_box menu 160 130 "$text")"
 }
 
+# A guest before its host: nobody answers, and it says so on its screen and standard output.
+start_side guest --join "$(join_target)"
+wait_line "$GUEST_OUT" "^online: No answer from $HOST_IP$" 20 >/dev/null
+guest_says guest-no-answer "No answer from $HOST_IP"
+pass "a guest with no host said there was no answer, on its screen and standard output"
+
 start_side host "${HOST_OPTION[@]}"
 on_side host
 reach_title 30
-start_side guest --join "$(join_target)"
 wait_line "$HOST_OUT" "^online: a guest joined" 20 >/dev/null
 wait_line "$GUEST_OUT" "^online: joined the host" 10 >/dev/null
 guest_says guest-found "Found the host: it is not in its menu yet"
