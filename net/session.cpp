@@ -34,6 +34,8 @@ struct HalfOpen {
   unsigned long since; // 0: not half-open
 };
 static HalfOpen half_open[NET_PEER_SLOTS];
+// When the connection now in its handshake was made.
+static unsigned long handshake_since = 0;
 
 unsigned long net_clock_ms() {
   using namespace std::chrono;
@@ -389,19 +391,18 @@ static void connected(ENetEvent *ev) {
     // A guest asks again from the address of the one connected, which has missed its last
     // ALIVEs, when it lost that connection on its side: outside a race the host takes the newest
     // at once, rather than keeping it out until the old connection is given up for silent. A
-    // guest still heard keeps its place, whoever shares its address.
-    int again = online_options.role == ONLINE_HOST && !net_input_taker &&
-                ev->peer->address.host == net_peer->address.host &&
-                net_clock_ms() - session.last_heard > 2UL * NET_ALIVE_MS;
+    // guest still heard keeps its place, whoever shares its address; a connection that never
+    // said its HELLO keeps it for NET_HANDSHAKE_MS.
+    unsigned long now = net_clock_ms();
+    int same_guest = ev->peer->address.host == net_peer->address.host && now - session.last_heard > 2UL * NET_ALIVE_MS;
+    int mute = session.link == LINK_HANDSHAKE && now - handshake_since > (unsigned long)NET_HANDSHAKE_MS;
+    int again = online_options.role == ONLINE_HOST && !net_input_taker && (same_guest || mute);
     if (!again) {
       // One guest at a time.
       enet_peer_disconnect(ev->peer, bye_code(BYE_BUSY, 0));
       return;
     }
-    enet_peer_reset(net_peer);
-    net_peer = nullptr;
-    session.link = LINK_NONE;
-    note_end("The connection to the other game was lost");
+    net_drop("The connection to the other game was lost");
   }
   net_peer = ev->peer;
   watch_peer(net_peer);
@@ -413,6 +414,7 @@ static void connected(ENetEvent *ev) {
   // A new connection: how it ends is news again.
   session.ended[0] = '\0';
   session.link = LINK_HANDSHAKE;
+  handshake_since = net_clock_ms();
   send_hello();
 }
 

@@ -74,6 +74,24 @@ GUEST_PID=""
 wait_line "$HOST_OUT" "^online: The other player left$" 5 >/dev/null
 pass "the guest's Esc in the lobby: the host said the other player left; the guest ended with status 0"
 
+# A peer from another address that connects and never says HELLO, again at once each time it is
+# dropped: a guest still gets in while it goes on.
+(cd "$GUEST_DIR" && run_in host "$PEER" mute "$HOST_IP" "$ONLINE_PORT" >"$WORK/mute.out") &
+mute=$!
+wait_line "$HOST_OUT" "^online: (Nothing heard|The connection to the other game was lost)" 10 >/dev/null
+start_side guest --join "$(join_target)"
+wait_line "$GUEST_OUT" "^online: joined the host" 15 >/dev/null
+kill -0 "$mute" 2>/dev/null || online_fail "the mute peer had stopped before the guest got in: $(cat "$WORK/mute.out")"
+wait "$mute" || online_fail "the mute peer was never taken: $(cat "$WORK/mute.out")"
+sed -n '/^online: joined the host/,$p' "$GUEST_OUT" | grep -q -E "^online: (The|Nothing)" &&
+  online_fail "the guest lost its host to the mute peer"
+on_side guest
+hold_key Escape 0.5
+await_exit "$GUEST_PID" 20
+GUEST_PID=""
+await_count "$HOST_OUT" "^online: The other player left$" 2 5
+pass "a peer that connects again and again without a HELLO kept no guest out: $(cat "$WORK/mute.out")"
+
 # With no guest.
 peer_cases <<'CASES'
 guest|knock||48 half-open connections from 48 ports in 4 s do not keep a guest out

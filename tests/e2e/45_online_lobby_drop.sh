@@ -8,15 +8,6 @@ set -u
 . "$E2E_DIR/online.sh"
 begin_online_journey link 300 0 5
 
-# await_count FILE PATTERN COUNT SECONDS: waits until COUNT lines of FILE match PATTERN.
-await_count() {
-  local deadline=$((SECONDS + $4))
-  until [ "$(grep -c -E "$2" "$1" 2>/dev/null)" -ge "$3" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || online_fail "fewer than $3 lines '$2' in $(basename "$1") within $4 s"
-    sleep 0.2
-  done
-}
-
 start_side host "${HOST_OPTION[@]}"
 start_side guest --join "$(join_target)"
 on_side host

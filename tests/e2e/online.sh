@@ -281,6 +281,15 @@ expect_same_race() {
   RACE_TICKS=$ticks
 }
 
+# await_count FILE PATTERN COUNT SECONDS: waits until COUNT lines of FILE match PATTERN.
+await_count() {
+  local deadline=$((SECONDS + $4))
+  until [ "$(grep -c -E "$2" "$1" 2>/dev/null)" -ge "$3" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || online_fail "fewer than $3 lines '$2' in $(basename "$1") within $4 s"
+    sleep 0.2
+  done
+}
+
 # journey.sh's helpers report through fail: here with both games' output.
 fail() { online_fail "$@"; }
 
