@@ -76,13 +76,16 @@ pass "the guest's Esc in the lobby: the host said the other player left; the gue
 
 # A peer from another address that connects and never says HELLO, again at once each time it is
 # dropped: a guest still gets in while it goes on.
-(cd "$GUEST_DIR" && run_in host "$PEER" mute "$HOST_IP" "$ONLINE_PORT" >"$WORK/mute.out") &
+(cd "$GUEST_DIR" && exec $(run_in_prefix host) "$PEER" mute "$HOST_IP" "$ONLINE_PORT" >"$WORK/mute.out") &
 mute=$!
+PEER_PIDS+=("$mute")
 wait_line "$HOST_OUT" "^online: (Nothing heard|The connection to the other game was lost)" 10 >/dev/null
 start_side guest --join "$(join_target)"
-wait_line "$GUEST_OUT" "^online: joined the host" 15 >/dev/null
+wait_line "$GUEST_OUT" "^online: joined the host" 30 >/dev/null
 kill -0 "$mute" 2>/dev/null || online_fail "the mute peer had stopped before the guest got in: $(cat "$WORK/mute.out")"
-wait "$mute" || online_fail "the mute peer was never taken: $(cat "$WORK/mute.out")"
+await_count "$WORK/mute.out" "^connection " 2 10
+kill "$mute"
+wait "$mute" 2>/dev/null
 sed -n '/^online: joined the host/,$p' "$GUEST_OUT" | grep -q -E "^online: (The|Nothing)" &&
   online_fail "the guest lost its host to the mute peer"
 on_side guest
@@ -90,7 +93,7 @@ hold_key Escape 0.5
 await_exit "$GUEST_PID" 20
 GUEST_PID=""
 await_count "$HOST_OUT" "^online: The other player left$" 2 5
-pass "a peer that connects again and again without a HELLO kept no guest out: $(cat "$WORK/mute.out")"
+pass "a peer that connects again and again without a HELLO kept no guest out ($(grep -c '^connection ' "$WORK/mute.out") connections)"
 
 # With no guest.
 peer_cases <<'CASES'

@@ -7,7 +7,7 @@
 //   e2e_net_peer files INDEX HOST PORT  says HELLO with hashed file INDEX unlike the host's
 //   e2e_net_peer busy HOST PORT         connects while the host has a guest
 //   e2e_net_peer mute HOST PORT         connects, answers ENet but never says HELLO, and again
-//                                       each time it is dropped, for 15 s
+//                                       each time it is dropped, for a minute
 // Run from a game folder: its HELLO carries that folder's hashes. Prints what happened and exits
 // 0 when the host did what a host must: dropped it within 10 seconds (garbage) or after 5 or
 // more (silent); let it in within 5 seconds of its joining (knock); refused it naming what
@@ -130,16 +130,16 @@ int main(int argc, char **argv) {
     ok = connect_to_host() && wait_for(ENET_EVENT_TYPE_DISCONNECT, 5000) && disconnect_data == bye_code(BYE_BUSY, 0);
     printf("%s\n", ok ? "refused as busy" : "not refused as busy");
   } else if (strcmp(mode, "mute") == 0) {
-    // Connected again at once each time the host drops it or refuses it.
+    // Connected again at once each time the host drops it or refuses it; a line for each.
     auto start = std::chrono::steady_clock::now();
     int connections = 0;
-    while (seconds_since(start) < 15) {
+    while (seconds_since(start) < 60) {
       if (client) enet_host_destroy(client);
       client = nullptr;
-      if (connect_to_host()) connections++;
-      wait_for(ENET_EVENT_TYPE_DISCONNECT, (int)(15000 - 1000 * seconds_since(start)));
+      if (connect_to_host()) printf("connection %d at %.1f s, no HELLO\n", ++connections, seconds_since(start));
+      fflush(stdout);
+      wait_for(ENET_EVENT_TYPE_DISCONNECT, (int)(60000 - 1000 * seconds_since(start)));
     }
-    printf("%d connections in 15 s, never a HELLO\n", connections);
     ok = connections > 0;
   } else if (strcmp(mode, "escape") == 0) {
     // Clear the screen, retitle the terminal, ring its bell, and a byte above ASCII.

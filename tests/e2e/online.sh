@@ -36,6 +36,8 @@ IN_NAMESPACES=0
 VDE_PIDS=()
 VDE_DIR=$WORK/vde
 CABLE_PID=""
+# Test peers a journey runs beside its games.
+PEER_PIDS=()
 LINK_FILTER=()
 
 online_root() { [ "$(id -u)" -eq 0 ]; }
@@ -120,6 +122,8 @@ end_side() {
 finish_online_journey() {
   end_side "$HOST_PID"
   end_side "$GUEST_PID"
+  local p
+  for p in "${PEER_PIDS[@]}"; do end_side "$p"; done
   remove_network
   [ -n "$HOST_XVFB" ] && kill "$HOST_XVFB" 2>/dev/null
   [ -n "$GUEST_XVFB" ] && kill "$GUEST_XVFB" 2>/dev/null
