@@ -225,7 +225,8 @@ static void race_and_records(int local_car, const RaceChoice *choice, unsigned s
   online_outcome_text(text, sizeof text);
   // A lost link was said as soon as it was noticed.
   if (strcmp(text, session.ended) != 0) tell(text);
-  if (outcome == RACE_DESYNC || outcome == RACE_LEFT) net_drop(nullptr);
+  // The QUIT just sent must still reach the other game.
+  if (outcome == RACE_DESYNC || outcome == RACE_LEFT || outcome == RACE_STALLED) net_leave();
   show_online_message(text);
 }
 
