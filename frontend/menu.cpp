@@ -244,6 +244,51 @@ static MenuPicture shown_menu;
 static int menu_shown = 0; // -1 once this visit's screen shows shown_menu
 static void (*menu_status)(char *text, int size) = nullptr;
 
+int status_line_breaks(const FONT *f, const char *text, int width, int *starts, int most) {
+  int lines = 0, at = 0, length = (int)strlen(text);
+  while (at < length && lines < most) {
+    starts[lines++] = at;
+    // The longest run from `at` that fits, then back to its last space unless it has none.
+    int end = at;
+    char piece[MENU_STATUS_TEXT_SIZE];
+    while (end < length) {
+      int n = end + 1 - at;
+      memcpy(piece, text + at, n);
+      piece[n] = '\0';
+      if (text_length(f, piece) > width) break;
+      end++;
+    }
+    if (end == at) end = at + 1;
+    if (end < length) {
+      int space = end;
+      while (space > at && text[space] != ' ') space--;
+      if (space > at) end = space;
+    }
+    at = end;
+    starts[lines] = end;
+    while (at < length && text[at] == ' ') at++;
+  }
+  if (lines == 0) starts[0] = 0;
+  return lines;
+}
+
+// The status line left of the minimap, broken at spaces into as many lines as it needs, the last
+// of them on MENU_STATUS_Y: a long host name or reason is shown whole, never under the minimap.
+static void draw_status_lines(BITMAP *b, const char *text) {
+  int starts[MENU_STATUS_LINES + 1];
+  int width = SCREEN_W_PIXELS - MINIMAP_SIZE - MENU_STATUS_MARGIN - MENU_STATUS_X;
+  int lines = status_line_breaks(font, text, width, starts, MENU_STATUS_LINES);
+  for (int i = 0; i < lines; i++) {
+    char line[MENU_STATUS_TEXT_SIZE];
+    int n = starts[i + 1] - starts[i];
+    memcpy(line, text + starts[i], n);
+    while (n > 0 && line[n - 1] == ' ') n--;
+    line[n] = '\0';
+    int y = MENU_STATUS_Y - (lines - 1 - i) * MENU_STATUS_LINE_SPACING;
+    textout_ex(b, font, line, MENU_STATUS_X, y, MENU_BRIGHT_COLOUR, -1);
+  }
+}
+
 // Draws the menu unless the screen already shows this very picture: a pass with nothing new
 // would only copy the same pixels to the screen again, thirty times a second.
 static void draw_current_menu() {
@@ -255,7 +300,7 @@ static void draw_current_menu() {
              memcmp(p.map, track_map, sizeof p.map) == 0 && strcmp(p.status, status) == 0;
   if (same) return;
   draw_menu(menu_state.selected_item);
-  if (menu_status) textout_ex(screen, font, status, MENU_X, MENU_STATUS_Y, MENU_BRIGHT_COLOUR, -1);
+  if (menu_status) draw_status_lines(screen, status);
   memcpy(p.status, status, sizeof p.status);
   p.selected_item = menu_state.selected_item;
   p.sound_on = sound_on;
@@ -265,6 +310,7 @@ static void draw_current_menu() {
   menu_shown = -1;
 }
 static int menu_done() { return menu_state.done; }
+
 
 void run_menu_screen(void (*step)(void), void (*status)(char *text, int size)) {
   // The title or the records screen made them; made here only if neither ran.

@@ -55,6 +55,9 @@ enum QuitReason { QUIT_LEFT = 0, QUIT_DESYNC = 1, QUIT_REASON_LAST = QUIT_DESYNC
 constexpr int HASHED_DATAFILES = GAME_DATAFILES;
 constexpr int HASHED_FILES = HASHED_DATAFILES + TRACK_COUNT;
 constexpr int NET_VERSION_SIZE = 16;
+// The differences of two games' HELLOs as bits: one a hashed file, one the version.
+constexpr unsigned HELLO_VERSION_DIFFERS = 1u << HASHED_FILES;
+constexpr unsigned HELLO_DIFFERENCES = (HELLO_VERSION_DIFFERS << 1) - 1;
 // Bits of a control record's six input fields, in this order: up, down, left, right, buttons.
 constexpr int NET_KEY_BITS = 6;
 // The bits, in the order control_keys packs the control record's fields, and their letters as key
@@ -192,6 +195,19 @@ enum NetLink { LINK_NONE = 0, LINK_CONNECTING, LINK_HANDSHAKE, LINK_READY };
 // Silence this long from a connected peer ends the connection.
 constexpr int NET_SILENCE_MS = 5000;
 constexpr int NET_ALIVE_MS = 1000;
+// A connection the host answered but whose sender never answered back holds one of the host's
+// slots this long at most, so that addresses which only knock cannot keep a guest out.
+constexpr int NET_HALF_OPEN_MS = 5000;
+// A guest that got no answer, or lost its host, asks again after this long.
+constexpr int NET_RECONNECT_MS = 1000;
+// A game that leaves waits this long at most for the other to take its goodbye.
+constexpr int NET_BYE_MS = 1000;
+
+// Why a game ends a connection, in the disconnect itself (its top byte; a refusal's differences
+// below): the messages sent just before a disconnect may be thrown away with the connection on
+// arrival, its own data never is.
+enum NetBye { BYE_LOST = 0, BYE_LEFT = 1, BYE_BUSY = 2, BYE_REFUSED = 3 };
+constexpr unsigned bye_code(int bye, unsigned differences) { return (unsigned)bye << 24 | (differences & HELLO_DIFFERENCES); }
 // A message to the player names the host at most once.
 constexpr int NET_MESSAGE_TEXT = NET_HOST_NAME_MAX + 128;
 
@@ -210,6 +226,10 @@ struct NetSession {
   int quit_seen;             // -1 once the peer said it leaves
   int quit_reason;
   long quit_tick;
+  // -1 once the two games found they cannot race together: a guest asks again only when its
+  // player says so (net_connect clears it).
+  int refused;
+  int ever_ready;            // -1 once any peer passed the handshake in this run
   // Why the connection ended or was refused, for the player; empty while nothing went wrong.
   char ended[NET_MESSAGE_TEXT];
 };
@@ -222,9 +242,25 @@ void hash_game_files();
 void own_hello(NetMessage *m);
 // The name of hashed file i (a datafile, or a map's file name).
 void hashed_file_name(int i, char *out, int size);
+// What the other game's HELLO differs in from this game's (0: they race together), with the
+// player's words for it into `why` (empty when nothing differs).
+unsigned hello_verdict(const NetMessage *theirs, char *why, int size);
+// The player's words for a disconnect that carried `data` (a bye_code), into `out`, given the
+// version of the other game's HELLO (null when none came); the NetBye it stands for, BYE_LOST for
+// anything this game does not know.
+int goodbye_text(unsigned data, const char *their_version, char *out, int size);
 
+// What two HELLOs disagree on: bit i for hashed file i, and HELLO_VERSION_DIFFERS (bits of
+// HELLO_DIFFERENCES); 0 when they can race together.
+unsigned hello_differences(const NetMessage *mine, const NetMessage *theirs);
+// The player's words for those differences, into `out`: the other game's version as it sent it
+// (printable text only), or null when this game never saw it.
+void differences_text(unsigned differences, const char *their_version, char *out, int size);
 // The reason two HELLOs cannot race together, into `out`; 1 when they can.
 int compare_hello(const NetMessage *mine, const NetMessage *theirs, char *out, int size);
+// What another machine sent, made fit for a terminal and the screen: every byte outside printable
+// ASCII becomes '?'.
+void printable_text(const char *text, char *out, int size);
 
 // Opens the network side of --host or --join; 0 with session.ended saying why when it cannot.
 int net_open();
@@ -236,10 +272,12 @@ void net_connect();
 void net_service();
 // Sends one message to the peer (reliable, in order), when connected.
 void net_send(const NetMessage *m);
-// Ends the connection politely (after a QUIT), keeping the host listening.
+// Ends the connection at once (a peer gone or misbehaving), keeping the host listening.
 void net_drop(const char *why);
-// Ends the connection once what was sent has arrived (the QUIT just sent, over a lossy link),
-// keeping the host listening; the peer's end is not news.
+// Ends the connection once what was sent before has arrived, telling the peer why (a NetBye, with
+// a refusal's differences), keeping the host listening.
+void net_bye(int bye, unsigned differences);
+// Says goodbye (BYE_LEFT) and waits up to NET_BYE_MS for the peer to take it: the game is ending.
 void net_leave();
 // Sends one message once, without ENet's resending or ordering (the early copy of an INPUT).
 void net_send_early(const NetMessage *m);
@@ -314,5 +352,8 @@ void online_race_step();
 // the host's menu closed without a guest, and a local race follows as usual.
 int run_online_play_state();
 
+// Opens the network of --host or --join at start-up (a host listens from its title on) and serves
+// it on every screen; when it cannot, says why and ends the game with exit status 1.
+void start_online();
 // Tells the other game this one is going and closes the network (shut-down).
 void leave_online();

@@ -14,8 +14,6 @@
 
 // How long a message about the online race stays up unless button 1 dismisses it.
 static const int MESSAGE_TICKS = 4 * LOGIC_TICKS_PER_SECOND;
-// A guest asks a host that did not answer again after this long.
-static const unsigned long RECONNECT_MS = 1000;
 static const int TEXT_COLOUR = MENU_BRIGHT_COLOUR;
 static const int WAIT_TEXT_X = MENU_X;
 static const int WAIT_FIRST_Y = 100;
@@ -122,7 +120,13 @@ static void run_host_menu() {
 
 static void guest_wait_step() {
   net_service();
-  if (session.link == LINK_NONE && net_clock_ms() - screens.last_attempt > RECONNECT_MS) {
+  // Refused, the guest would only be refused again: it asks once its player says so.
+  if (session.refused && key[KEY_ENTER]) {
+    session.refused = 0;
+    screens.last_attempt = 0;
+  }
+  if (session.link == LINK_NONE && !session.refused &&
+      net_clock_ms() - screens.last_attempt > (unsigned long)NET_RECONNECT_MS) {
     screens.last_attempt = net_clock_ms();
     net_connect();
   }
@@ -139,7 +143,8 @@ static void guest_wait_draw() {
   blit(bigpics_bitmap(MENU_BACKGROUND), b, 0, 0, 0, 0, b->w, b->h);
   snprintf(text, sizeof text, "Online race with %s, port %d", online_options.host, online_options.port);
   wait_line(b, 0, text);
-  if (net_ready()) snprintf(text, sizeof text, "Connected: the host chooses the race");
+  if (net_ready() && session.lobby_seen) snprintf(text, sizeof text, "Connected: the host chooses the race");
+  else if (net_ready()) snprintf(text, sizeof text, "Found the host: it is not in its menu yet");
   else if (session.ended[0]) snprintf(text, sizeof text, "%s", session.ended);
   else snprintf(text, sizeof text, "Connecting...");
   wait_line(b, 1, text);
@@ -154,6 +159,7 @@ static void guest_wait_draw() {
     snprintf(text, sizeof text, "Racers %d", c.racers);
     wait_line(b, 6, text);
   }
+  if (session.refused && !net_ready()) wait_line(b, 8, "Enter asks the host again");
   wait_line(b, 9, "Esc leaves the game");
   blit(b, screen, 0, 0, 0, 0, b->w, b->h);
 }
@@ -168,6 +174,8 @@ static int run_guest_wait() {
   run_paced_loop(guest_wait_step, guest_wait_draw, guest_wait_done);
   clear_bitmap(screen);
   if (screens.guest_leaves || quit_requested) {
+    // A guest that gives up before it ever joined has failed to join.
+    if (screens.guest_leaves && !session.ever_ready) exit_status = 1;
     quit_requested = -1;
     game_state = STATE_SHUTDOWN;
     return 0;
@@ -199,17 +207,18 @@ static void run_online_records() { run_records_screen(online_records_step, onlin
 
 static unsigned race_seed() { return (unsigned)net_clock_ms() * 2654435761u ^ (unsigned)rand(); }
 
-static int open_network() {
-  if (screens.network_open) return 1;
+void start_online() {
+  if (screens.network_open) return;
   if (net_open()) {
     screens.network_open = 1;
-    return 1;
+    paced_loop_service = net_service;
+    return;
   }
   tell(session.ended);
   show_online_message(session.ended);
+  exit_status = 1;
   quit_requested = -1;
   game_state = STATE_SHUTDOWN;
-  return 0;
 }
 
 // The race, then the records screen when it ran to its end on both machines, or a message when
@@ -225,13 +234,14 @@ static void race_and_records(int local_car, const RaceChoice *choice, unsigned s
   online_outcome_text(text, sizeof text);
   // A lost link was said as soon as it was noticed.
   if (strcmp(text, session.ended) != 0) tell(text);
-  // The QUIT just sent must still reach the other game.
-  if (outcome == RACE_DESYNC || outcome == RACE_LEFT || outcome == RACE_STALLED) net_leave();
+  // The QUIT goes first, the goodbye once it has arrived.
+  if (outcome == RACE_DESYNC || outcome == RACE_LEFT || outcome == RACE_STALLED)
+    net_bye(outcome == RACE_DESYNC ? BYE_LOST : BYE_LEFT, 0);
   show_online_message(text);
 }
 
 int run_online_play_state() {
-  if (!open_network()) return 1;
+  if (!screens.network_open) return 1;
   if (online_options.role == ONLINE_GUEST) {
     if (!run_guest_wait()) return 1;
     session.start_seen = 0;
@@ -253,7 +263,9 @@ int run_online_play_state() {
 
 void leave_online() {
   if (!screens.network_open) return;
+  paced_loop_service = nullptr;
   if (net_ready()) send_quit(QUIT_LEFT, 0);
+  net_leave();
   net_close();
   screens.network_open = 0;
 }

@@ -14,6 +14,7 @@
 #include "shell/shell.h"
 
 int game_state = STATE_TITLE;
+int exit_status = 0;
 
 // Fatal start-up failures end the program here with exit status -1. The library is shut down
 // first, in its own order, as the shut-down state does: left to exit(), its threads would still run
@@ -86,6 +87,8 @@ static void start_up() {
   set_palette(game_palette());
   install_tick_counters();
   choose_default_devices(num_joysticks);
+  // A host listens from the start, whatever screen it shows when a guest comes.
+  if (online_options.role != ONLINE_OFF) start_online();
 }
 
 void layout_views(int two_views, int screen_x, int screen_y) {
@@ -150,7 +153,7 @@ int game_main() {
       else run_title_state();
       break;
     case STATE_PLAY: run_play_state(); break;
-    default: run_shutdown_state(); return 0;
+    default: run_shutdown_state(); return exit_status;
     }
   }
 }

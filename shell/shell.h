@@ -14,9 +14,12 @@
 enum GameState { STATE_TITLE = 1, STATE_PLAY = 2, STATE_SHUTDOWN = 3 };
 
 extern int game_state;
+// The status game_main returns: 0, or 1 once the online game it was started for failed (no
+// network, no port to listen on, a guest that never joined its host).
+extern int exit_status;
 
-// The program's main routine: start-up, then the state loop until EXIT. Returns 0 after a normal
-// EXIT; fatal start-up failures end the process with exit status -1 and never return.
+// The program's main routine: start-up, then the state loop until EXIT. Returns exit_status after
+// a normal EXIT; fatal start-up failures end the process with exit status -1 and never return.
 int game_main();
 
 // The game's view layout: view 0 alone over the whole 640 x 480 screen, or views 0 and 1 in its
@@ -111,6 +114,11 @@ void install_tick_counters();
 // Called by run_paced_loop when no logic step is owed and the current state is already drawn.
 // The real game gives up the processor (rest); tests install a hook that advances the counters.
 extern void (*pace_idle_hook)(void);
+
+// Called by run_paced_loop on every pass that owes logic steps, before them, on every screen: the
+// online game's network is served through it while the host shows its title or a demonstration.
+// Null when nothing needs it.
+extern void (*paced_loop_service)(void);
 
 // Milliseconds the real idle hook rests, `since_tick_ms` after the loop last found a tick owed:
 // until a quarter of a millisecond before the next tick is due, at least a quarter, and never past

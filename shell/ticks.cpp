@@ -38,6 +38,7 @@ static void rest_until_tick_is_near() {
   std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(idle_rest_ms(since.count())));
 }
 void (*pace_idle_hook)(void) = rest_until_tick_is_near;
+void (*paced_loop_service)(void) = nullptr;
 
 // Timer context: one increment each, nothing else (none while the counters are held).
 static int counters_held() { return tick_counters_held.load(std::memory_order_relaxed) > 0; }
@@ -98,6 +99,7 @@ void run_paced_loop(void (*step)(void), void (*draw)(void), int (*done)(void)) {
       tick_seen = std::chrono::steady_clock::now();
       // The keys as they are now, not as the library last took them.
       sync_with_display();
+      if (paced_loop_service) paced_loop_service();
     }
     while (logic_ticks.load() > 0) {
       step();

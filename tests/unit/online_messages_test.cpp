@@ -193,7 +193,38 @@ TEST(OnlineMessagesTest, HandshakeSaysWhatDiffers) {
 
   strcpy(theirs.version, "1.0.1");
   EXPECT_EQ(compare_hello(&mine, &theirs, why, sizeof why), 0);
-  EXPECT_STREQ(why, "The other game is version 1.0.1, this one 1.0.0");
+  EXPECT_EQ(std::string(why), "The other game is version 1.0.1, this one " + std::string(GAME_VERSION));
+}
+
+// A refusal crosses as bits in the disconnect itself: the side that never saw the other's HELLO
+// names the same files, and a version it never saw in words of its own.
+TEST(OnlineMessagesTest, RefusalsNameWhatDiffers) {
+  const struct {
+    unsigned differences;
+    const char *their_version;
+    std::string text;
+  } cases[] = {
+      {0, nullptr, ""},
+      {1u << 0, nullptr, "The other game's files differ: race.dat"},
+      {1u << (HASHED_DATAFILES + 2) | 1u << 3, nullptr, "The other game's files differ: music.dat, track3.map"},
+      {HELLO_DIFFERENCES & ~HELLO_VERSION_DIFFERS, nullptr,
+       "The other game's files differ: race.dat, track.dat, bigpics.dat, music.dat, track1.map, track2.map, "
+       "track3.map, track4.map, track5.map, track6.map, track7.map, track8.map, track9.map, track10.map, "
+       "track11.map, track12.map"},
+      {HELLO_VERSION_DIFFERS | 1u, "2.0", "The other game is version 2.0, this one " + std::string(GAME_VERSION)},
+      {HELLO_VERSION_DIFFERS, nullptr, "The other game is another version than this one, " + std::string(GAME_VERSION)},
+      // A version of escape sequences and bytes above ASCII reaches the terminal as question marks.
+      {HELLO_VERSION_DIFFERS, "\x1b[2J\x1b]0;x\x07\xc3\xa9\x7f",
+       "The other game is version ?[2J?]0;x????, this one " + std::string(GAME_VERSION)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    char why[NET_MESSAGE_TEXT];
+    differences_text(c.differences, c.their_version, why, sizeof why);
+    EXPECT_EQ(std::string(why), c.text);
+    EXPECT_EQ(bye_code(BYE_REFUSED, c.differences) >> 24, (unsigned)BYE_REFUSED);
+    EXPECT_EQ(bye_code(BYE_REFUSED, c.differences) & HELLO_DIFFERENCES, c.differences);
+  }
 }
 
 } // namespace

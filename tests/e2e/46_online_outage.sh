@@ -4,7 +4,7 @@
 # middle of the race stops it, which goes on when the link is back and finishes as racesim replays
 # it on both machines.
 set -u
-. "$(dirname "$0")/journey.sh" "$1" "$2" "45 online outage"
+. "$(dirname "$0")/journey.sh" "$1" "$2" "46 online outage"
 . "$E2E_DIR/online.sh"
 begin_online_journey bridge
 [ "$IN_NAMESPACES" = 1 ] || { echo "ok $JOURNEY: skipped, cutting the link needs network namespaces"; exit 0; }
