@@ -18,6 +18,7 @@ static int take_input(const NetMessage *m) {
     if (tick >= 1 && !rollback_add_remote(tick, m->keys[i])) return 0;
   }
   if (m->sum_tick > 0) online_race.peer_sums[m->sum_tick & (ROLLBACK_RING - 1)] = PeerSum{m->sum_tick, m->sum};
+  if (m->sum_tick > online_race.peer_confirmed) online_race.peer_confirmed = m->sum_tick;
   return 1;
 }
 
@@ -53,6 +54,21 @@ static void record_keys(long tick, int keys) {
   fputc('\n', r.record_file);
 }
 
+// The INPUT of this machine's keys for the ticks up to `newest`, with the newest confirmed
+// checksum when that tick is older (a message only confirms ticks it is past).
+static NetMessage input_message(long newest) {
+  NetMessage m = {};
+  m.kind = NET_INPUT;
+  m.tick = newest;
+  for (int i = 0; i < NET_INPUT_TICKS; i++) m.keys[i] = rollback_local_keys(m.tick - (NET_INPUT_TICKS - 1) + i);
+  int known = 0;
+  if (rollback.confirmed < newest) {
+    m.sum_tick = rollback.confirmed;
+    m.sum = confirmed_sum(rollback.confirmed, &known);
+  }
+  return m;
+}
+
 // Reads this machine's player, sends the keys on and runs the next tick.
 static void advance_race() {
   ControlRecord own = {};
@@ -61,18 +77,28 @@ static void advance_race() {
   int keys = control_keys(&own);
   rollback_set_local(keys);
   record_keys(rollback.local_known, keys);
-  NetMessage m = {};
-  m.kind = NET_INPUT;
-  m.tick = rollback.local_known;
-  for (int i = 0; i < NET_INPUT_TICKS; i++) m.keys[i] = rollback_local_keys(m.tick - (NET_INPUT_TICKS - 1) + i);
-  int known = 0;
-  m.sum_tick = rollback.confirmed;
-  m.sum = confirmed_sum(rollback.confirmed, &known);
+  NetMessage m = input_message(rollback.local_known);
   net_send(&m);
   rollback_advance();
 }
 
-static void online_step() {
+// The keys the other game may still lack (those after the newest tick it confirmed) go again, once
+// each, without waiting for ENet to resend what was lost: the newest window too while the race
+// waits, for it sent nothing new; the ones before it while the other game lags behind it.
+static void resend_missing() {
+  const OnlineRace &r = online_race;
+  long newest = rollback.local_known - (r.paused ? 0 : NET_INPUT_TICKS);
+  for (int w = 0; w < NET_RESEND_WINDOWS && newest > r.peer_confirmed && newest >= 1; w++) {
+    NetMessage m = input_message(newest);
+    net_send_early(&m);
+    newest -= NET_INPUT_TICKS;
+  }
+}
+
+// Steps a race waits for the other game's controls at most.
+static const long WAIT_LIMIT_STEPS = (long)NET_RACE_OUTAGE_MS * LOGIC_TICKS_PER_SECOND / 1000;
+
+void online_race_step() {
   OnlineRace &r = online_race;
   net_service();
   if (!net_ready()) {
@@ -98,10 +124,25 @@ static void online_step() {
     r.outcome = RACE_FINISHED;
     return;
   }
-  r.paused = !rollback_can_advance();
+  r.paused = rollback_can_advance() ? 0 : -1;
   r.steps++;
-  if (r.paused) r.waited_steps++;
-  else advance_race();
+  if (r.paused) {
+    r.waited_steps++;
+    r.waiting_for++;
+    // The race stands still, and Esc with it: the wait is left here.
+    if (key[KEY_ESC]) {
+      r.outcome = RACE_LEFT;
+      return;
+    }
+    if (r.waiting_for >= WAIT_LIMIT_STEPS) {
+      r.outcome = RACE_STALLED;
+      return;
+    }
+  } else {
+    r.waiting_for = 0;
+    advance_race();
+  }
+  if (r.steps % NET_RESEND_STEPS == 0) resend_missing();
 }
 
 static void online_draw() {
@@ -143,6 +184,9 @@ void online_outcome_text(char *text, int size) {
   case RACE_DESYNC:
     snprintf(text, size, "The two games disagree from tick %ld: race ended", online_race.desync_tick);
     break;
+  case RACE_STALLED:
+    snprintf(text, size, "No controls from the other game for %d seconds: race ended", NET_RACE_OUTAGE_MS / 1000);
+    break;
   default:
     snprintf(text, size, "%s", session.ended[0] ? session.ended : "The connection to the other game was lost");
     break;
@@ -161,17 +205,25 @@ static void close_record() {
   online_race.record_file = nullptr;
 }
 
+// The most hundredths race clock 0 moves in one tick.
+static const int CLOCK_STEP_MAX = (100 + LOGIC_TICKS_PER_SECOND - 1) / LOGIC_TICKS_PER_SECOND;
+
 // The countdown fades the screen in over its first half second, as the local race does, but a
 // step at each tick instead of a whole blocking fade at each: a fade holds the main thread, and
-// with it the exchange of controls, for a sixth of a second.
-static void fade_in_by_the_tick(int call) {
+// with it the exchange of controls, for a sixth of a second. The clock moves by 3 or 4 hundredths
+// a tick, so the last call in the window may stand a few hundredths short of its end: that call
+// is the whole palette, as the local fade ends.
+void online_race_fade(int call) {
   if (call == RACE_FADE_OUT) {
     fade_race_screen(call);
     return;
   }
-  PALETTE step;
   int c = race_clocks[0].load();
-  if (c > FADE_IN_LAST) c = FADE_IN_LAST;
+  if (c + CLOCK_STEP_MAX > FADE_IN_LAST) {
+    set_palette(game_palette());
+    return;
+  }
+  PALETTE step;
   fade_interpolate(black_palette, game_palette(), step, c * 64 / FADE_IN_LAST, 0, PAL_SIZE - 1);
   set_palette(step);
 }
@@ -191,8 +243,9 @@ int run_online_race(int local_car, const RaceChoice *choice, unsigned seed) {
   load_track_number(choice->track);
   layout_online_views(local_car);
   set_palette(black_palette);
-  race_fade = fade_in_by_the_tick;
-  printf("online: race on track %d, %d laps, %d cars, seed %u\n", choice->track, choice->laps, choice->racers, seed);
+  race_fade = online_race_fade;
+  printf("online: race on track %d, %d laps, %d cars, difficulty %d, seed %u\n", choice->track, choice->laps,
+         choice->racers, choice->difficulty, seed);
   fflush(stdout);
   race_clocks_held++;
   setup_online_race(choice, seed);
@@ -202,14 +255,19 @@ int run_online_race(int local_car, const RaceChoice *choice, unsigned seed) {
   r.paused = 0;
   r.steps = 0;
   r.waited_steps = 0;
+  r.waiting_for = 0;
+  r.peer_confirmed = 0;
   open_record();
   net_input_taker = take_input;
-  run_paced_loop(online_step, online_draw, online_done);
+  net_watch_silence(NET_RACE_OUTAGE_MS);
+  run_paced_loop(online_race_step, online_draw, online_done);
+  net_watch_silence(NET_SILENCE_MS);
   net_input_taker = nullptr;
   close_record();
   if (r.outcome == RACE_FINISHED && rollback.end_tick != rollback.now) rollback_restore(rollback.end_tick);
   if (r.outcome == RACE_FINISHED) print_online_results();
-  if (r.outcome == RACE_LEFT || (r.outcome == RACE_RUNNING && close_requested.load())) send_quit(QUIT_LEFT, 0);
+  if (r.outcome == RACE_LEFT || r.outcome == RACE_STALLED || (r.outcome == RACE_RUNNING && close_requested.load()))
+    send_quit(QUIT_LEFT, 0);
   race_clocks_held--;
   end_race();
   race_fade = fade_race_screen;

@@ -240,7 +240,8 @@ static void race_and_records(int local_car, const RaceChoice *choice, unsigned s
   // A lost link was said as soon as it was noticed.
   if (strcmp(text, session.ended) != 0) tell(text);
   // The QUIT goes first, the goodbye once it has arrived.
-  if (outcome == RACE_DESYNC || outcome == RACE_LEFT) net_bye(outcome == RACE_LEFT ? BYE_LEFT : BYE_LOST, 0);
+  if (outcome == RACE_DESYNC || outcome == RACE_LEFT || outcome == RACE_STALLED)
+    net_bye(outcome == RACE_DESYNC ? BYE_LOST : BYE_LEFT, 0);
   show_online_message(text);
 }
 
