@@ -4,7 +4,7 @@
 # and comes back. Both say the connection was lost, both say the guest joined again within
 # seconds of the link's return, and they agree on it: the host's START starts the race on both.
 set -u
-. "$(dirname "$0")/journey.sh" "$1" "$2" "45 online lobby drop"
+. "$(dirname "$0")/journey.sh" "$1" "$2" "47 online lobby drop"
 . "$E2E_DIR/online.sh"
 begin_online_journey link 300 0 5
 
