@@ -223,6 +223,9 @@ void net_leave() {
     if (ev.type == ENET_EVENT_TYPE_DISCONNECT && ev.peer == peer) return;
     ev.type = ENET_EVENT_TYPE_NONE;
   }
+  // Not taken in time (what went before it still unanswered): the goodbye goes once, unanswered.
+  enet_peer_disconnect_now(peer, bye_code(BYE_LEFT, 0));
+  enet_host_flush(net_host);
 }
 
 int net_open() {
@@ -384,6 +387,12 @@ static void take_message(const NetMessage *m) {
     session.quit_seen = -1;
     session.quit_reason = m->reason;
     session.quit_tick = m->tick;
+    // Outside a race nothing waits for the rest: the other game is going, whether or not its
+    // goodbye follows.
+    if (!net_input_taker) {
+      net_drop(nullptr);
+      note_news("The other player left");
+    }
     break;
   case NET_INPUT:
     if (net_input_taker && !net_input_taker(m)) net_drop("The other game sent controls out of place");
