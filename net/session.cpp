@@ -218,10 +218,11 @@ void net_leave() {
   if (!connected) return;
   ENetEvent ev;
   unsigned long until = net_clock_ms() + NET_BYE_MS;
-  while (net_clock_ms() < until && enet_host_service(net_host, &ev, 10) >= 0) {
+  int got;
+  while (net_clock_ms() < until && (got = enet_host_service(net_host, &ev, 10)) >= 0) {
+    if (got == 0) continue;
     if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
     if (ev.type == ENET_EVENT_TYPE_DISCONNECT && ev.peer == peer) return;
-    ev.type = ENET_EVENT_TYPE_NONE;
   }
   // Not taken in time (what went before it still unanswered): the goodbye goes once, unanswered.
   enet_peer_disconnect_now(peer, bye_code(BYE_LEFT, 0));
