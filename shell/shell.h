@@ -15,7 +15,7 @@ enum GameState { STATE_TITLE = 1, STATE_PLAY = 2, STATE_SHUTDOWN = 3 };
 
 extern int game_state;
 // The status game_main returns: 0, or 1 once the online game it was started for failed (no
-// network, no port to listen on, a guest that never joined its host).
+// network, no port to listen on, no host found, a guest left with Esc before it ever joined).
 extern int exit_status;
 
 // The program's main routine: start-up, then the state loop until EXIT. Returns exit_status after
