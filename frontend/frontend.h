@@ -82,7 +82,8 @@ struct MenuState {
   int repeat_lock;   // -1 while the next action is held off
   int repeat_delay;  // logic steps left until the lock is released
   int done;          // set to leave the menu
-  int loaded_track;  // track number last loaded for the preview; 0 before the first load
+  int loaded_track;  // track number the last frame read for the preview; 0 before the first frame
+  int box_shown;     // -1 once an invalid map's box has shown since loaded_track was chosen
 };
 
 extern MenuState menu_state;
@@ -108,11 +109,19 @@ constexpr int MENU_STATUS_LINE_SPACING = 12;
 // has one: the offset each line starts at into `starts` (at most `most` lines), and after them the
 // offset where the last one ends (`starts` has room for most + 1); the number of lines.
 int status_line_breaks(const FONT *f, const char *text, int width, int *starts, int most);
+// Draws `text` so broken, at most `most` lines, the first at (x, y) and each next `spacing` lower;
+// the number of lines drawn.
+int draw_text_lines(BITMAP *b, const FONT *f, const char *text, int x, int y, int spacing, int width, int most,
+                    int colour);
 void run_menu_screen(void (*step)(void), void (*status)(char *text, int size));
+// One frame of the menu with `selected_item` highlighted, composed in the frontend buffer: the
+// background, the texts, the selected track read again from its file and its minimap. draw_menu
+// then copies it to the screen.
+void compose_menu(int selected_item);
 void draw_menu(int selected_item);
 
-// The menu's phases, for the tests: open on row 1 with the lock on and the track loaded; one logic
-// step, which reads player 1's controls first and loads the track if its number changed.
+// The menu's phases, for the tests: open on row 1 with the lock on; one logic step, which reads
+// player 1's controls first.
 void menu_open();
 void menu_step();
 

@@ -198,6 +198,9 @@ constexpr int NET_ALIVE_MS = 1000;
 // A connection the host answered but whose sender never answered back holds one of the host's
 // slots this long at most, so that addresses which only knock cannot keep a guest out.
 constexpr int NET_HALF_OPEN_MS = 5000;
+// A connection that has not said its HELLO this long after it was made gives its place to the
+// next guest that connects: one that connects and says nothing cannot keep a guest out.
+constexpr int NET_HANDSHAKE_MS = 2000;
 // A guest that got no answer, or lost its host, asks again after this long.
 constexpr int NET_RECONNECT_MS = 1000;
 // A game that leaves waits this long at most for the other to take its goodbye.
@@ -230,6 +233,7 @@ struct NetSession {
   // player says so (net_connect clears it).
   int refused;
   int ever_ready;            // -1 once any peer passed the handshake in this run
+  int last_bye;              // the NetBye that ended the last connection; -1 while none has
   // Why the connection ended or was refused, for the player; empty while nothing went wrong.
   char ended[NET_MESSAGE_TEXT];
 };

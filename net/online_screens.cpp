@@ -18,6 +18,9 @@ static const int TEXT_COLOUR = MENU_BRIGHT_COLOUR;
 static const int WAIT_TEXT_X = MENU_X;
 static const int WAIT_FIRST_Y = 100;
 static const int WAIT_LINE_SPACING = 30;
+// The waiting screen's lines for what it says of the host: a refusal may name many files.
+static const int WAIT_STATUS_LINES = 7;
+static const int WAIT_TEXT_MARGIN = 16;
 
 // What the online screens keep between their passes.
 struct OnlineScreens {
@@ -40,9 +43,13 @@ static void message_step() {
   screens.message_ticks_left--;
 }
 
+// Composed off the screen: the loop draws it on every pass, and a screen cleared and then written
+// to would show it half drawn.
 static void message_draw() {
-  clear_bitmap(screen);
-  textout_centre_ex(screen, big_font(), screens.shown_message, SCREEN_W_PIXELS / 2, SCREEN_H_PIXELS / 2, TEXT_COLOUR, -1);
+  BITMAP *b = frontend_buffer;
+  clear_bitmap(b);
+  textout_centre_ex(b, big_font(), screens.shown_message, SCREEN_W_PIXELS / 2, SCREEN_H_PIXELS / 2, TEXT_COLOUR, -1);
+  blit(b, screen, 0, 0, 0, 0, b->w, b->h);
 }
 
 static int message_done() { return screens.message_ticks_left <= 0 || controls[0].button1; }
@@ -54,6 +61,7 @@ static void show_online_message(const char *text) {
   set_palette(game_palette());
   controls[0].button1 = 0;
   screens.message_ticks_left = MESSAGE_TICKS;
+  ensure_frontend_buffer();
   run_paced_loop(message_step, message_draw, message_done);
   controls[0].button1 = 0;
   clear_bitmap(screen);
@@ -147,7 +155,9 @@ static void guest_wait_draw() {
   else if (net_ready()) snprintf(text, sizeof text, "Found the host: it is not in its menu yet");
   else if (session.ended[0]) snprintf(text, sizeof text, "%s", session.ended);
   else snprintf(text, sizeof text, "Connecting...");
-  wait_line(b, 1, text);
+  // A refusal may name many files: broken into the lines the lobby's texts leave free.
+  draw_text_lines(b, menu_font(), text, WAIT_TEXT_X, WAIT_FIRST_Y + WAIT_LINE_SPACING, WAIT_LINE_SPACING,
+                  SCREEN_W_PIXELS - WAIT_TEXT_X - WAIT_TEXT_MARGIN, net_ready() ? 1 : WAIT_STATUS_LINES, TEXT_COLOUR);
   if (net_ready() && session.lobby_seen) {
     const RaceChoice &c = session.lobby;
     snprintf(text, sizeof text, "Track %d", c.track);

@@ -47,6 +47,8 @@ struct HalfOpen {
   unsigned long since; // 0: not half-open
 };
 static HalfOpen half_open[NET_PEER_SLOTS];
+// When the connection now in its handshake was made.
+static unsigned long handshake_since = 0;
 
 unsigned long net_clock_ms() {
   using namespace std::chrono;
@@ -223,15 +225,20 @@ void net_leave() {
   if (!connected) return;
   ENetEvent ev;
   unsigned long until = net_clock_ms() + NET_BYE_MS;
-  while (net_clock_ms() < until && enet_host_service(net_host, &ev, 10) >= 0) {
+  int got;
+  while (net_clock_ms() < until && (got = enet_host_service(net_host, &ev, 10)) >= 0) {
+    if (got == 0) continue;
     if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
     if (ev.type == ENET_EVENT_TYPE_DISCONNECT && ev.peer == peer) return;
-    ev.type = ENET_EVENT_TYPE_NONE;
   }
+  // Not taken in time (what went before it still unanswered): the goodbye goes once, unanswered.
+  enet_peer_disconnect_now(peer, bye_code(BYE_LEFT, 0));
+  enet_host_flush(net_host);
 }
 
 int net_open() {
   session = NetSession{};
+  session.last_bye = -1;
   silence_limit_ms = NET_SILENCE_MS;
   hash_game_files();
   if (!enet_started) {
@@ -350,6 +357,7 @@ static void take_hello(const NetMessage *m) {
   session.ended[0] = '\0';
   session.refused = 0;
   session.ever_ready = -1;
+  session.last_bye = -1;
   say(online_options.role == ONLINE_HOST ? "a guest joined" : "joined the host");
 }
 
@@ -384,6 +392,12 @@ static void take_message(const NetMessage *m) {
     session.quit_seen = -1;
     session.quit_reason = m->reason;
     session.quit_tick = m->tick;
+    // Outside a race nothing waits for the rest: the other game is going, whether or not its
+    // goodbye follows.
+    if (!net_input_taker) {
+      net_drop(nullptr);
+      note_news("The other player left");
+    }
     break;
   case NET_INPUT:
     if (net_input_taker && !net_input_taker(m)) net_drop("The other game sent controls out of place");
@@ -411,29 +425,34 @@ static void connected(ENetEvent *ev) {
     // A guest asks again from the address of the one connected, which has missed its last
     // ALIVEs, when it lost that connection on its side: outside a race the host takes the newest
     // at once, rather than keeping it out until the old connection is given up for silent. A
-    // guest still heard keeps its place, whoever shares its address.
-    int again = online_options.role == ONLINE_HOST && !net_input_taker &&
-                ev->peer->address.host == net_peer->address.host &&
-                net_clock_ms() - session.last_heard > 2UL * NET_ALIVE_MS;
+    // guest still heard keeps its place, whoever shares its address; a connection that never
+    // said its HELLO keeps it for NET_HANDSHAKE_MS.
+    unsigned long now = net_clock_ms();
+    int same_guest = ev->peer->address.host == net_peer->address.host && now - session.last_heard > 2UL * NET_ALIVE_MS;
+    int mute = session.link == LINK_HANDSHAKE && now - handshake_since > (unsigned long)NET_HANDSHAKE_MS;
+    int again = online_options.role == ONLINE_HOST && !net_input_taker && (same_guest || mute);
     if (!again) {
       // One guest at a time.
       enet_peer_disconnect(ev->peer, bye_code(BYE_BUSY, 0));
       return;
     }
-    enet_peer_reset(net_peer);
-    net_peer = nullptr;
-    session.link = LINK_NONE;
-    note_end("The connection to the other game was lost");
+    net_drop("The connection to the other game was lost");
   }
   net_peer = ev->peer;
   watch_peer(net_peer);
   enet_peer_timeout(net_peer, NET_GIVE_UP_RETRIES, NET_GIVE_UP_MS, NET_GIVE_UP_MS);
+  // ENet times a connection's silence from the first unanswered command, which for one accepted
+  // late in its attempt is the CONNECT sent seconds ago: without this it would be given up at once.
+  net_peer->earliestTimeout = 0;
   // ENet thins out the packets that are not resent when the round trip grows; the early copies
   // of the controls are what carries a race over a lost packet, so they always go.
   enet_peer_throttle_configure(net_peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
   forget_peer_news();
   peer_version[0] = '\0';
+  // A new connection: how it ends is news again.
+  session.ended[0] = '\0';
   session.link = LINK_HANDSHAKE;
+  handshake_since = net_clock_ms();
   send_hello();
 }
 
@@ -474,8 +493,11 @@ static void disconnected(ENetEvent *ev) {
   if (bye == BYE_REFUSED) session.refused = -1;
   // A QUIT that came before a silent end said it all.
   if (bye == BYE_LOST && session.quit_seen) goodbye_text(bye_code(BYE_LEFT, 0), nullptr, why, sizeof why);
-  if (bye == BYE_LOST && !session.quit_seen) note_end(why);
+  // A guest kept out by a busy host asks again every second: only the first time is news.
+  if (bye == BYE_BUSY && session.last_bye == BYE_BUSY) snprintf(session.ended, sizeof session.ended, "%s", why);
+  else if (bye == BYE_LOST && !session.quit_seen) note_end(why);
   else note_news(why);
+  session.last_bye = bye;
 }
 
 // Ends the host's connections that were answered but never answered back once they are

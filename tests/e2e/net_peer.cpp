@@ -6,14 +6,17 @@
 //   e2e_net_peer escape HOST PORT       says HELLO with a version of terminal escape sequences
 //   e2e_net_peer files INDEX HOST PORT  says HELLO with hashed file INDEX unlike the host's
 //   e2e_net_peer busy HOST PORT         connects while the host has a guest
+//   e2e_net_peer mute HOST PORT         connects, answers ENet but never says HELLO, and again
+//                                       each time it is dropped, for a minute
 //   e2e_net_peer stall HOST PORT        passes the handshake and keeps the link alive, but sends
 //                                       no controls in the race the host starts
 //   e2e_net_peer empty HOST PORT N R    sends N empty datagrams, R a second, from a plain socket
 // Run from a game folder: its HELLO carries that folder's hashes. Prints what happened and exits
 // 0 when the host did what a host must: dropped it within 10 seconds (garbage) or after 5 or
 // more (silent); let it in within 5 seconds of its joining (knock); refused it naming what
-// differs in the disconnect (escape, files); refused it as busy (busy); ended the race it
-// stalled within a minute (stall); or once all are sent (empty). Else 1.
+// differs in the disconnect (escape, files); refused it as busy (busy); took it at all (mute: the
+// journey judges whether a guest got in meanwhile); ended the race it stalled within a minute
+// (stall); or once all are sent (empty). Else 1.
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <netinet/in.h>
@@ -168,7 +171,7 @@ static int stall() {
 }
 
 static int usage() {
-  fprintf(stderr, "usage: e2e_net_peer garbage|silent|knock|escape|busy|stall HOST PORT\n"
+  fprintf(stderr, "usage: e2e_net_peer garbage|silent|knock|escape|busy|mute|stall HOST PORT\n"
                   "       e2e_net_peer files INDEX HOST PORT\n"
                   "       e2e_net_peer empty HOST PORT COUNT RATE\n");
   return 2;
@@ -195,6 +198,18 @@ int main(int argc, char **argv) {
   } else if (strcmp(mode, "busy") == 0) {
     ok = connect_to_host() && wait_for(ENET_EVENT_TYPE_DISCONNECT, 5000) && disconnect_data == bye_code(BYE_BUSY, 0);
     printf("%s\n", ok ? "refused as busy" : "not refused as busy");
+  } else if (strcmp(mode, "mute") == 0) {
+    // Connected again at once each time the host drops it or refuses it; a line for each.
+    auto start = std::chrono::steady_clock::now();
+    int connections = 0;
+    while (seconds_since(start) < 60) {
+      if (client) enet_host_destroy(client);
+      client = nullptr;
+      if (connect_to_host()) printf("connection %d at %.1f s, no HELLO\n", ++connections, seconds_since(start));
+      fflush(stdout);
+      wait_for(ENET_EVENT_TYPE_DISCONNECT, (int)(60000 - 1000 * seconds_since(start)));
+    }
+    ok = connections > 0;
   } else if (strcmp(mode, "escape") == 0) {
     // Clear the screen, retitle the terminal, ring its bell, and a byte above ASCII.
     snprintf(hello.version, sizeof hello.version, "\x1b[2J\x1b]0;x\x07\xc3");

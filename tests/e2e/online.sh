@@ -35,6 +35,10 @@ GUEST_XVFB=""
 IN_NAMESPACES=0
 VDE_PIDS=()
 VDE_DIR=$WORK/vde
+CABLE_PID=""
+# Test peers a journey runs beside its games.
+PEER_PIDS=()
+LINK_FILTER=()
 
 online_root() { [ "$(id -u)" -eq 0 ]; }
 
@@ -78,9 +82,23 @@ make_emulated_link() {
     ip -n "$ns" link set "vt$side" up
     ip -n "$ns" link set lo up
   done
-  dpipe vde_plug "$VDE_DIR/host.ctl" = wirefilter -d "$delay+$jitter" -l "$loss" = \
-    vde_plug "$VDE_DIR/guest.ctl" &
+  LINK_FILTER=(-d "$delay+$jitter" -l "$loss")
+  plug_cable
+}
+
+# The cable between the two switches: plugged in, or pulled out (its plugs and filter end).
+plug_cable() {
+  dpipe vde_plug "$VDE_DIR/host.ctl" = wirefilter "${LINK_FILTER[@]}" = vde_plug "$VDE_DIR/guest.ctl" &
+  CABLE_PID=$!
   VDE_PIDS+=($!)
+}
+
+pull_cable() {
+  local p
+  for p in $(pgrep -P "$CABLE_PID"); do kill "$p" 2>/dev/null; done
+  kill "$CABLE_PID" 2>/dev/null
+  wait "$CABLE_PID" 2>/dev/null
+  return 0
 }
 
 remove_network() {
@@ -104,6 +122,8 @@ end_side() {
 finish_online_journey() {
   end_side "$HOST_PID"
   end_side "$GUEST_PID"
+  local p
+  for p in "${PEER_PIDS[@]}"; do end_side "$p"; done
   remove_network
   [ -n "$HOST_XVFB" ] && kill "$HOST_XVFB" 2>/dev/null
   [ -n "$GUEST_XVFB" ] && kill "$GUEST_XVFB" 2>/dev/null
@@ -289,6 +309,15 @@ expect_same_race() {
   echo "$replay" | grep -qx "checksum $sum" || online_fail "racesim's checksum differs: $replay"
   grep -q "disagree" "$HOST_OUT" "$GUEST_OUT" && online_fail "a desync was reported"
   RACE_TICKS=$ticks
+}
+
+# await_count FILE PATTERN COUNT SECONDS: waits until COUNT lines of FILE match PATTERN.
+await_count() {
+  local deadline=$((SECONDS + $4))
+  until [ "$(grep -c -E "$2" "$1" 2>/dev/null)" -ge "$3" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || online_fail "fewer than $3 lines '$2' in $(basename "$1") within $4 s"
+    sleep 0.2
+  done
 }
 
 # journey.sh's helpers report through fail: here with both games' output.

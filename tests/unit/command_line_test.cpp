@@ -26,7 +26,8 @@ std::string contents(FILE *f) {
 }
 
 const char USAGE_START[] =
-    "usage: gridrush [--windowed | --fullscreen] [--host [PORT] | --join HOST[:PORT]] [--record FILE]\n";
+    "usage: gridrush [--windowed | --fullscreen] [--host [PORT] | --join HOST[:PORT]] [--record FILE]\n"
+    "                [--power-save] [--verbose] [--help] [--version]\n";
 
 TEST(CommandLineTest, OptionsAnswersAndRefusals) {
   const struct {
@@ -127,13 +128,40 @@ TEST(CommandLineTest, OnlineOptions) {
   screen_choice = SCREEN_AUTO;
 }
 
+TEST(CommandLineTest, PowerSavingAndVerboseAreSwitchedOnByTheirOptions) {
+  const struct {
+    std::vector<const char *> args;
+    int pacing, verbose;
+    const char *why;
+  } cases[] = {
+      {{}, PACE_BY_TIMER, 0, "by default a frame every pass, and no reasons said"},
+      {{"--power-save"}, PACE_POWER_SAVE, 0, "the resting loop"},
+      {{"--verbose"}, PACE_BY_TIMER, -1, "the reasons behind a refused file"},
+      {{"--windowed", "--verbose", "--power-save"}, PACE_POWER_SAVE, -1, "both, among the others"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<char *> argv{(char *)"gridrush"};
+    for (const char *a : c.args) argv.push_back((char *)a);
+    argv.push_back(nullptr);
+    pacing = PACE_BY_TIMER;
+    verbose_reasons = 0;
+    EXPECT_EQ(read_command_line((int)argv.size() - 1, argv.data(), stdout, stderr), -1);
+    EXPECT_EQ(pacing, c.pacing);
+    EXPECT_EQ(verbose_reasons, c.verbose);
+  }
+  pacing = PACE_BY_TIMER;
+  verbose_reasons = 0;
+  screen_choice = SCREEN_AUTO;
+}
+
 TEST(CommandLineTest, UsageNamesEveryOption) {
   FILE *out = tmpfile();
   char *argv[] = {(char *)"gridrush", (char *)"--help", nullptr};
   ASSERT_EQ(read_command_line(2, argv, out, stderr), 0);
   std::string usage = contents(out);
   fclose(out);
-  for (const char *option : {"--windowed", "--fullscreen", "--help", "--version"}) {
+  for (const char *option : {"--windowed", "--fullscreen", "--power-save", "--verbose", "--help", "--version"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(usage.find(std::string("\n  ") + option + " "), std::string::npos);
   }
