@@ -302,8 +302,10 @@ unsigned long net_clock_ms();
 // the race on both machines, and so does a wait this long for the other game's controls while it
 // is still heard (a game that stalls). README and manual page say it.
 constexpr int NET_RACE_OUTAGE_MS = 10000;
-// While the race waits, the newest controls go again every this many steps, in windows of
-// NET_INPUT_TICKS ticks back to the newest tick the other game confirmed: after an outage the race
+// Every this many steps the controls the other game may lack go again without ENet's resending,
+// in up to NET_RESEND_WINDOWS windows of NET_INPUT_TICKS ticks from the newest tick it confirmed,
+// and the newest window too while the race waits: ENet delivers its ordered messages only once a
+// lost one has been resent, seconds later at times on a lossy link, and after an outage the race
 // goes on as soon as the link is back, whatever was lost meanwhile.
 constexpr int NET_RESEND_STEPS = 2;
 constexpr int NET_RESEND_WINDOWS = 3;

@@ -82,16 +82,24 @@ static void advance_race() {
   rollback_advance();
 }
 
-// The keys the other game may still lack (those after the newest tick it confirmed) go again, once
-// each, without waiting for ENet to resend what was lost: the newest window too while the race
-// waits, for it sent nothing new; the ones before it while the other game lags behind it.
+// The keys the other game may still lack (those after the newest tick it said it confirmed) go
+// again, without waiting for ENet to resend what was lost: the oldest first, for the other game
+// takes them in order. While the race waits it sends nothing new, so the newest keys go too,
+// with the newest confirmed tick: the other game hears this one and learns what it has.
 static void resend_missing() {
   const OnlineRace &r = online_race;
-  long newest = rollback.local_known - (r.paused ? 0 : NET_INPUT_TICKS);
-  for (int w = 0; w < NET_RESEND_WINDOWS && newest > r.peer_confirmed && newest >= 1; w++) {
+  if (r.paused) {
+    NetMessage m = input_message(rollback.local_known);
+    net_send_early(&m);
+  }
+  long newest_window_first = rollback.local_known - (NET_INPUT_TICKS - 1);
+  long first = r.peer_confirmed + 1;
+  for (int w = 0; w < NET_RESEND_WINDOWS && first < newest_window_first; w++) {
+    long newest = first + NET_INPUT_TICKS - 1;
+    if (newest >= newest_window_first) newest = newest_window_first - 1;
     NetMessage m = input_message(newest);
     net_send_early(&m);
-    newest -= NET_INPUT_TICKS;
+    first = newest + 1;
   }
 }
 

@@ -23,6 +23,13 @@ static const int EARLY_CHANNEL = 1;
 static const int NET_PEER_SLOTS = 32;
 // ENet gives up on a peer whose reliable messages go unanswered this long.
 static const int NET_RETRY_LIMIT = 32;
+// Once connected, ENet gives up on the peer only when one message has gone unacknowledged this
+// long. It waits twice as long before each resend of a message, and on a lossy link a message or
+// its acknowledgement is lost again and again now and then: at 300 ms each way with 15 % loss,
+// a limit of 10 s ended a live connection every half minute. The silence check of net_service
+// ends a dead connection long before this.
+static const int NET_GIVE_UP_MS = 120000;
+static const int NET_GIVE_UP_RETRIES = 4096;
 
 // Silence this long from a connected peer ends the connection: NET_SILENCE_MS, or the longer
 // limit an online race sets while it runs.
@@ -285,10 +292,7 @@ static void watch_peer(ENetPeer *peer) {
   session.last_heard = net_clock_ms();
 }
 
-void net_watch_silence(int ms) {
-  silence_limit_ms = ms;
-  if (net_peer) enet_peer_timeout(net_peer, NET_RETRY_LIMIT, ms, ms);
-}
+void net_watch_silence(int ms) { silence_limit_ms = ms; }
 
 void net_send_early(const NetMessage *m) {
   if (!net_ready()) return;
@@ -436,6 +440,7 @@ static void connected(ENetEvent *ev) {
   }
   net_peer = ev->peer;
   watch_peer(net_peer);
+  enet_peer_timeout(net_peer, NET_GIVE_UP_RETRIES, NET_GIVE_UP_MS, NET_GIVE_UP_MS);
   // ENet times a connection's silence from the first unanswered command, which for one accepted
   // late in its attempt is the CONNECT sent seconds ago: without this it would be given up at once.
   net_peer->earliestTimeout = 0;
@@ -535,6 +540,17 @@ static int datagram_waiting() {
   return net_host && enet_socket_wait(net_host->socket, &wait, 0) == 0 && (wait & ENET_SOCKET_WAIT_RECEIVE) ? -1 : 0;
 }
 
+// Milliseconds since the peer was last heard: a message, or ENet's acknowledgement of one of ours.
+// Behind a lost message the ones after it wait, unseen, until it is sent again, seconds at times on
+// a lossy link, while the peer's acknowledgements show the link alive.
+static unsigned long heard_ago(unsigned long now) {
+  unsigned long message = now - session.last_heard;
+  // ENet's clock wraps; a time just ahead of it reads as now.
+  enet_uint32 since = enet_time_get() - net_peer->lastReceiveTime;
+  unsigned long ack = since > 0x80000000u ? 0 : since;
+  return message < ack ? message : ack;
+}
+
 void net_service() {
   // The controls that follow a START belong to the race it starts: they wait in the queue until
   // that race takes them, whichever screen serves the network meanwhile.
@@ -559,7 +575,7 @@ void net_service() {
   }
   unsigned long now = net_clock_ms();
   if (online_options.role == ONLINE_HOST) end_half_open(now);
-  if (net_peer && session.link >= LINK_HANDSHAKE && now - session.last_heard > (unsigned long)silence_limit_ms) {
+  if (net_peer && session.link >= LINK_HANDSHAKE && heard_ago(now) > (unsigned long)silence_limit_ms) {
     char why[80];
     snprintf(why, sizeof why, "Nothing heard from the other game for %d seconds", silence_limit_ms / 1000);
     net_drop(why);
