@@ -420,6 +420,17 @@ static void receive(ENetEvent *ev) {
   take_message(&m);
 }
 
+// Milliseconds since the peer was last heard: a message, or ENet's acknowledgement of one of ours.
+// Behind a lost message the ones after it wait, unseen, until it is sent again, seconds at times on
+// a lossy link, while the peer's acknowledgements show the link alive.
+static unsigned long heard_ago(unsigned long now) {
+  unsigned long message = now - session.last_heard;
+  // ENet's clock wraps; a time just ahead of it reads as now.
+  enet_uint32 since = enet_time_get() - net_peer->lastReceiveTime;
+  unsigned long ack = since > 0x80000000u ? 0 : since;
+  return message < ack ? message : ack;
+}
+
 static void connected(ENetEvent *ev) {
   if (net_peer && ev->peer != net_peer) {
     // A guest asks again from the address of the one connected, which has missed its last
@@ -428,7 +439,7 @@ static void connected(ENetEvent *ev) {
     // guest still heard keeps its place, whoever shares its address; a connection that never
     // said its HELLO keeps it for NET_HANDSHAKE_MS.
     unsigned long now = net_clock_ms();
-    int same_guest = ev->peer->address.host == net_peer->address.host && now - session.last_heard > 2UL * NET_ALIVE_MS;
+    int same_guest = ev->peer->address.host == net_peer->address.host && heard_ago(now) > 2UL * NET_ALIVE_MS;
     int mute = session.link == LINK_HANDSHAKE && now - handshake_since > (unsigned long)NET_HANDSHAKE_MS;
     int again = online_options.role == ONLINE_HOST && !net_input_taker && (same_guest || mute);
     if (!again) {
@@ -538,17 +549,6 @@ static void end_half_open(unsigned long now) {
 static int datagram_waiting() {
   enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
   return net_host && enet_socket_wait(net_host->socket, &wait, 0) == 0 && (wait & ENET_SOCKET_WAIT_RECEIVE) ? -1 : 0;
-}
-
-// Milliseconds since the peer was last heard: a message, or ENet's acknowledgement of one of ours.
-// Behind a lost message the ones after it wait, unseen, until it is sent again, seconds at times on
-// a lossy link, while the peer's acknowledgements show the link alive.
-static unsigned long heard_ago(unsigned long now) {
-  unsigned long message = now - session.last_heard;
-  // ENet's clock wraps; a time just ahead of it reads as now.
-  enet_uint32 since = enet_time_get() - net_peer->lastReceiveTime;
-  unsigned long ack = since > 0x80000000u ? 0 : since;
-  return message < ack ? message : ack;
 }
 
 void net_service() {
