@@ -575,7 +575,11 @@ void net_service() {
   }
   unsigned long now = net_clock_ms();
   if (online_options.role == ONLINE_HOST) end_half_open(now);
-  if (net_peer && session.link >= LINK_HANDSHAKE && heard_ago(now) > (unsigned long)silence_limit_ms) {
+  // Before its HELLO a connection's acknowledgements prove no game behind it: only a message does.
+  unsigned long quiet = 0;
+  if (net_peer && session.link >= LINK_HANDSHAKE)
+    quiet = session.link == LINK_HANDSHAKE ? now - session.last_heard : heard_ago(now);
+  if (net_peer && quiet > (unsigned long)silence_limit_ms) {
     char why[80];
     snprintf(why, sizeof why, "Nothing heard from the other game for %d seconds", silence_limit_ms / 1000);
     net_drop(why);
