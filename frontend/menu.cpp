@@ -102,11 +102,39 @@ static void change_value(int row, int direction) {
   }
 }
 
+void show_unraced_track_alert(const char *line1, const char *line2) {
+  alert(line1, line2, NULL, "Ok", NULL, KEY_ESC, KEY_ENTER);
+}
+
+void (*unraced_track_alert)(const char *line1, const char *line2) = show_unraced_track_alert;
+
+static void no_box(const char *, const char *) {}
+
+// The race runs on the map as START finds it: read once more, and a track whose file cannot be
+// loaded is never raced (on an empty map, or on another track's leftovers). Its box says why
+// instead of the loader's own, and the menu stays. 1 when the race may start.
+static int track_can_be_raced() {
+  int n = settings[ITEM_TRACK];
+  void (*box_of_the_loader)(const char *, const char *) = invalid_map_alert;
+  invalid_map_alert = no_box;
+  int loaded = load_track_number(n);
+  invalid_map_alert = box_of_the_loader;
+  if (loaded == 1) return 1;
+  MenuState &m = menu_state;
+  if (m.repeat_lock != 0) return 0;
+  m.repeat_lock = -1;
+  char line1[48], line2[MAP_FAULT_SIZE + 32];
+  snprintf(line1, sizeof line1, "Track %d cannot be raced.", n);
+  snprintf(line2, sizeof line2, TRACK_FILE_PATTERN ": %s", n, track_map_fault);
+  unraced_track_alert(line1, line2);
+  return 0;
+}
+
 // Button 1 on a row.
 static void press_button(int row) {
   MenuState &m = menu_state;
   if (row == ITEM_START) {
-    m.done = -1;
+    if (track_can_be_raced()) m.done = -1;
   } else if (row == ITEM_SOUND_VOLUME) {
     if (m.repeat_lock != 0) return;
     m.repeat_lock = -1;
@@ -126,7 +154,7 @@ void menu_open() {
   menu_state.repeat_lock = -1;
   menu_state.repeat_delay = MENU_REPEAT_DELAY;
   menu_state.done = 0;
-  menu_state.loaded_track = 0;
+  menu_state.preview_track = 0;
   menu_state.box_shown = 0;
 }
 
@@ -183,7 +211,7 @@ static void fill_square(BITMAP *b, int x, int y, int size, int colour) {
 
 void draw_minimap() {
   int colours[CELL_CODE_LAST + 1];
-  for (int code = 0; code <= CELL_CODE_LAST; code++) colours[code] = minimap_colour(code);
+  for (int code = 0; code <= CELL_CODE_LAST; code++) colours[code] = cell_kind(code)->minimap_colour;
   clear_bitmap(minimap_bitmap);
   // Column by column, top to bottom: each square covers the shared edge of the one before.
   for (int c = 0; c < MAP_CELLS; c++) {
@@ -223,8 +251,8 @@ static void box_once_per_track_number(const char *filename, const char *reason) 
 // while the menu shows is seen at once. A missing file leaves the map as it was.
 static void read_selected_track() {
   int n = settings[ITEM_TRACK];
-  if (n != menu_state.loaded_track) {
-    menu_state.loaded_track = n;
+  if (n != menu_state.preview_track) {
+    menu_state.preview_track = n;
     menu_state.box_shown = 0;
   }
   if (n < 1 || n > track_count) return;

@@ -28,11 +28,22 @@ void install_end_signal_handlers() {
   for (int s : END_SIGNALS) sigaction(s, &action, nullptr);
 }
 
+// The library's own boxes (alert, the file selector) run a loop of their own until a key or a
+// button answers them, and read the mouse buttons through gui_mouse_b on every pass: there a
+// close request presses Esc, which every box of the game and of its editor closes with.
+static int mouse_buttons_or_close() {
+  if (close_requested.load() && keyboard_driver && !keypressed()) simulate_keypress((KEY_ESC << 8) | 27);
+  return mouse_b;
+}
+
+void end_boxes_on_close_request() { gui_mouse_b = mouse_buttons_or_close; }
+
 void install_close_requests() {
   LOCK_VARIABLE(close_requested);
   LOCK_FUNCTION(request_close);
   set_close_button_callback(request_close);
   install_end_signal_handlers();
+  end_boxes_on_close_request();
 }
 
 int honour_close_request() {

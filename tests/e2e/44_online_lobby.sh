@@ -89,10 +89,12 @@ wait "$mute" 2>/dev/null
 sed -n '/^online: joined the host/,$p' "$GUEST_OUT" | grep -q -E "^online: (The|Nothing)" &&
   online_fail "the guest lost its host to the mute peer"
 on_side guest
+snap guest-before-esc
 hold_key Escape 0.5
 await_exit "$GUEST_PID" 20
+[ "$EXIT_STATUS" = 0 ] || online_fail "Esc ended the guest that had joined with status $EXIT_STATUS"
 GUEST_PID=""
-await_count "$HOST_OUT" "^online: The other player left$" 2 5
+await_count "$HOST_OUT" "^online: The other player left$" 2 10
 pass "a peer that connects again and again without a HELLO kept no guest out ($(grep -c '^connection ' "$WORK/mute.out") connections)"
 
 # With no guest.

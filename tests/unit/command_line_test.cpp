@@ -27,7 +27,8 @@ std::string contents(FILE *f) {
 
 const char USAGE_START[] =
     "usage: gridrush [--windowed | --fullscreen] [--host [PORT] | --join HOST[:PORT]] [--record FILE]\n"
-    "                [--power-save] [--verbose] [--help] [--version]\n";
+    "                [--playdemo FILE | --timedemo FILE] [--power-save] [--verbose]\n"
+    "                [--help] [--version]\n";
 
 TEST(CommandLineTest, OptionsAnswersAndRefusals) {
   const struct {
@@ -109,7 +110,7 @@ TEST(CommandLineTest, OnlineOptions) {
     argv.push_back(nullptr);
     FILE *out = tmpfile(), *err = tmpfile();
     ASSERT_TRUE(out && err);
-    online_options = OnlineOptions{ONLINE_OFF, NET_DEFAULT_PORT, "", ""};
+    online_options = OnlineOptions{ONLINE_OFF, NET_DEFAULT_PORT, ""};
     EXPECT_EQ(read_command_line((int)argv.size() - 1, argv.data(), out, err), c.status);
     EXPECT_EQ(online_options.role, c.role);
     if (c.status < 0) {
@@ -124,7 +125,7 @@ TEST(CommandLineTest, OnlineOptions) {
     fclose(out);
     fclose(err);
   }
-  online_options = OnlineOptions{ONLINE_OFF, NET_DEFAULT_PORT, "", ""};
+  online_options = OnlineOptions{ONLINE_OFF, NET_DEFAULT_PORT, ""};
   screen_choice = SCREEN_AUTO;
 }
 
@@ -134,9 +135,9 @@ TEST(CommandLineTest, PowerSavingAndVerboseAreSwitchedOnByTheirOptions) {
     int pacing, verbose;
     const char *why;
   } cases[] = {
-      {{}, PACE_BY_TIMER, 0, "by default a frame every pass, and no reasons said"},
+      {{}, PACE_EVERY_PASS, 0, "by default a frame every pass, and no reasons said"},
       {{"--power-save"}, PACE_POWER_SAVE, 0, "the resting loop"},
-      {{"--verbose"}, PACE_BY_TIMER, -1, "the reasons behind a refused file"},
+      {{"--verbose"}, PACE_EVERY_PASS, -1, "the reasons behind a refused file"},
       {{"--windowed", "--verbose", "--power-save"}, PACE_POWER_SAVE, -1, "both, among the others"},
   };
   for (const auto &c : cases) {
@@ -144,13 +145,13 @@ TEST(CommandLineTest, PowerSavingAndVerboseAreSwitchedOnByTheirOptions) {
     std::vector<char *> argv{(char *)"gridrush"};
     for (const char *a : c.args) argv.push_back((char *)a);
     argv.push_back(nullptr);
-    pacing = PACE_BY_TIMER;
+    pacing_mode = PACE_EVERY_PASS;
     verbose_reasons = 0;
     EXPECT_EQ(read_command_line((int)argv.size() - 1, argv.data(), stdout, stderr), -1);
-    EXPECT_EQ(pacing, c.pacing);
+    EXPECT_EQ(pacing_mode, c.pacing);
     EXPECT_EQ(verbose_reasons, c.verbose);
   }
-  pacing = PACE_BY_TIMER;
+  pacing_mode = PACE_EVERY_PASS;
   verbose_reasons = 0;
   screen_choice = SCREEN_AUTO;
 }

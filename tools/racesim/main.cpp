@@ -5,8 +5,10 @@
 //   racesim --track FILE --online [--human FILE] [--human2 FILE] [--cars N] [--laps L]
 //           [--difficulty D] [--seed S] [--max-ticks T] [--trace]
 //   racesim --track FILE --prove [--cars N] [--seed S]
+//   racesim --demo FILE [--track FILE] [--trace]
 //
-// Every car is a computer car unless --human gives car 0 a script of held keys. The counters
+// Every car is a computer car unless --human gives car 0 a script of held keys, which it is fed
+// tick by tick. --record FILE writes the race as a demo. The counters
 // advance as the timer would at exactly 30 ticks a second, and the end check runs once after every
 // tick, as a frame with one view would make it.
 //
@@ -25,6 +27,12 @@
 // seeded it; after the summary a last line "checksum C" gives the race's state checksum (eight hex
 // digits) after the last tick, as each machine prints it.
 //
+// --demo replays a demo as it was recorded (on its own track, track%d.map of the working folder,
+// unless --track names the file), every tick's readings from the demo, and checks it against the
+// demo: after the summary a line "demo agrees", or "demo differs: ..." naming the first tick whose
+// state went another way, or what differs at the end, with exit status 4. A demo that cannot be
+// read, or was raced on another track, is refused with exit status 2.
+//
 // --prove runs the check with computer cars instead (its own laps and difficulties; its own four
 // cars and seed 1 unless --cars and --seed say otherwise) and prints its report; exit status 0 when every car of every race finished, 1 when one did not.
 #include <allegro.h>
@@ -32,11 +40,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "input/input.h"
 #include "net/net.h"
 #include "options.h"
 #include "race/race.h"
+#include "race/race_state.h"
 #include "shell/shell.h"
 #include "tools/prove/prove.h"
 #include "track/track.h"
@@ -47,11 +57,8 @@ static const int EXIT_BAD_ARGUMENTS = 2;
 // The summary, the trace or the report could not be written.
 static const int EXIT_OUTPUT_LOST = 3;
 
-// A human car is driven through the arrow-key layout; the script holds its keys.
-static const int HUMAN_KEYS[][2] = {
-    {HELD_UP, KEY_UP},         {HELD_DOWN, KEY_DOWN},   {HELD_LEFT, KEY_LEFT},
-    {HELD_RIGHT, KEY_RIGHT},   {HELD_BUTTON1, KEY_ENTER}, {HELD_BUTTON2, KEY_RSHIFT},
-};
+// The replayed race went another way than its demo.
+static const int EXIT_DEMO_DIFFERS = 4;
 
 static long finish_ticks[MAX_CARS];
 
@@ -60,7 +67,8 @@ static int fail(const std::string &message) {
   fprintf(stderr, "usage: racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] "
                   "[--max-ticks T] [--human FILE] [--trace]\n"
                   "       racesim --track FILE --online [--human FILE] [--human2 FILE] [options as above]\n"
-                  "       racesim --track FILE --prove [--cars N] [--seed S]\n");
+                  "       racesim --track FILE --prove [--cars N] [--seed S]\n"
+                  "       racesim --demo FILE [--track FILE] [--trace]\n");
   return EXIT_BAD_ARGUMENTS;
 }
 
@@ -91,11 +99,7 @@ static void configure_race(const SimOptions &options) {
   configure_computer_race(options.cars, options.laps, options.difficulty);
   if (options.human.empty()) return;
   human_players = 1;
-  controls[0].type = ArrowKeys;
-}
-
-static void hold_keys(int keys) {
-  for (const auto &pair : HUMAN_KEYS) key[pair[1]] = (keys & pair[0]) ? -1 : 0;
+  controls[0].type = Fed;
 }
 
 static void print_trace(long n) {
@@ -140,8 +144,7 @@ static long run_ticks(const SimOptions &options, const std::vector<HeldKeys> &sc
   long n = 0;
   auto hold_script_keys = [&](long t) {
     if (race_over != 0) return 0;
-    int keys = held_at(script, &next_line, &held, t);
-    if (!options.human.empty()) hold_keys(keys);
+    feed_controls(0, held_at(script, &next_line, &held, t));
     return 1;
   };
   auto check_and_trace = [&](long t) {
@@ -164,13 +167,68 @@ static void print_summary(long ticks) {
   printf("ticks %ld race_over %d\n", ticks, race_over);
 }
 
+// A demo that cannot be replayed is no mistake of the command line: said without the usage.
+static int refuse_demo(const char *why) {
+  fprintf(stderr, "racesim: the demo is refused: %s\n", why);
+  return EXIT_BAD_ARGUMENTS;
+}
+
+// The track number a map's file name gives (track%d.map), for a demo to name; 0 for any other.
+static int track_number_of(const std::string &path) {
+  size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  int n = 0;
+  char rest[8] = "";
+  if (sscanf(name.c_str(), "track%d%7s", &n, rest) != 2 || strcmp(rest, ".map") != 0) return 0;
+  return n >= 1 && n <= TRACK_COUNT ? n : 0;
+}
+
+// The demo's race again, tick for tick, checked against the demo.
+static int run_demo(const SimOptions &options) {
+  static Demo demo;
+  char why[DATA_PATH_MAX + 400];
+  if (!read_demo_file(options.demo.c_str(), &demo, why, sizeof why)) return refuse_demo(why);
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return fail("cannot start the library");
+  set_color_depth(8);
+  invalid_map_alert = note_map_fault;
+  race_sound = silent_race_sound;
+  race_fade = no_race_fade;
+  if (!prepare_demo_race(&demo, options.track.c_str(), why, sizeof why)) return refuse_demo(why);
+  setup_race();
+  if (!play_demo_race(&demo, why, sizeof why)) return refuse_demo(why);
+  for (int i = 0; i < MAX_CARS; i++) finish_ticks[i] = -1;
+  long n = 0;
+  while (!demo_played_out()) {
+    race_tick();
+    n++;
+    note_finishers(n);
+    if (options.trace) print_trace(n);
+  }
+  int agrees = check_demo_end(&demo, why, sizeof why);
+  end_race();
+  print_summary(n);
+  if (agrees) printf("demo agrees\n");
+  else printf("demo differs: %s\n", why);
+  return agrees ? EXIT_FINISHED : EXIT_DEMO_DIFFERS;
+}
+
+static int write_demo(const std::string &path, const Demo *demo) {
+  std::string text;
+  char why[DATA_PATH_MAX + 200];
+  write_demo_text(demo, &text);
+  if (write_file_safely(path.c_str(), text.data(), (long)text.size(), why, sizeof why)) return 1;
+  fprintf(stderr, "racesim: the demo is lost: %s\n", why);
+  return 0;
+}
+
 static int run(int argc, char **argv) {
   SimOptions options;
   std::string error;
   if (!parse_options(argc, argv, &options, &error)) return fail(error);
+  if (!options.demo.empty()) return run_demo(options);
   std::vector<HeldKeys> script;
   if (!options.human.empty() && !load_held_keys(options.human, &script, &error)) return fail(error);
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return fail("cannot start the library");
+  if (install_library(SYSTEM_NONE) != 0) return fail("cannot start the library");
   set_color_depth(8);
   error = load_track(options.track);
   if (!error.empty()) return fail(error);
@@ -191,10 +249,20 @@ static int run(int argc, char **argv) {
     ticks = run_online_ticks(options, script, guest);
     checksum = race_state_checksum();
   } else {
+    static Demo demo;
     configure_race(options);
     srand(options.seed);
+    if (!options.record.empty()) {
+      record_race_demo_start(&demo);
+      demo.start.track = track_number_of(options.track);
+    }
     setup_race();
+    if (!options.record.empty()) record_race_demo_ticks(&demo);
     ticks = run_ticks(options, script);
+    if (!options.record.empty()) {
+      record_race_demo_end(&demo);
+      if (!write_demo(options.record, &demo)) return EXIT_OUTPUT_LOST;
+    }
   }
   int ended = race_over;
   end_race();
