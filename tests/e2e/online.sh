@@ -210,6 +210,9 @@ join_target() { echo "$HOST_IP:$ONLINE_PORT"; }
 start_side() {
   local side=$1
   shift
+  # Emptied now, not when the game starts in the background: what a game started before printed
+  # must not be read as this one's.
+  if [ "$side" = host ]; then : >"$HOST_OUT"; else : >"$GUEST_OUT"; fi
   if [ "$side" = host ]; then
     (cd "$HOST_DIR" && DISPLAY=$HOST_DISPLAY exec $(run_in_prefix host) ./gridrush "$@" >"$HOST_OUT" 2>&1) &
     HOST_PID=$!
