@@ -540,11 +540,13 @@ static int datagram_waiting() {
   return net_host && enet_socket_wait(net_host->socket, &wait, 0) == 0 && (wait & ENET_SOCKET_WAIT_RECEIVE) ? -1 : 0;
 }
 
-// Milliseconds since the peer was last heard: a message, or ENet's acknowledgement of one of ours.
-// Behind a lost message the ones after it wait, unseen, until it is sent again, seconds at times on
-// a lossy link, while the peer's acknowledgements show the link alive.
+// Milliseconds since the peer was last heard: a message, or once it has passed the handshake,
+// ENet's acknowledgement of one of ours. Behind a lost message the ones after it wait, unseen,
+// until it is sent again, seconds at times on a lossy link, while the peer's acknowledgements show
+// the link alive; a peer that never said its HELLO is not a game, whatever ENet hears of it.
 static unsigned long heard_ago(unsigned long now) {
   unsigned long message = now - session.last_heard;
+  if (session.link != LINK_READY) return message;
   // ENet's clock wraps; a time just ahead of it reads as now.
   enet_uint32 since = enet_time_get() - net_peer->lastReceiveTime;
   unsigned long ack = since > 0x80000000u ? 0 : since;
