@@ -420,11 +420,13 @@ static void receive(ENetEvent *ev) {
   take_message(&m);
 }
 
-// Milliseconds since the peer was last heard: a message, or ENet's acknowledgement of one of ours.
-// Behind a lost message the ones after it wait, unseen, until it is sent again, seconds at times on
-// a lossy link, while the peer's acknowledgements show the link alive.
+// Milliseconds since the peer was last heard: a message, or once it has passed the handshake,
+// ENet's acknowledgement of one of ours. Behind a lost message the ones after it wait, unseen,
+// until it is sent again, seconds at times on a lossy link, while the peer's acknowledgements show
+// the link alive; a peer that never said its HELLO is not a game, whatever ENet hears of it.
 static unsigned long heard_ago(unsigned long now) {
   unsigned long message = now - session.last_heard;
+  if (session.link != LINK_READY) return message;
   // ENet's clock wraps; a time just ahead of it reads as now.
   enet_uint32 since = enet_time_get() - net_peer->lastReceiveTime;
   unsigned long ack = since > 0x80000000u ? 0 : since;
@@ -575,11 +577,7 @@ void net_service() {
   }
   unsigned long now = net_clock_ms();
   if (online_options.role == ONLINE_HOST) end_half_open(now);
-  // Before its HELLO a connection's acknowledgements prove no game behind it: only a message does.
-  unsigned long quiet = 0;
-  if (net_peer && session.link >= LINK_HANDSHAKE)
-    quiet = session.link == LINK_HANDSHAKE ? now - session.last_heard : heard_ago(now);
-  if (net_peer && quiet > (unsigned long)silence_limit_ms) {
+  if (net_peer && session.link >= LINK_HANDSHAKE && heard_ago(now) > (unsigned long)silence_limit_ms) {
     char why[80];
     snprintf(why, sizeof why, "Nothing heard from the other game for %d seconds", silence_limit_ms / 1000);
     net_drop(why);
