@@ -48,7 +48,7 @@ TEST(EditCommandLine, SizesAndNamesItCannotHonourAreRefused) {
       {"no size at all", "--size", "usage: gridrush-edit"},
       {"an unknown option", "--colour", "usage: gridrush-edit"},
       {"two files", "a.txt b.txt", "usage: gridrush-edit"},
-      {"a path longer than the system takes", long_name, "longer than the 4095 bytes a path may have"},
+      {"a path longer than the system takes", long_name, "longer than the 4047 bytes a track's path may have"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.why);

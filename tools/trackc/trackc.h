@@ -194,6 +194,10 @@ void abandon_new_file(NewFile *f);
 // The whole of it for bytes held in memory.
 int write_file_safely(const char *path, const void *bytes, long size, char *why, int why_size);
 
+// Removes the new files that saves of `path` by processes no longer running left beside the file
+// its name leads to (a save cut short by SIGKILL or a crash), when they are this user's.
+void remove_stale_new_files(const char *path);
+
 // ---- output.cpp: map file and preview -----------------------------------
 
 // Each output is written to a new file beside the file its name leads to, synced and renamed into
