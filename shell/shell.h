@@ -106,6 +106,10 @@ void install_close_requests();
 // END_SIGNALS end the program at once, and the box ends with the program, however it ends.
 void show_start_up_message(const char *text);
 
+// After install_library failed: gives allegro_error the reason when the library left it empty
+// (it gives none when no display can be opened), for the message that says the start failed.
+void explain_library_failure();
+
 // When a close was requested, sets quit_requested and game_state as EXIT does and returns 1;
 // else 0. The pacing loop and the state loop ask it, so every screen ends in its own order.
 int honour_close_request();

@@ -65,4 +65,11 @@ TEST(EditCommandLine, SizesAndNamesItCannotHonourAreRefused) {
   }
 }
 
+// With no display the library starts nothing and gives no reason; the editor says which.
+TEST(EditCommandLine, NoDisplayIsNamedAsTheReason) {
+  EditorRun run = run_editor("");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "gridrush-edit: cannot start the graphics library: no display: DISPLAY is not set\n");
+}
+
 } // namespace

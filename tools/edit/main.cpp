@@ -97,6 +97,7 @@ static const char *read_arguments(int argc, char **argv) {
 static void start_up(int argc, char **argv) {
   const char *file = read_arguments(argc, argv);
   if (install_library(SYSTEM_AUTODETECT) != 0) {
+    explain_library_failure();
     fprintf(stderr, "gridrush-edit: cannot start the graphics library: %s\n", allegro_error);
     exit(1);
   }

@@ -1,37 +1,11 @@
-// racesim: runs one race with no display, no datafiles and no sound, deterministically.
-//
-//   racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] [--max-ticks T]
-//           [--human FILE] [--trace]
-//   racesim --track FILE --online [--human FILE] [--human2 FILE] [--cars N] [--laps L]
-//           [--difficulty D] [--seed S] [--max-ticks T] [--trace]
-//   racesim --track FILE --prove [--cars N] [--seed S]
-//
-// Every car is a computer car unless --human gives car 0 a script of held keys. The counters
-// advance as the timer would at exactly 30 ticks a second, and the end check runs once after every
-// tick, as a frame with one view would make it.
-//
-// Output: with --trace, after every tick one line per car
-//   T I x y angle speed z x_vel y_vel lap check_point_counter place finished
-// and when the race ends one line per car and a last line
-//   car I position P laps L best M S H finish_tick T
-//   ticks N race_over V
-// where P is the finishing position (0 if the car did not finish), L the laps completed, M S H the
-// best lap in minutes, seconds and hundredths, and T the tick the car finished on (-1 if it did
-// not). Exit status: 0 when every car finished, 1 when --max-ticks came first, 2 for bad arguments
-// or a track that cannot be raced, 3 when standard output could not be written (whatever the race).
-//
-// --online replays an online race as both machines ran it: cars 0 and 1 are the two players, driven
-// by the scripts of --human and --human2 (no keys without one), the race seeded with S as the host
-// seeded it; after the summary a last line "checksum C" gives the race's state checksum (eight hex
-// digits) after the last tick, as each machine prints it.
-//
-// --prove runs the check with computer cars instead (its own laps and difficulties; its own four
-// cars and seed 1 unless --cars and --seed say otherwise) and prints its report; exit status 0 when every car of every race finished, 1 when one did not.
+// racesim: runs one race with no display, no datafiles and no sound, deterministically. What it
+// takes and what it prints are in HELP, which --help prints.
 #include <allegro.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "input/input.h"
 #include "net/net.h"
@@ -52,6 +26,44 @@ static const int HUMAN_KEYS[][2] = {
     {HELD_UP, KEY_UP},         {HELD_DOWN, KEY_DOWN},   {HELD_LEFT, KEY_LEFT},
     {HELD_RIGHT, KEY_RIGHT},   {HELD_BUTTON1, KEY_ENTER}, {HELD_BUTTON2, KEY_RSHIFT},
 };
+
+// The usage and what every option does, with the defaults filled in.
+static const char HELP[] =
+    "usage: racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] [--max-ticks T]\n"
+    "               [--human FILE] [--trace]\n"
+    "       racesim --track FILE --online [--human FILE] [--human2 FILE] [--cars N] [--laps L]\n"
+    "               [--difficulty D] [--seed S] [--max-ticks T] [--trace]\n"
+    "       racesim --track FILE --prove [--cars N] [--seed S]\n"
+    "       racesim --help\n"
+    "\n"
+    "Runs one race on the track map FILE with no display, no datafiles and no sound, deterministically.\n"
+    "Every car is a computer car unless --human gives car 0 a script of held keys. The counters advance\n"
+    "as the timer would at exactly 30 ticks a second, and the end check runs once after every tick.\n"
+    "\n"
+    "  --cars N        cars in the race, 1 to 5 (default %d)\n"
+    "  --laps L        laps, 1 to 99 (default %d)\n"
+    "  --difficulty D  0 easy, 1 medium, 2 hard (default %d)\n"
+    "  --seed S        the random generator's seed, 0 to 4294967295 (default %u)\n"
+    "  --max-ticks T   the race stops after T ticks if it has not ended (default %ld)\n"
+    "  --human FILE    car 0 is driven by the held keys of FILE\n"
+    "  --trace         after every tick one line per car:\n"
+    "                  T I x y angle speed z x_vel y_vel lap check_point_counter place finished\n"
+    "  --online        replays an online race as both machines ran it: cars 0 and 1 are the two\n"
+    "                  players, driven by --human and --human2 (no keys without one), seeded with S\n"
+    "                  as the host seeded it; a last line \"checksum C\" gives the race state's\n"
+    "                  checksum (eight hex digits) after the last tick, as each machine prints it\n"
+    "  --human2 FILE   the held keys of car 1 in an online race\n"
+    "  --prove         runs the check with computer cars instead (its own laps and difficulties; four\n"
+    "                  cars and seed 1 unless --cars and --seed say otherwise) and prints its report\n"
+    "\n"
+    "When the race ends: one line per car, \"car I position P laps L best M S H finish_tick T\", and a\n"
+    "last line \"ticks N race_over V\": P the finishing position (0 if the car did not finish), L the\n"
+    "laps completed, M S H the best lap in minutes, seconds and hundredths, T the tick the car\n"
+    "finished on (-1 if it did not).\n"
+    "\n"
+    "Exit status: 0 when every car finished (--prove: every car of every race), 1 when --max-ticks\n"
+    "came first (--prove: a car did not finish), 2 for bad arguments or a track that cannot be raced,\n"
+    "3 when standard output could not be written.\n";
 
 static long finish_ticks[MAX_CARS];
 
@@ -204,6 +216,12 @@ static int run(int argc, char **argv) {
 }
 
 int main(int argc, char **argv) {
-  int status = run(argc, argv);
+  int status = EXIT_FINISHED;
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+    const SimOptions defaults;
+    printf(HELP, defaults.cars, defaults.laps, defaults.difficulty, defaults.seed, defaults.max_ticks);
+  } else {
+    status = run(argc, argv);
+  }
   return output_written(stdout, "racesim") ? status : EXIT_OUTPUT_LOST;
 }
