@@ -123,12 +123,12 @@ void seconds_handler();
 // Locks the counters and callbacks for the timer and installs the three callbacks in order.
 void install_tick_counters();
 
-// How run_paced_loop paces the screens: PACE_EVERY_PASS (the game's own) draws a frame on every
+// How run_paced_loop paces the screens: PACE_BY_TIMER (the game's own) draws a frame on every
 // pass and never rests, so that frames come as fast as the machine allows; PACE_POWER_SAVE
 // (--power-save) draws only after a pass that ran a logic step and otherwise rests until the next
 // tick is near. The race is the same either way: only how often it is drawn differs.
-enum PacingMode { PACE_EVERY_PASS = 0, PACE_POWER_SAVE };
-extern int pacing_mode;
+enum Pacing { PACE_BY_TIMER = 0, PACE_POWER_SAVE };
+extern int pacing;
 
 // Called by the power-saving loop when no logic step is owed and the current state is already
 // drawn: the real game gives up the processor (rest); tests install a hook that counts the rests.
