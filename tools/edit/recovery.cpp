@@ -182,7 +182,8 @@ static int newest_copy(const RecoveryFolders *f, int *place, char *name, int siz
       struct stat info;
       if (!own_copy(f->fd[p], candidate, &info)) continue;
       long long sec = (long long)info.st_mtim.tv_sec;
-      if (sec < newest_sec || (sec == newest_sec && info.st_mtim.tv_nsec <= newest_nsec)) continue;
+      // File times tick coarsely: of two copies made within one tick, the later name is the later copy.
+      if (sec < newest_sec || (sec == newest_sec && info.st_mtim.tv_nsec < newest_nsec)) continue;
       newest_sec = sec;
       newest_nsec = info.st_mtim.tv_nsec;
       *place = p;
