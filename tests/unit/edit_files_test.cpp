@@ -463,6 +463,9 @@ TEST(EditFiles, ARecoveryCopyIsMadeNewUnderAFreeName) {
     ASSERT_EQ(lstat(run.written.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(read_file(elsewhere), access(elsewhere.c_str(), F_OK) == 0 ? ELSEWHERE_TEXT : "") << "written through the link";
+    struct stat made;
+    EXPECT_EQ(stat((run.data_home + "/gridrush").c_str(), &made) == 0, c.in_data_folder == 1)
+        << "the user's data folder is made only when the copy goes there";
     if (S_ISREG(info.st_mode) && !c.planted_kept) {
       EXPECT_EQ(read_file(run.track + "~recovered"), ELSEWHERE_TEXT) << "written over";
     }

@@ -64,8 +64,9 @@ static int open_user_folder(int make, char *shown, int size) {
   return open(shown, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// The folders for the copies of the track at `path` ("" or null: a new track).
-static void open_folders(const char *path, int make, RecoveryFolders *f) {
+// The folders for the copies of the track at `path` ("" or null: a new track); the user's folder
+// only when it is there already.
+static void open_folders(const char *path, RecoveryFolders *f) {
   const char *name = path && *path ? base_name(path) : UNTITLED_NAME;
   snprintf(f->base, sizeof f->base, "%.*s", RECOVERY_BASE_KEPT, name);
   int folder_length = path && *path ? (int)(name - path) : 0;
@@ -87,7 +88,7 @@ static void open_folders(const char *path, int make, RecoveryFolders *f) {
   }
   f->shown[USER_FOLDER][0] = '\0';
   errno = ENOENT;
-  f->fd[USER_FOLDER] = open_user_folder(make, f->shown[USER_FOLDER], FILE_NAME_SIZE);
+  f->fd[USER_FOLDER] = open_user_folder(0, f->shown[USER_FOLDER], FILE_NAME_SIZE);
   f->open_error[USER_FOLDER] = errno;
 }
 
@@ -141,11 +142,17 @@ int write_recovery_copy(char *written, int size, char *why, int why_size) {
     return 0;
   }
   RecoveryFolders f;
-  open_folders(doc.path, 1, &f);
+  open_folders(doc.path, &f);
   // What stopped each place, for the message when both did.
   char stopped[RECOVERY_PLACES][FILE_NAME_SIZE + 64];
   int done = 0;
   for (int place = 0; place < RECOVERY_PLACES && !done; place++) {
+    // The user's folder is only made when the copy has nowhere else to go.
+    if (place == USER_FOLDER && f.fd[place] < 0) {
+      errno = ENOENT;
+      f.fd[place] = open_user_folder(1, f.shown[place], FILE_NAME_SIZE);
+      f.open_error[place] = errno;
+    }
     if (f.fd[place] < 0) {
       if (f.shown[place][0]) snprintf(stopped[place], sizeof stopped[place], "cannot open the folder %s: %s", f.shown[place], strerror(f.open_error[place]));
       else snprintf(stopped[place], sizeof stopped[place], "no data folder of the user's (HOME is not set)");
@@ -195,7 +202,7 @@ static int newest_copy(const RecoveryFolders *f, int *place, char *name, int siz
 
 int recovery_copy_of(const char *path, char *recovery, int size) {
   RecoveryFolders f;
-  open_folders(path, 0, &f);
+  open_folders(path, &f);
   int place;
   char name[FILE_NAME_SIZE];
   int found = newest_copy(&f, &place, name, sizeof name);
@@ -207,7 +214,7 @@ int recovery_copy_of(const char *path, char *recovery, int size) {
 int open_recovery_copy(const char *path, char *why, int why_size) {
   static char bytes[MAX_DOCUMENT_TEXT + 1];
   RecoveryFolders f;
-  open_folders(path, 0, &f);
+  open_folders(path, &f);
   int place;
   char name[FILE_NAME_SIZE], shown[FILE_NAME_SIZE];
   int opened = 0;
@@ -247,7 +254,7 @@ int remove_recovery_copy(const char *recovery) {
 
 void remove_recovery_copies(const char *path) {
   RecoveryFolders f;
-  open_folders(path, 0, &f);
+  open_folders(path, &f);
   for (int p = 0; p < RECOVERY_PLACES; p++) {
     if (f.fd[p] < 0) continue;
     for (int k = 1; k <= RECOVERY_NAMES; k++) {
