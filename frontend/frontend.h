@@ -104,6 +104,16 @@ void run_options_menu();
 // online host's).
 constexpr int MENU_STATUS_Y = SCREEN_H_PIXELS - 20;
 constexpr int MENU_STATUS_TEXT_SIZE = 512; // room for a host name of the longest kind and more
+// The status lines start at the screen's left and end this far short of the minimap; a long
+// status takes up to MENU_STATUS_LINES lines, upwards from MENU_STATUS_Y.
+constexpr int MENU_STATUS_X = 8;
+constexpr int MENU_STATUS_MARGIN = 8;
+constexpr int MENU_STATUS_LINES = 5;
+constexpr int MENU_STATUS_LINE_SPACING = 12;
+// Where `text` breaks into lines no wider than `width` pixels in font `f`, at spaces where a line
+// has one: the offset each line starts at into `starts` (at most `most` lines), and after them the
+// offset where the last one ends (`starts` has room for most + 1); the number of lines.
+int status_line_breaks(const FONT *f, const char *text, int width, int *starts, int most);
 void run_menu_screen(void (*step)(void), void (*status)(char *text, int size));
 // One frame of the menu with `selected_item` highlighted, composed in the frontend buffer: the
 // background, the texts, the selected track read again from its file and its minimap. draw_menu

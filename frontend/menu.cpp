@@ -212,7 +212,7 @@ static void fill_square(BITMAP *b, int x, int y, int size, int colour) {
 
 void draw_minimap() {
   int colours[CELL_CODE_LAST + 1];
-  for (int code = 0; code <= CELL_CODE_LAST; code++) colours[code] = minimap_colour(code);
+  for (int code = 0; code <= CELL_CODE_LAST; code++) colours[code] = cell_kind(code)->minimap_colour;
   clear_bitmap(minimap_bitmap);
   // Column by column, top to bottom: each square covers the shared edge of the one before.
   for (int c = 0; c < MAP_CELLS; c++) {
@@ -282,6 +282,51 @@ void draw_menu(int selected_item) {
 // The online host's line of status under the rows, when there is one.
 static void (*menu_status)(char *text, int size) = nullptr;
 
+int status_line_breaks(const FONT *f, const char *text, int width, int *starts, int most) {
+  int lines = 0, at = 0, length = (int)strlen(text);
+  while (at < length && lines < most) {
+    starts[lines++] = at;
+    // The longest run from `at` that fits, then back to its last space unless it has none.
+    int end = at;
+    char piece[MENU_STATUS_TEXT_SIZE];
+    while (end < length) {
+      int n = end + 1 - at;
+      memcpy(piece, text + at, n);
+      piece[n] = '\0';
+      if (text_length(f, piece) > width) break;
+      end++;
+    }
+    if (end == at) end = at + 1;
+    if (end < length) {
+      int space = end;
+      while (space > at && text[space] != ' ') space--;
+      if (space > at) end = space;
+    }
+    at = end;
+    starts[lines] = end;
+    while (at < length && text[at] == ' ') at++;
+  }
+  if (lines == 0) starts[0] = 0;
+  return lines;
+}
+
+// The status line left of the minimap, broken at spaces into as many lines as it needs, the last
+// of them on MENU_STATUS_Y: a long host name or reason is shown whole, never under the minimap.
+static void draw_status_lines(BITMAP *b, const char *text) {
+  int starts[MENU_STATUS_LINES + 1];
+  int width = SCREEN_W_PIXELS - MINIMAP_SIZE - MENU_STATUS_MARGIN - MENU_STATUS_X;
+  int lines = status_line_breaks(font, text, width, starts, MENU_STATUS_LINES);
+  for (int i = 0; i < lines; i++) {
+    char line[MENU_STATUS_TEXT_SIZE];
+    int n = starts[i + 1] - starts[i];
+    memcpy(line, text + starts[i], n);
+    while (n > 0 && line[n - 1] == ' ') n--;
+    line[n] = '\0';
+    int y = MENU_STATUS_Y - (lines - 1 - i) * MENU_STATUS_LINE_SPACING;
+    textout_ex(b, font, line, MENU_STATUS_X, y, MENU_BRIGHT_COLOUR, -1);
+  }
+}
+
 // Everything a frame of the menu shows that can change while the menu is open.
 struct MenuPicture {
   int selected_item;
@@ -323,10 +368,11 @@ static void draw_menu_screen() {
     if (screen_shows_menu(status)) return;
   }
   compose_menu(menu_state.selected_item);
-  if (menu_status) textout_ex(frontend_buffer, font, status, MENU_X, MENU_STATUS_Y, MENU_BRIGHT_COLOUR, -1);
+  if (menu_status) draw_status_lines(frontend_buffer, status);
   blit(frontend_buffer, screen, 0, 0, 0, 0, frontend_buffer->w, frontend_buffer->h);
 }
 static int menu_done() { return menu_state.done; }
+
 
 void run_menu_screen(void (*step)(void), void (*status)(char *text, int size)) {
   // The title or the records screen made them; made here only if neither ran.

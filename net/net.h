@@ -22,12 +22,11 @@ struct OnlineOptions {
   int role;                          // OnlineRole
   int port;                          // the host's port: listened on, or joined
   char host[NET_HOST_NAME_MAX];      // the guest's host, as typed (a name or an address)
-  char record[DATA_PATH_MAX];        // file of this machine's controls in each online race; empty: none
 };
 
 extern OnlineOptions online_options;
 
-// Reads the online option at argv[at] (--host [PORT], --join HOST[:PORT], --record FILE) into
+// Reads the online option at argv[at] (--host [PORT], --join HOST[:PORT]) into
 // online_options. Returns the number of arguments used (1 or 2), 0 when argv[at] is no online
 // option, or -1 after reporting a bad value on `err`.
 int read_online_option(int argc, char **argv, int at, FILE *err);
@@ -55,20 +54,9 @@ enum QuitReason { QUIT_LEFT = 0, QUIT_DESYNC = 1, QUIT_REASON_LAST = QUIT_DESYNC
 constexpr int HASHED_DATAFILES = GAME_DATAFILES;
 constexpr int HASHED_FILES = HASHED_DATAFILES + TRACK_COUNT;
 constexpr int NET_VERSION_SIZE = 16;
-// Bits of a control record's six input fields, in this order: up, down, left, right, buttons.
-constexpr int NET_KEY_BITS = 6;
-// The bits, in the order control_keys packs the control record's fields, and their letters as key
-// records and the simulator's scripts write them, lowest bit first.
-enum NetKey {
-  NET_KEY_UP = 1,
-  NET_KEY_DOWN = 2,
-  NET_KEY_LEFT = 4,
-  NET_KEY_RIGHT = 8,
-  NET_KEY_BUTTON1 = 16,
-  NET_KEY_BUTTON2 = 32
-};
-constexpr char NET_KEY_LETTERS[NET_KEY_BITS + 1] = "UDLR12";
-constexpr int NET_KEY_MASK = (1 << NET_KEY_BITS) - 1;
+// The differences of two games' HELLOs as bits: one a hashed file, one the version.
+constexpr unsigned HELLO_VERSION_DIFFERS = 1u << HASHED_FILES;
+constexpr unsigned HELLO_DIFFERENCES = (HELLO_VERSION_DIFFERS << 1) - 1;
 // Each INPUT repeats the controls of this many ticks, the newest last: it goes once reliably and
 // once more without waiting for the ones before it, so a lost packet costs the race no waiting
 // for ENet to send it again; the next one carries the same controls.
@@ -92,9 +80,9 @@ struct NetMessage {
   RaceChoice choice;              // LOBBY, START
   unsigned seed;                  // START
   long tick;                      // INPUT: the newest tick the keys drive; QUIT: the tick of a desync
-  int keys[NET_INPUT_TICKS];      // INPUT: NET_KEY_BITS bits for ticks tick - 7 .. tick (0 before tick 1)
+  int keys[NET_INPUT_TICKS];      // INPUT: CONTROL_KEY_BITS bits for ticks tick - 7 .. tick (0 before tick 1)
   long sum_tick;                  // INPUT: newest tick the sender has confirmed (0: none yet)
-  unsigned sum;                   // INPUT: race_state_checksum after that tick
+  unsigned sum;                   // INPUT: race_moment_checksum after that tick
   int reason;                     // QUIT: QuitReason
 };
 
@@ -105,9 +93,6 @@ int write_net_message(const NetMessage *m, unsigned char *out);
 // field in range, else 0 (`out` then holds nothing to use).
 int read_net_message(const unsigned char *data, size_t size, NetMessage *out);
 
-// Keys of a control record as bits, and back into its six input fields.
-int control_keys(const ControlRecord *record);
-void set_control_keys(ControlRecord *record, int keys);
 
 // ---- rollback.cpp -------------------------------------------------------
 
@@ -134,9 +119,10 @@ struct Rollback {
   int keys[2][ROLLBACK_RING]; // by car (0 or 1) and tick
   long keys_tick[2][ROLLBACK_RING];
   int used_remote[ROLLBACK_RING]; // the remote keys tick t was simulated with
-  unsigned sums[ROLLBACK_RING];   // race_state_checksum after tick t
+  unsigned constants_sum;         // race_constants_checksum of the race set up
+  unsigned sums[ROLLBACK_RING];   // race_moment_checksum after tick t
   int ended[ROLLBACK_RING];       // -1 when the race was over after tick t
-  RaceState states[ROLLBACK_RING];
+  RaceMoment states[ROLLBACK_RING];
 };
 
 extern Rollback rollback;
@@ -192,6 +178,19 @@ enum NetLink { LINK_NONE = 0, LINK_CONNECTING, LINK_HANDSHAKE, LINK_READY };
 // Silence this long from a connected peer ends the connection.
 constexpr int NET_SILENCE_MS = 5000;
 constexpr int NET_ALIVE_MS = 1000;
+// A connection the host answered but whose sender never answered back holds one of the host's
+// slots this long at most, so that addresses which only knock cannot keep a guest out.
+constexpr int NET_HALF_OPEN_MS = 5000;
+// A guest that got no answer, or lost its host, asks again after this long.
+constexpr int NET_RECONNECT_MS = 1000;
+// A game that leaves waits this long at most for the other to take its goodbye.
+constexpr int NET_BYE_MS = 1000;
+
+// Why a game ends a connection, in the disconnect itself (its top byte; a refusal's differences
+// below): the messages sent just before a disconnect may be thrown away with the connection on
+// arrival, its own data never is.
+enum NetBye { BYE_LOST = 0, BYE_LEFT = 1, BYE_BUSY = 2, BYE_REFUSED = 3 };
+constexpr unsigned bye_code(int bye, unsigned differences) { return (unsigned)bye << 24 | (differences & HELLO_DIFFERENCES); }
 // A message to the player names the host at most once.
 constexpr int NET_MESSAGE_TEXT = NET_HOST_NAME_MAX + 128;
 
@@ -210,6 +209,10 @@ struct NetSession {
   int quit_seen;             // -1 once the peer said it leaves
   int quit_reason;
   long quit_tick;
+  // -1 once the two games found they cannot race together: a guest asks again only when its
+  // player says so (net_connect clears it).
+  int refused;
+  int ever_ready;            // -1 once any peer passed the handshake in this run
   // Why the connection ended or was refused, for the player; empty while nothing went wrong.
   char ended[NET_MESSAGE_TEXT];
 };
@@ -222,9 +225,25 @@ void hash_game_files();
 void own_hello(NetMessage *m);
 // The name of hashed file i (a datafile, or a map's file name).
 void hashed_file_name(int i, char *out, int size);
+// What the other game's HELLO differs in from this game's (0: they race together), with the
+// player's words for it into `why` (empty when nothing differs).
+unsigned hello_verdict(const NetMessage *theirs, char *why, int size);
+// The player's words for a disconnect that carried `data` (a bye_code), into `out`, given the
+// version of the other game's HELLO (null when none came); the NetBye it stands for, BYE_LOST for
+// anything this game does not know.
+int goodbye_text(unsigned data, const char *their_version, char *out, int size);
 
+// What two HELLOs disagree on: bit i for hashed file i, and HELLO_VERSION_DIFFERS (bits of
+// HELLO_DIFFERENCES); 0 when they can race together.
+unsigned hello_differences(const NetMessage *mine, const NetMessage *theirs);
+// The player's words for those differences, into `out`: the other game's version as it sent it
+// (printable text only), or null when this game never saw it.
+void differences_text(unsigned differences, const char *their_version, char *out, int size);
 // The reason two HELLOs cannot race together, into `out`; 1 when they can.
 int compare_hello(const NetMessage *mine, const NetMessage *theirs, char *out, int size);
+// What another machine sent, made fit for a terminal and the screen: every byte outside printable
+// ASCII becomes '?'.
+void printable_text(const char *text, char *out, int size);
 
 // Opens the network side of --host or --join; 0 with session.ended saying why when it cannot.
 int net_open();
@@ -236,8 +255,13 @@ void net_connect();
 void net_service();
 // Sends one message to the peer (reliable, in order), when connected.
 void net_send(const NetMessage *m);
-// Ends the connection politely (after a QUIT), keeping the host listening.
+// Ends the connection at once (a peer gone or misbehaving), keeping the host listening.
 void net_drop(const char *why);
+// Ends the connection once what was sent before has arrived, telling the peer why (a NetBye, with
+// a refusal's differences), keeping the host listening.
+void net_bye(int bye, unsigned differences);
+// Says goodbye (BYE_LEFT) and waits up to NET_BYE_MS for the peer to take it: the game is ending.
+void net_leave();
 // Takes each INPUT while an online race runs (null otherwise: INPUT is then ignored); 0 refuses it,
 // which drops the peer.
 extern int (*net_input_taker)(const NetMessage *m);
@@ -246,12 +270,49 @@ int net_ready();
 // Milliseconds of a steady clock.
 unsigned long net_clock_ms();
 
-// ---- online.cpp ---------------------------------------------------------
+// ---- online_race.cpp ----------------------------------------------------
+
+enum OnlineOutcome { RACE_RUNNING = 0, RACE_FINISHED, RACE_LEFT, RACE_PEER_LEFT, RACE_DESYNC, RACE_LOST };
+
+// A checksum the other machine reported for a tick, kept until this machine confirms that tick.
+struct PeerSum {
+  long tick; // -1: none
+  unsigned sum;
+};
+
+// The online race being driven on this machine.
+struct OnlineRace {
+  int outcome;      // OnlineOutcome
+  long desync_tick; // RACE_DESYNC: the first tick the two games disagree on
+  int local_device; // the device this machine's player drives with
+  int paused;       // -1 while the race waits for the other machine's controls
+  // Steps of the race, and those on which this machine's car could not move because the other
+  // machine's controls were too late: the share of frames on which the local player moved on time.
+  long steps;
+  long waited_steps;
+  long demo_kept; // the newest tick the demo of the race holds (ticks are kept once confirmed)
+  PeerSum peer_sums[ROLLBACK_RING]; // by tick
+};
+
+extern OnlineRace online_race;
+
+// One online race from set-up to teardown, on the track, laps and seed the host chose: its
+// OnlineOutcome (RACE_RUNNING when the game was asked to close).
+int run_online_race(int local_car, const RaceChoice *choice, unsigned seed);
+// Why the last online race ended, for the player.
+void online_outcome_text(char *text, int size);
+// Tells the other game this one leaves the race (QUIT_LEFT) or disagrees from `tick` (QUIT_DESYNC).
+void send_quit(int reason, long tick);
+
+// ---- online_screens.cpp -------------------------------------------------
 
 // The play state of a game started with --host or --join: the host's menu with a guest, the
 // guest's waiting screen, the online race, both records screens. 1 when the pass is done; 0 when
 // the host's menu closed without a guest, and a local race follows as usual.
 int run_online_play_state();
 
+// Opens the network of --host or --join at start-up (a host listens from its title on) and serves
+// it on every screen; when it cannot, says why and ends the game with exit status 1.
+void start_online();
 // Tells the other game this one is going and closes the network (shut-down).
 void leave_online();

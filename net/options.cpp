@@ -1,15 +1,18 @@
-// The online options of the command line: --host [PORT], --join HOST[:PORT], --record FILE.
+// The online options of the command line: --host [PORT], --join HOST[:PORT].
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "net/net.h"
 
-OnlineOptions online_options = {ONLINE_OFF, NET_DEFAULT_PORT, "", ""};
+OnlineOptions online_options = {ONLINE_OFF, NET_DEFAULT_PORT, ""};
 
-// A port number 1 .. 65535 and nothing else; 0 when the text is not one.
+// A port number 1 .. 65535, in decimal digits and nothing else (no sign, no space); 0 when the
+// text is not one.
 static int parse_port(const char *text) {
   if (!text || !*text) return 0;
+  for (const char *c = text; *c; c++)
+    if (*c < '0' || *c > '9') return 0;
   char *end = nullptr;
   errno = 0;
   long v = strtol(text, &end, 10);
@@ -41,11 +44,22 @@ int parse_join_address(const char *text, char *host, int host_size, int *port) {
   return copy_host(text, colon - text, host, host_size);
 }
 
+// A game either hosts or joins: a second role refused on `err`; 1 when `role` may be taken.
+static int take_role(int role, FILE *err) {
+  if (online_options.role != ONLINE_OFF && online_options.role != role) {
+    fprintf(err, "gridrush: --host and --join cannot be given together\n");
+    return 0;
+  }
+  online_options.role = role;
+  return 1;
+}
+
 int read_online_option(int argc, char **argv, int at, FILE *err) {
   const char *a = argv[at];
   const char *next = at + 1 < argc ? argv[at + 1] : nullptr;
+  int role = strcmp(a, "--host") == 0 ? ONLINE_HOST : strcmp(a, "--join") == 0 ? ONLINE_GUEST : ONLINE_OFF;
+  if (role != ONLINE_OFF && !take_role(role, err)) return -1;
   if (strcmp(a, "--host") == 0) {
-    online_options.role = ONLINE_HOST;
     online_options.port = NET_DEFAULT_PORT;
     // The port is optional: a next argument that is no number is the next option.
     if (next && next[0] != '-') {
@@ -58,19 +72,10 @@ int read_online_option(int argc, char **argv, int at, FILE *err) {
     return 1;
   }
   if (strcmp(a, "--join") == 0) {
-    online_options.role = ONLINE_GUEST;
     if (!next || !parse_join_address(next, online_options.host, sizeof online_options.host, &online_options.port)) {
       fprintf(err, "gridrush: --join needs HOST or HOST:PORT (a name, an address, or [IPv6]:PORT)\n");
       return -1;
     }
-    return 2;
-  }
-  if (strcmp(a, "--record") == 0) {
-    if (!next || !*next || strlen(next) >= sizeof online_options.record) {
-      fprintf(err, "gridrush: --record needs a file name\n");
-      return -1;
-    }
-    snprintf(online_options.record, sizeof online_options.record, "%s", next);
     return 2;
   }
   return 0;

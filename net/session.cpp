@@ -2,6 +2,8 @@
 // refuses games which would not race the same race, and a peer dropped at its first bad message.
 #include <enet/enet.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstring>
 
@@ -15,9 +17,10 @@ NetSession session;
 static const int NET_CHANNELS = 2;
 static const int RELIABLE_CHANNEL = 0;
 static const int EARLY_CHANNEL = 1;
-// One guest races, but the slots take a guest's attempts that a host busy elsewhere (the title)
-// left in its socket: they time out on their own, and the attempt after them gets in.
-static const int NET_PEER_SLOTS = 4;
+// One guest races, but the slots also hold connections not yet answered, refused guests saying
+// goodbye and stale attempts of a guest that asked again: half-open ones are ended after
+// NET_HALF_OPEN_MS, and one slot is always kept free for the newest.
+static const int NET_PEER_SLOTS = 32;
 // ENet gives up on a peer whose reliable messages go unanswered this long.
 static const int NET_RETRY_LIMIT = 32;
 
@@ -25,6 +28,12 @@ static int enet_started = 0;
 static ENetHost *net_host = nullptr;
 static ENetPeer *net_peer = nullptr;
 static ENetAddress join_address;
+// When each of the host's slots was first seen half-open, and for which connection.
+struct HalfOpen {
+  enet_uint32 connect_id;
+  unsigned long since; // 0: not half-open
+};
+static HalfOpen half_open[NET_PEER_SLOTS];
 
 unsigned long net_clock_ms() {
   using namespace std::chrono;
@@ -38,18 +47,31 @@ void hashed_file_name(int i, char *out, int size) {
     snprintf(out, size, TRACK_FILE_PATTERN, i - HASHED_DATAFILES + 1);
 }
 
-// FNV-1a of a whole file; 0 for a file that cannot be read (which no real file hashes to in
-// practice, and two games missing the same file agree on).
-static unsigned hash_file(const char *name) {
+// No datafile comes near this size (the largest is about a megabyte): a larger file is no game's
+// and is not read, so that a huge file in the data folder cannot hold the screen while it is hashed.
+static const long NET_HASHED_FILE_MAX = 16L * 1024 * 1024;
+
+// FNV-1a of what the game reads of a file: a whole datafile, or a map's header and cells (its
+// loader never reads further); 0 for a file that cannot be read or a datafile too large to be
+// one (which no real file hashes to in practice, and two games missing the same file agree on).
+static unsigned hash_file(const char *name, int map) {
   char path[DATA_PATH_MAX];
   if (!data_file_path(name, path, sizeof path)) return 0;
   FILE *f = open_regular_file(path, nullptr);
   if (!f) return 0;
+  struct stat info;
+  if (fstat(fileno(f), &info) != 0 || (!map && info.st_size > NET_HASHED_FILE_MAX)) {
+    fclose(f);
+    return 0;
+  }
   unsigned h = 2166136261u;
   unsigned char buffer[65536];
   size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+  long left = map ? MAP_FILE_SIZE : NET_HASHED_FILE_MAX;
+  while (left > 0 && (n = fread(buffer, 1, left < (long)sizeof buffer ? (size_t)left : sizeof buffer, f)) > 0) {
     for (size_t i = 0; i < n; i++) h = (h ^ buffer[i]) * 16777619u;
+    left -= (long)n;
+  }
   fclose(f);
   return h;
 }
@@ -58,26 +80,48 @@ void hash_game_files() {
   char name[64];
   for (int i = 0; i < HASHED_FILES; i++) {
     hashed_file_name(i, name, sizeof name);
-    session.my_hashes[i] = hash_file(name);
+    session.my_hashes[i] = hash_file(name, i >= HASHED_DATAFILES);
+  }
+}
+
+void printable_text(const char *text, char *out, int size) {
+  int n = 0;
+  for (; text[n] && n < size - 1; n++) out[n] = text[n] >= ' ' && text[n] <= '~' ? text[n] : '?';
+  out[n] = '\0';
+}
+
+unsigned hello_differences(const NetMessage *mine, const NetMessage *theirs) {
+  unsigned differences = strncmp(mine->version, theirs->version, NET_VERSION_SIZE) != 0 ? HELLO_VERSION_DIFFERS : 0;
+  for (int i = 0; i < HASHED_FILES; i++)
+    if (mine->hashes[i] != theirs->hashes[i]) differences |= 1u << i;
+  return differences;
+}
+
+void differences_text(unsigned differences, const char *their_version, char *out, int size) {
+  out[0] = '\0';
+  if (differences & HELLO_VERSION_DIFFERS) {
+    char version[NET_VERSION_SIZE];
+    if (their_version) printable_text(their_version, version, sizeof version);
+    if (their_version) snprintf(out, size, "The other game is version %s, this one %s", version, GAME_VERSION);
+    else snprintf(out, size, "The other game is another version than this one, %s", GAME_VERSION);
+    return;
+  }
+  if (!(differences & HELLO_DIFFERENCES)) return;
+  int used = snprintf(out, size, "The other game's files differ:");
+  int named = 0;
+  char name[64];
+  for (int i = 0; i < HASHED_FILES; i++) {
+    if (!(differences & (1u << i))) continue;
+    hashed_file_name(i, name, sizeof name);
+    if (used < size) used += snprintf(out + used, size - used, "%s %s", named ? "," : "", name);
+    named++;
   }
 }
 
 int compare_hello(const NetMessage *mine, const NetMessage *theirs, char *out, int size) {
-  if (strcmp(mine->version, theirs->version) != 0) {
-    snprintf(out, size, "The other game is version %s, this one %s", theirs->version, mine->version);
-    return 0;
-  }
-  int used = snprintf(out, size, "The other game's files differ:");
-  int differ = 0;
-  char name[64];
-  for (int i = 0; i < HASHED_FILES; i++) {
-    if (mine->hashes[i] == theirs->hashes[i]) continue;
-    hashed_file_name(i, name, sizeof name);
-    if (used < size) used += snprintf(out + used, size - used, "%s %s", differ ? "," : "", name);
-    differ++;
-  }
-  if (differ == 0) out[0] = '\0';
-  return differ == 0;
+  unsigned differences = hello_differences(mine, theirs);
+  differences_text(differences, theirs->version, out, size);
+  return differences == 0;
 }
 
 void own_hello(NetMessage *m) {
@@ -116,22 +160,61 @@ static void forget_peer_news() {
   session.quit_seen = 0;
 }
 
-// Keeps why the connection ended for the screens, and says it on standard output once.
+// The other game's version as its HELLO gave it, for a refusal's words; empty until one came.
+static char peer_version[NET_VERSION_SIZE];
+
+static void say(const char *text) {
+  printf("online: %s\n", text);
+  fflush(stdout);
+}
+
+// Keeps why the connection ended for the screens, and says it on standard output once: the first
+// word on an ending is the news, what follows from the same ending is not.
 static void note_end(const char *why) {
   if (session.ended[0] || !why) return;
   snprintf(session.ended, sizeof session.ended, "%s", why);
-  printf("online: %s\n", session.ended);
-  fflush(stdout);
+  say(session.ended);
+}
+
+// A refusal or a goodbye is news of its own, whatever was said before it.
+static void note_news(const char *text) {
+  snprintf(session.ended, sizeof session.ended, "%s", text);
+  say(session.ended);
 }
 
 void net_drop(const char *why) {
   if (net_peer) {
-    enet_peer_disconnect_now(net_peer, 0);
+    enet_peer_disconnect_now(net_peer, bye_code(BYE_LOST, 0));
     enet_host_flush(net_host);
   }
   net_peer = nullptr;
   session.link = LINK_NONE;
   note_end(why);
+}
+
+void net_bye(int bye, unsigned differences) {
+  // The messages already sent go first, the disconnect with its reason once they have arrived.
+  if (net_peer) {
+    enet_peer_disconnect_later(net_peer, bye_code(bye, differences));
+    enet_host_flush(net_host);
+  }
+  net_peer = nullptr;
+  session.link = LINK_NONE;
+}
+
+void net_leave() {
+  if (!net_host || !net_peer) return;
+  ENetPeer *peer = net_peer;
+  int connected = session.link >= LINK_HANDSHAKE;
+  net_bye(BYE_LEFT, 0);
+  if (!connected) return;
+  ENetEvent ev;
+  unsigned long until = net_clock_ms() + NET_BYE_MS;
+  while (net_clock_ms() < until && enet_host_service(net_host, &ev, 10) >= 0) {
+    if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+    if (ev.type == ENET_EVENT_TYPE_DISCONNECT && ev.peer == peer) return;
+    ev.type = ENET_EVENT_TYPE_NONE;
+  }
 }
 
 int net_open() {
@@ -153,6 +236,7 @@ int net_open() {
       snprintf(session.ended, sizeof session.ended, "Cannot listen on UDP port %d", online_options.port);
       return 0;
     }
+    memset(half_open, 0, sizeof half_open);
     return 1;
   }
   // The network library speaks IPv4 only.
@@ -189,7 +273,15 @@ static void watch_peer(ENetPeer *peer) {
 
 void net_connect() {
   if (!net_host || online_options.role != ONLINE_GUEST || net_peer) return;
+  // Each attempt from a socket of its own: an answer still on its way to an earlier attempt (its
+  // acceptance, or the host's goodbye to it) would otherwise reach this one, which ENet takes for
+  // its own and ends.
+  ENetHost *fresh = enet_host_create(nullptr, 1, NET_CHANNELS, 0, 0);
+  if (!fresh) return;
+  enet_host_destroy(net_host);
+  net_host = fresh;
   forget_peer_news();
+  session.refused = 0;
   net_peer = enet_host_connect(net_host, &join_address, NET_CHANNELS, 0);
   if (!net_peer) return;
   watch_peer(net_peer);
@@ -210,18 +302,31 @@ static int allowed_from_peer(int kind) {
   }
 }
 
-static void take_hello(const NetMessage *m) {
+// Both games compare the two HELLOs; the first to find a difference ends the connection with it,
+// so that the other game can name it too even if it never saw the HELLO.
+unsigned hello_verdict(const NetMessage *theirs, char *why, int size) {
   NetMessage mine;
   own_hello(&mine);
+  unsigned differences = hello_differences(&mine, theirs);
+  differences_text(differences, theirs->version, why, size);
+  return differences;
+}
+
+static void take_hello(const NetMessage *m) {
+  memcpy(peer_version, m->version, sizeof peer_version);
   char why[NET_MESSAGE_TEXT];
-  if (!compare_hello(&mine, m, why, sizeof why)) {
-    net_drop(why);
+  unsigned differences = hello_verdict(m, why, sizeof why);
+  if (differences) {
+    net_bye(BYE_REFUSED, differences);
+    session.refused = -1;
+    note_news(why);
     return;
   }
   session.link = LINK_READY;
   session.ended[0] = '\0';
-  printf("online: %s\n", online_options.role == ONLINE_HOST ? "a guest joined" : "joined the host");
-  fflush(stdout);
+  session.refused = 0;
+  session.ever_ready = -1;
+  say(online_options.role == ONLINE_HOST ? "a guest joined" : "joined the host");
 }
 
 // 0 when the message is one the online race refuses (a tick out of place).
@@ -247,6 +352,8 @@ static void take_message(const NetMessage *m) {
     session.start_seed = m->seed;
     session.start_seen = -1;
     session.records_done = 0;
+    // The host's menu closed for the race: after it, the guest waits for it to open again.
+    session.lobby_seen = 0;
     break;
   case NET_RECORDS_DONE: session.records_done = -1; break;
   case NET_QUIT:
@@ -277,15 +384,48 @@ static void receive(ENetEvent *ev) {
 
 static void connected(ENetEvent *ev) {
   if (net_peer && ev->peer != net_peer) {
-    // One guest at a time.
-    enet_peer_disconnect_now(ev->peer, 0);
-    return;
+    // A guest asks again from the address of the one connected, which has missed its last
+    // ALIVEs, when it lost that connection on its side: outside a race the host takes the newest
+    // at once, rather than keeping it out until the old connection is given up for silent. A
+    // guest still heard keeps its place, whoever shares its address.
+    int again = online_options.role == ONLINE_HOST && !net_input_taker &&
+                ev->peer->address.host == net_peer->address.host &&
+                net_clock_ms() - session.last_heard > 2UL * NET_ALIVE_MS;
+    if (!again) {
+      // One guest at a time.
+      enet_peer_disconnect(ev->peer, bye_code(BYE_BUSY, 0));
+      return;
+    }
+    enet_peer_reset(net_peer);
+    net_peer = nullptr;
+    session.link = LINK_NONE;
+    note_end("The connection to the other game was lost");
   }
   net_peer = ev->peer;
   watch_peer(net_peer);
   forget_peer_news();
+  peer_version[0] = '\0';
   session.link = LINK_HANDSHAKE;
   send_hello();
+}
+
+int goodbye_text(unsigned data, const char *their_version, char *out, int size) {
+  int bye = (int)(data >> 24);
+  if (bye == BYE_LEFT) {
+    snprintf(out, size, "The other player left");
+    return bye;
+  }
+  if (bye == BYE_BUSY) {
+    snprintf(out, size, "The host already has a guest");
+    return bye;
+  }
+  if (bye == BYE_REFUSED) {
+    differences_text(data & HELLO_DIFFERENCES, their_version, out, size);
+    // A refusal that names nothing is none this game knows.
+    if (out[0]) return bye;
+  }
+  snprintf(out, size, "The connection to the other game was lost");
+  return BYE_LOST;
 }
 
 static void disconnected(ENetEvent *ev) {
@@ -294,25 +434,65 @@ static void disconnected(ENetEvent *ev) {
   net_peer = nullptr;
   session.link = LINK_NONE;
   if (was == LINK_CONNECTING) {
-    // A guest asks again and again while the host is busy: only the first silence is news.
-    if (!session.ended[0]) snprintf(session.ended, sizeof session.ended, "No answer from %s", online_options.host);
-  } else if (session.quit_seen) {
-    note_end("The other player left");
-  } else {
-    note_end("The connection to the other game was lost");
+    // A guest asks again and again while nothing answers: only the first silence is news.
+    if (!session.ended[0]) {
+      snprintf(session.ended, sizeof session.ended, "No answer from %s", online_options.host);
+      say(session.ended);
+    }
+    return;
+  }
+  char why[NET_MESSAGE_TEXT];
+  int bye = goodbye_text(ev->data, peer_version[0] ? peer_version : nullptr, why, sizeof why);
+  if (bye == BYE_REFUSED) session.refused = -1;
+  // A QUIT that came before a silent end said it all.
+  if (bye == BYE_LOST && session.quit_seen) goodbye_text(bye_code(BYE_LEFT, 0), nullptr, why, sizeof why);
+  if (bye == BYE_LOST && !session.quit_seen) note_end(why);
+  else note_news(why);
+}
+
+// Ends the host's connections that were answered but never answered back once they are
+// NET_HALF_OPEN_MS old, and the oldest of them at once when only one slot is left free: whoever
+// knocks without coming in cannot keep the slots from a guest.
+static void end_half_open(unsigned long now) {
+  int busy = 0, oldest = -1;
+  int slots = (int)net_host->peerCount < NET_PEER_SLOTS ? (int)net_host->peerCount : NET_PEER_SLOTS;
+  for (int i = 0; i < slots; i++) {
+    ENetPeer *p = &net_host->peers[i];
+    HalfOpen &h = half_open[i];
+    if (p->state == ENET_PEER_STATE_DISCONNECTED) {
+      h.since = 0;
+      continue;
+    }
+    busy++;
+    if (p->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+      h.since = 0;
+      continue;
+    }
+    if (!h.since || h.connect_id != p->connectID) h = HalfOpen{p->connectID, now};
+    if (now - h.since >= (unsigned long)NET_HALF_OPEN_MS) {
+      enet_peer_reset(p);
+      h.since = 0;
+      busy--;
+    } else if (oldest < 0 || h.since < half_open[oldest].since) {
+      oldest = i;
+    }
+  }
+  if (busy >= slots - 1 && oldest >= 0) {
+    enet_peer_reset(&net_host->peers[oldest]);
+    half_open[oldest].since = 0;
   }
 }
 
 void net_service() {
-  if (!net_host) return;
+  // The controls that follow a START belong to the race it starts: they wait in the queue until
+  // that race takes them, whichever screen serves the network meanwhile.
+  if (!net_host || (session.start_seen && !net_input_taker)) return;
   ENetEvent ev;
   while (net_host && enet_host_service(net_host, &ev, 0) > 0) {
     switch (ev.type) {
     case ENET_EVENT_TYPE_CONNECT: connected(&ev); break;
     case ENET_EVENT_TYPE_RECEIVE:
       receive(&ev);
-      // The controls that follow a START belong to the race it starts: they wait in the queue
-      // until that race takes them.
       if (session.start_seen && !net_input_taker) return;
       break;
     case ENET_EVENT_TYPE_DISCONNECT: disconnected(&ev); break;
@@ -320,6 +500,7 @@ void net_service() {
     }
   }
   unsigned long now = net_clock_ms();
+  if (online_options.role == ONLINE_HOST) end_half_open(now);
   if (net_peer && session.link >= LINK_HANDSHAKE && now - session.last_heard > (unsigned long)NET_SILENCE_MS)
     net_drop("Nothing heard from the other game for 5 seconds");
   if (net_ready() && now - session.last_sent > (unsigned long)NET_ALIVE_MS) {

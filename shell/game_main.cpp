@@ -14,6 +14,7 @@
 #include "shell/shell.h"
 
 int game_state = STATE_TITLE;
+int exit_status = 0;
 
 // Fatal start-up failures end the program here with exit status -1. The library is shut down
 // first, in its own order, as the shut-down state does: left to exit(), its threads would still run
@@ -79,6 +80,8 @@ static void start_up() {
   set_palette(game_palette());
   install_tick_counters();
   choose_default_devices(num_joysticks);
+  // A host listens from the start, whatever screen it shows when a guest comes.
+  if (online_options.role != ONLINE_OFF) start_online();
 }
 
 void layout_views(int two_views, int screen_x, int screen_y) {
@@ -133,6 +136,12 @@ static void run_shutdown_state() {
 
 int game_main() {
   start_up();
+  start_recording_races();
+  if (demo_run != DEMO_RUN_NONE) {
+    int status = run_demo_state();
+    run_shutdown_state();
+    return status;
+  }
   for (;;) {
     // A close asked for on one screen ends the game before the next state begins.
     honour_close_request();
@@ -143,7 +152,7 @@ int game_main() {
       else run_title_state();
       break;
     case STATE_PLAY: run_play_state(); break;
-    default: run_shutdown_state(); return 0;
+    default: run_shutdown_state(); return exit_status;
     }
   }
 }

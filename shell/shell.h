@@ -14,9 +14,12 @@
 enum GameState { STATE_TITLE = 1, STATE_PLAY = 2, STATE_SHUTDOWN = 3 };
 
 extern int game_state;
+// The status game_main returns: 0, or 1 once the online game it was started for failed (no
+// network, no port to listen on, a guest that never joined its host).
+extern int exit_status;
 
-// The program's main routine: start-up, then the state loop until EXIT. Returns 0 after a normal
-// EXIT; fatal start-up failures end the process with exit status -1 and never return.
+// The program's main routine: start-up, then the state loop until EXIT. Returns exit_status after
+// a normal EXIT; fatal start-up failures end the process with exit status -1 and never return.
 int game_main();
 
 // The game's view layout: view 0 alone over the whole 640 x 480 screen, or views 0 and 1 in its
@@ -56,6 +59,53 @@ void find_data_folder();
 // no software synthesiser may start. -1 otherwise.
 int use_data_folder_patches();
 
+// ---- new_file.cpp: files written in place of old ones --------------------
+
+// Room for any path the system takes (PATH_MAX); a longer one is refused, never cut.
+constexpr int FILE_NAME_SIZE = 4096;
+
+// What writing over `path` meets: the file the name leads to through its symbolic links, and what
+// about it asks for care before it is replaced.
+struct OutputFacts {
+  char target[FILE_NAME_SIZE];
+  int exists;
+  int read_only;
+  int links; // hard links: other names that keep the old file when this one gets a new file
+  long long size;
+  long long mtime_sec;
+  long mtime_nsec;
+  unsigned long long device;
+  unsigned long long inode;
+};
+
+// 1 with the facts; 0 when `path` cannot be written over at all (not a regular file, a name too
+// long, a link that leads nowhere it can follow), with the reason.
+int inspect_output(const char *path, OutputFacts *facts, char *why, int why_size);
+
+// A new file made beside the file a name leads to, to take its place once whole: begin it (it is
+// open in `fd`, with the old file's permissions, or the usual ones less the umask), write it (or
+// close `fd` and write `temp` by name), finish it (synced and closed), then put it in place (renamed
+// over the old one). Each 1 done, 0 with the reason; after a failure, abandon it (it is removed).
+struct NewFile {
+  char shown[FILE_NAME_SIZE];  // the name as given, for messages
+  char target[FILE_NAME_SIZE]; // what it replaces
+  char temp[FILE_NAME_SIZE + 160];
+  int fd;
+};
+int begin_new_file(NewFile *f, const char *path, char *why, int why_size);
+// Every byte is written, or it is a failure.
+int write_new_file(NewFile *f, const void *bytes, long size, char *why, int why_size);
+int finish_new_file(NewFile *f, char *why, int why_size);
+int put_new_file_in_place(NewFile *f, char *why, int why_size);
+void abandon_new_file(NewFile *f);
+
+// The whole of it for bytes held in memory.
+int write_file_safely(const char *path, const void *bytes, long size, char *why, int why_size);
+
+// Removes the new files that saves of `path` by processes no longer running left beside the file
+// its name leads to (a save cut short by SIGKILL or a crash), when they are this user's.
+void remove_stale_new_files(const char *path);
+
 // ---- command_line.cpp ---------------------------------------------------
 
 // The game's version, as the build names it, and its window's title.
@@ -78,6 +128,36 @@ int screen_driver(int choice);
 // disk, a closed pipe) says so on standard error, after the name of `program`, and returns 0. The
 // programs ask it of standard output before they end, so a lost report is never a success.
 int output_written(FILE *out, const char *program);
+
+// ---- demo_files.cpp -----------------------------------------------------
+
+// What the command line asks of a demo file.
+enum DemoRun { DEMO_RUN_NONE = 0, DEMO_RUN_PLAY, DEMO_RUN_TIME };
+// --record FILE: every race of the run is written, the first to FILE, the n-th to FILE.n.
+extern char record_path[FILE_NAME_SIZE];
+// --playdemo FILE or --timedemo FILE.
+extern char demo_path[FILE_NAME_SIZE];
+extern int demo_run;
+
+// Reads --record, --playdemo or --timedemo at argv[at]: the arguments used, -1 for a bad one
+// (reported on `err`), 0 when it is none of them.
+int read_demo_option(int argc, char **argv, int at, FILE *err);
+// Once the command line is read: 1 when --record can write where it says and the demo to play
+// reads whole, else 0 with the reason on `err`.
+int check_demo_options(FILE *err);
+// 1 when a demo may be written at `path` (a regular file or none, in a folder that can be
+// written); 0 with the reason. Only looks: nothing is made or opened for long.
+int check_record_path(const char *path, char *why, int why_size);
+// The name race number `race` (from 1) of a run is recorded to; 1 when it fits in `size`.
+int recorded_race_path(const char *path, int race, char *out, int size);
+// Reads a demo file (a regular file only, refused whole when any of it is damaged): 1, or 0 with
+// the reason, naming the file and the line and field at fault.
+struct Demo;
+int read_demo_file(const char *path, Demo *demo, char *why, int why_size);
+// Makes every race of the run write its demo (after --record).
+void start_recording_races();
+// After start-up: plays or times the demo of the command line; the exit status.
+int run_demo_state();
 
 // ---- close_request.cpp --------------------------------------------------
 
@@ -126,13 +206,20 @@ void install_tick_counters();
 // How run_paced_loop paces the screens: PACE_BY_TIMER (the game's own) draws a frame on every
 // pass and never rests, so that frames come as fast as the machine allows; PACE_POWER_SAVE
 // (--power-save) draws only after a pass that ran a logic step and otherwise rests until the next
-// tick is near. The race is the same either way: only how often it is drawn differs.
-enum Pacing { PACE_BY_TIMER = 0, PACE_POWER_SAVE };
+// tick is near; PACE_FLAT_OUT (a demo timed) runs one logic step and one drawing a pass without
+// waiting for the timer. The race is the same every way: only how often and how fast it is drawn
+// differs.
+enum Pacing { PACE_BY_TIMER = 0, PACE_POWER_SAVE, PACE_FLAT_OUT };
 extern int pacing;
 
 // Called by the power-saving loop when no logic step is owed and the current state is already
 // drawn: the real game gives up the processor (rest); tests install a hook that counts the rests.
 extern void (*pace_idle_hook)(void);
+
+// Called by run_paced_loop on every pass that owes logic steps, before them, on every screen: the
+// online game's network is served through it while the host shows its title or a demonstration.
+// Null when nothing needs it.
+extern void (*paced_loop_service)(void);
 
 // Called after every pass that does not end the loop, in either mode; null in the game. Tests
 // install a simulated timer here, advancing the counters as the time a pass takes would.

@@ -68,10 +68,20 @@ extern std::atomic<int> tick_counters_held;
 // tick by tick (the online race, which two machines must clock alike).
 extern std::atomic<int> race_clocks_held;
 
+// While above 0 the timer keeps back what it would add to the race clocks and the seconds counter,
+// for the next race tick to take (begin_tick_inputs): a recorded race's tick reads the counters of
+// one moment, as its demo keeps them, not counters that move between one car's step and the next.
+extern std::atomic<int> race_clocks_deferred;
+extern std::atomic<int> deferred_hundredths;
+extern std::atomic<int> deferred_seconds;
+
 // Advances every counter as the timer would over logic tick number n (n = 1, 2, ...): one logic
 // tick, floor(10n/3) - floor(10(n-1)/3) hundredths on every race clock, and a second every 30 ticks.
 // Tests and the simulator use it in place of the real timer.
 void simulate_timer_tick(long n);
+// What it adds over tick n to each race clock, and to the seconds counter.
+int timer_hundredths_of_tick(long n);
+int timer_seconds_of_tick(long n);
 
 // ---- settings.cpp -------------------------------------------------------
 
@@ -110,6 +120,10 @@ constexpr int MAX_LAPS = 99;
 constexpr int TRACK_COUNT = 12;
 constexpr int DEMO_RACERS = 4;
 constexpr int DEMO_LAPS = 10;
+
+// Run-wide values at program start that are not 0: sound on, two players.
+constexpr int START_SOUND_ON = -1;
+constexpr int START_HUMAN_PLAYERS = 2;
 
 extern int settings[MENU_ITEM_COUNT];
 

@@ -1,4 +1,4 @@
-// Track: the track map, its file loader, the cell codes and the checkpoint table.
+// Track: the track map, its file loader, the cell codes and their kinds, and the checkpoint table.
 #pragma once
 
 #include <cstdio>
@@ -57,27 +57,22 @@ enum RoadTile {
   ROAD_KERB_NW = 9
 };
 
-// Cell classes: what a code means to the race, the renderer and the minimap.
-enum CellClass {
-  CLASS_EMPTY,
-  CLASS_ROAD,
-  CLASS_SLOW,
-  CLASS_VERY_SLOW,
-  CLASS_START,
-  CLASS_RAMP,
-  CLASS_SPIN,
-  CLASS_SWERVE,
-  CLASS_BOOST,
-  CLASS_BARRIER,
-  CLASS_CRAWL,
-  CLASS_MARKER
-};
+#include "track/cell_kinds.h"
+
+static_assert(first_code_of(CLASS_ROAD) == CELL_ROAD_FIRST && last_code_of(CLASS_ROAD) == CELL_ROAD_LAST &&
+                  cell_kind(CELL_START)->cell_class == CLASS_START && cell_kind(CELL_BARRIER)->cell_class == CLASS_BARRIER &&
+                  cell_kind(CELL_CRAWL)->cell_class == CLASS_CRAWL && CELL_KIND_COUNT == CELL_MARKER_FIRST &&
+                  first_code_of(CLASS_RAMP) == CELL_RAMP_FIRST && last_code_of(CLASS_RAMP) == CELL_RAMP_LAST &&
+                  first_code_of(CLASS_BOOST) == CELL_BOOST_FIRST && last_code_of(CLASS_BOOST) == CELL_BOOST_LAST &&
+                  road_tile_with_kerbs(0) == ROAD_PLAIN && road_tile_with_kerbs(KERB_N | KERB_W) == ROAD_KERB_NW,
+              "the cell codes' names agree with the table of cell kinds");
 
 // ---- track_map.cpp ------------------------------------------------------
 
 // Column-major: cell (x, y) is element x * MAP_CELLS + y.
 extern unsigned char track_map[MAP_BYTES];
 
+// The class of any code, from the table of cell kinds.
 int cell_class(int code);
 
 // The options menu's minimap colour of a code, or -1 when the cell is not drawn.

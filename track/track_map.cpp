@@ -15,37 +15,9 @@ unsigned char track_map[MAP_BYTES];
 
 const char MAP_SIGNATURE[MAP_SIGNATURE_SIZE] = {'r', 'a', 'c', 'e', 'r', '\0'};
 
-int cell_class(int code) {
-  if (code <= CELL_EMPTY || code > CELL_CODE_LAST) return CLASS_EMPTY;
-  if (code <= CELL_ROAD_LAST) return CLASS_ROAD;
-  if (code <= CELL_SLOW_LAST || code == CELL_SLOW_EXTRA) return CLASS_SLOW;
-  if (code <= CELL_VERY_SLOW_LAST || code == CELL_VERY_SLOW_EXTRA) return CLASS_VERY_SLOW;
-  if (code == CELL_START) return CLASS_START;
-  if (code <= CELL_RAMP_LAST) return CLASS_RAMP;
-  if (code == CELL_SPIN) return CLASS_SPIN;
-  if (code == CELL_SWERVE) return CLASS_SWERVE;
-  if (code <= CELL_BOOST_LAST) return CLASS_BOOST;
-  if (code == CELL_BARRIER) return CLASS_BARRIER;
-  if (code == CELL_CRAWL) return CLASS_CRAWL;
-  return CLASS_MARKER;
-}
+int cell_class(int code) { return cell_kind(code)->cell_class; }
 
-// The minimap groups swerve with the boosts and the crawl patch with barriers.
-int minimap_colour(int code) {
-  switch (cell_class(code)) {
-  case CLASS_ROAD: return 0;
-  case CLASS_SLOW: return code == CELL_SLOW_EXTRA ? 2 : 5;
-  case CLASS_VERY_SLOW: return code == CELL_VERY_SLOW_EXTRA ? 9 : 8;
-  case CLASS_START: return 7;
-  case CLASS_RAMP: return 15;
-  case CLASS_SPIN: return 32;
-  case CLASS_SWERVE:
-  case CLASS_BOOST: return 54;
-  case CLASS_BARRIER:
-  case CLASS_CRAWL: return 255;
-  default: return -1;
-  }
-}
+int minimap_colour(int code) { return cell_kind(code)->minimap_colour; }
 
 int map_cell(int column, int row) {
   if (column < 0 || column >= MAP_CELLS || row < 0 || row >= MAP_CELLS) return CELL_EMPTY;

@@ -248,7 +248,7 @@ for tool in "$sim" "$trackc"; do
     "usage: $name "*) ;;
     *) fail "$name --help does not begin with its usage: ${out%%$'\n'*}" ;;
   esac
-  for word in $([ "$name" = racesim ] && echo "--cars --laps --difficulty --seed --max-ticks --human --trace --online --human2 --prove" || echo "--check --prove"); do
+  for word in $([ "$name" = racesim ] && echo "--cars --laps --difficulty --seed --max-ticks --human --trace --online --human2 --prove --record --demo" || echo "--check --prove"); do
     grep -q -- "^ *$word\b\|  trackc $word" <<<"$out" || fail "$name --help does not explain $word"
   done
   "$tool" --help >/dev/full 2>/dev/null && fail "$name --help into a full disk succeeded"

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "net/net.h"
 #include "shell/shell.h"
 
 namespace {
@@ -26,7 +27,8 @@ std::string contents(FILE *f) {
 
 const char USAGE_START[] =
     "usage: gridrush [--windowed | --fullscreen] [--host [PORT] | --join HOST[:PORT]] [--record FILE]\n"
-    "                [--power-save] [--verbose] [--help] [--version]\n";
+    "                [--playdemo FILE | --timedemo FILE] [--power-save] [--verbose]\n"
+    "                [--help] [--version]\n";
 
 TEST(CommandLineTest, OptionsAnswersAndRefusals) {
   const struct {
@@ -72,6 +74,58 @@ TEST(CommandLineTest, OptionsAnswersAndRefusals) {
     fclose(out);
     fclose(err);
   }
+  screen_choice = SCREEN_AUTO;
+}
+
+// The online options: what a game hosts or joins, and what would start a game that does neither
+// as asked.
+TEST(CommandLineTest, OnlineOptions) {
+  const struct {
+    std::vector<const char *> args;
+    int status;
+    int role, port;
+    const char *host;
+    std::string err; // what standard errors begin with
+  } cases[] = {
+      {{"--host"}, -1, ONLINE_HOST, NET_DEFAULT_PORT, "", ""},
+      {{"--host", "3000"}, -1, ONLINE_HOST, 3000, "", ""},
+      {{"--host", "--windowed"}, -1, ONLINE_HOST, NET_DEFAULT_PORT, "", ""},
+      {{"--join", "192.0.2.7:4000"}, -1, ONLINE_GUEST, 4000, "192.0.2.7", ""},
+      {{"--host", "+80"}, 2, ONLINE_HOST, 0, "", "gridrush: --host needs a port from 1 to 65535, not '+80'\n"},
+      {{"--host", " 80"}, 2, ONLINE_HOST, 0, "", "gridrush: --host needs a port from 1 to 65535, not ' 80'\n"},
+      {{"--host", "0x50"}, 2, ONLINE_HOST, 0, "", "gridrush: --host needs a port from 1 to 65535"},
+      {{"--join", "h:+80"}, 2, ONLINE_GUEST, 0, "", "gridrush: --join needs HOST or HOST:PORT"},
+      {{"--host", "--join", "h"}, 2, ONLINE_HOST, NET_DEFAULT_PORT, "",
+       "gridrush: --host and --join cannot be given together\n"},
+      {{"--join", "h", "--host"}, 2, ONLINE_GUEST, NET_DEFAULT_PORT, "h",
+       "gridrush: --host and --join cannot be given together\n"},
+      {{"--host", "--host", "5000"}, -1, ONLINE_HOST, 5000, "", ""},
+  };
+  for (const auto &c : cases) {
+    std::string why;
+    for (const char *a : c.args) why += std::string(a) + " ";
+    SCOPED_TRACE(why);
+    std::vector<char *> argv{(char *)"gridrush"};
+    for (const char *a : c.args) argv.push_back((char *)a);
+    argv.push_back(nullptr);
+    FILE *out = tmpfile(), *err = tmpfile();
+    ASSERT_TRUE(out && err);
+    online_options = OnlineOptions{ONLINE_OFF, NET_DEFAULT_PORT, ""};
+    EXPECT_EQ(read_command_line((int)argv.size() - 1, argv.data(), out, err), c.status);
+    EXPECT_EQ(online_options.role, c.role);
+    if (c.status < 0) {
+      EXPECT_EQ(online_options.port, c.port);
+      EXPECT_STREQ(online_options.host, c.host);
+    }
+    std::string e = contents(err);
+    EXPECT_EQ(e.substr(0, c.err.size()), c.err);
+    if (c.err.empty()) {
+      EXPECT_EQ(e, "");
+    }
+    fclose(out);
+    fclose(err);
+  }
+  online_options = OnlineOptions{ONLINE_OFF, NET_DEFAULT_PORT, ""};
   screen_choice = SCREEN_AUTO;
 }
 

@@ -108,4 +108,32 @@ TEST(EditAlong, RefusedWithoutAStartOrARoadRound) {
   EXPECT_EQ(doc.checkpoint_gy[1], 20);
 }
 
+// A ring of road three blocks (six cells) wide, the start on its left side's right-hand block,
+// where the grid has room. High up and far to the right no block below the start takes the last
+// checkpoint's two digits where the cars' heading home brings them into the start box: Ctrl+K
+// leaves that one problem, which names the fix; with the start moved down as it says, none.
+TEST(EditAlong, ANarrowRingsLastProblemNamesItsFix) {
+  start_rules();
+  struct Case {
+    int left, start_gy, moved_gy; // moved_gy 0: Ctrl+K needs no help
+  } cases[] = {{4, 20, 0}, {22, 20, 30}, {34, 20, 40}, {34, 30, 40}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE("ring from block " + std::to_string(c.left) + ", start row " + std::to_string(c.start_gy));
+    new_document();
+    clear_history();
+    paint_rectangle(c.left, 8, c.left + 30, 60, '#');
+    paint_rectangle(c.left + 3, 11, c.left + 27, 57, '.');
+    ASSERT_EQ(place_start(c.left + 2, c.start_gy), 1);
+    char why[256] = "";
+    ASSERT_GT(place_checkpoints_along_road(why, sizeof why), 2) << why;
+    if (c.moved_gy) {
+      ASSERT_EQ(compile_document(), 1) << first_problem();
+      EXPECT_NE(first_problem().find("move the start lower down the road"), std::string::npos) << first_problem();
+      doc.checkpoint_count = 0; // Ctrl+K places them all again
+      ASSERT_EQ(place_start(c.left + 2, c.moved_gy), 1);
+    }
+    expect_placed_cleanly(12);
+  }
+}
+
 } // namespace

@@ -826,3 +826,44 @@ TEST_F(MenuTest, ExitShutsDown) {
 }
 
 } // namespace
+
+namespace {
+
+// The online host's status line is broken into lines that all fit left of the minimap, with no
+// character lost but the spaces it breaks at.
+TEST_F(MenuTest, StatusLinesFitLeftOfTheMinimap) {
+  const int width = SCREEN_W_PIXELS - MINIMAP_SIZE - MENU_STATUS_MARGIN - MENU_STATUS_X;
+  const std::string long_name(300, 'h');
+  const struct {
+    std::string text;
+    int lines;
+  } cases[] = {
+      {"Online: a guest is connected - START races online", 1},
+      {"The other game's files differ: track3.map. Waiting for a guest on UDP port 28420", 2},
+      {"The other game's files differ: race.dat, track.dat, bigpics.dat, music.dat, track1.map, "
+       "track2.map, track3.map, track4.map, track5.map, track6.map, track7.map, track8.map, track9.map, "
+       "track10.map, track11.map, track12.map. Waiting for a guest on UDP port 28420",
+       5},
+      {long_name, 5}, // a word longer than a line is cut where the line ends
+      {"", 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    int starts[MENU_STATUS_LINES + 1];
+    int lines = status_line_breaks(font, c.text.c_str(), width, starts, MENU_STATUS_LINES);
+    EXPECT_EQ(lines, c.lines);
+    std::string joined;
+    for (int i = 0; i < lines; i++) {
+      std::string line = c.text.substr(starts[i], starts[i + 1] - starts[i]);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      EXPECT_LE(text_length(font, line.c_str()), width) << line;
+      EXPECT_FALSE(line.empty());
+      joined += (i ? " " : "") + line;
+    }
+    if (c.text != long_name) {
+      EXPECT_EQ(joined, c.text);
+    }
+  }
+}
+
+} // namespace

@@ -102,8 +102,8 @@ TEST(OnlineMessagesTest, WrittenMessagesReadBackTheSame) {
   sent[1].choice = RaceChoice{7, 5, 1, 3};
   sent[2].kind = NET_INPUT;
   sent[2].tick = 123456;
-  for (int i = 0; i < NET_INPUT_TICKS; i++) sent[2].keys[i] = i * 9 & NET_KEY_MASK;
-  sent[2].keys[NET_INPUT_TICKS - 1] = NET_KEY_MASK;
+  for (int i = 0; i < NET_INPUT_TICKS; i++) sent[2].keys[i] = i * 9 & CONTROL_KEY_MASK;
+  sent[2].keys[NET_INPUT_TICKS - 1] = CONTROL_KEY_MASK;
   sent[2].sum_tick = 123450;
   sent[2].sum = 0x80000001u;
   sent[3].kind = NET_QUIT;
@@ -136,11 +136,11 @@ TEST(OnlineMessagesTest, KeysCrossAsBitsAndComeBackHeld) {
   r.button1 = -1;
   EXPECT_EQ(control_keys(&r), 1 | 8 | 16);
   ControlRecord back = {};
-  back.type = Network;
+  back.type = Fed;
   set_control_keys(&back, 1 | 8 | 16);
   EXPECT_EQ(control_keys(&back), 1 | 8 | 16);
   EXPECT_EQ(back.down, 0);
-  EXPECT_EQ(back.type, Network);
+  EXPECT_EQ(back.type, Fed);
 }
 
 struct AddressCase {
@@ -193,7 +193,38 @@ TEST(OnlineMessagesTest, HandshakeSaysWhatDiffers) {
 
   strcpy(theirs.version, "1.0.1");
   EXPECT_EQ(compare_hello(&mine, &theirs, why, sizeof why), 0);
-  EXPECT_STREQ(why, "The other game is version 1.0.1, this one 1.0.0");
+  EXPECT_EQ(std::string(why), "The other game is version 1.0.1, this one " + std::string(GAME_VERSION));
+}
+
+// A refusal crosses as bits in the disconnect itself: the side that never saw the other's HELLO
+// names the same files, and a version it never saw in words of its own.
+TEST(OnlineMessagesTest, RefusalsNameWhatDiffers) {
+  const struct {
+    unsigned differences;
+    const char *their_version;
+    std::string text;
+  } cases[] = {
+      {0, nullptr, ""},
+      {1u << 0, nullptr, "The other game's files differ: race.dat"},
+      {1u << (HASHED_DATAFILES + 2) | 1u << 3, nullptr, "The other game's files differ: music.dat, track3.map"},
+      {HELLO_DIFFERENCES & ~HELLO_VERSION_DIFFERS, nullptr,
+       "The other game's files differ: race.dat, track.dat, bigpics.dat, music.dat, track1.map, track2.map, "
+       "track3.map, track4.map, track5.map, track6.map, track7.map, track8.map, track9.map, track10.map, "
+       "track11.map, track12.map"},
+      {HELLO_VERSION_DIFFERS | 1u, "2.0", "The other game is version 2.0, this one " + std::string(GAME_VERSION)},
+      {HELLO_VERSION_DIFFERS, nullptr, "The other game is another version than this one, " + std::string(GAME_VERSION)},
+      // A version of escape sequences and bytes above ASCII reaches the terminal as question marks.
+      {HELLO_VERSION_DIFFERS, "\x1b[2J\x1b]0;x\x07\xc3\xa9\x7f",
+       "The other game is version ?[2J?]0;x????, this one " + std::string(GAME_VERSION)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    char why[NET_MESSAGE_TEXT];
+    differences_text(c.differences, c.their_version, why, sizeof why);
+    EXPECT_EQ(std::string(why), c.text);
+    EXPECT_EQ(bye_code(BYE_REFUSED, c.differences) >> 24, (unsigned)BYE_REFUSED);
+    EXPECT_EQ(bye_code(BYE_REFUSED, c.differences) & HELLO_DIFFERENCES, c.differences);
+  }
 }
 
 } // namespace

@@ -180,6 +180,25 @@ TEST(CellCodes, ClassesAndMinimapColours) {
   }
 }
 
+// The symbol a new legend entry takes first must be one a track source can hold for that kind:
+// not a mark the grid reserves, not cut from a row's end nor read as a comment, and no other
+// kind's first choice, so that every kind a legend may name can stand in one legend together.
+TEST(CellCodes, EachKindALegendNamesHasASymbolOfItsOwn) {
+  std::string firsts;
+  for (const CellKind &kind : CELL_KINDS) {
+    if (!kind.in_legend) continue;
+    SCOPED_TRACE(kind.name);
+    ASSERT_NE(kind.symbols[0], '\0');
+    char c = kind.symbols[0];
+    EXPECT_FALSE(c >= '0' && c <= '9');
+    EXPECT_NE(c, cell_kind(CELL_START)->symbols[0]);
+    EXPECT_TRUE(c > ' ' && c < 127 && c != ';') << (int)c;
+    EXPECT_EQ(firsts.find(c), std::string::npos) << c << " is another kind's first symbol";
+    firsts += c;
+  }
+  EXPECT_EQ(firsts.find(cell_kind(ROAD_PLAIN)->symbols[0]), std::string::npos);
+}
+
 TEST(CellCodes, MarkersBecomeRoadAndTheMapClears) {
   memset(track_map, 0, sizeof track_map);
   set_map_cell(3, 4, 31);

@@ -241,3 +241,18 @@ int compile_document();
 
 // The file name a path ends in: all after the last '/', or the whole path.
 const char *base_name(const char *path);
+
+// ---- advice.cpp: the rules' advice in the editor's words, and warnings ------
+
+// Each problem's advice for the source's grid given as what to do in the editor.
+void advise_in_editor_words();
+// What the rules let pass but the track guide advises against, each with its place, as problems
+// are kept: a start on a stretch that runs across, and (on a track with no problem) road
+// narrower than the guide's width along the driving lines.
+constexpr int GUIDE_ROAD_WIDTH = 8;
+// Rows of road straight up from the start that make the start straight the guide asks for.
+constexpr int GUIDE_START_STRAIGHT = 12;
+constexpr int MAX_TRACK_WARNINGS = 16;
+extern TrackProblem track_warnings[MAX_TRACK_WARNINGS];
+extern int track_warning_count;
+void find_track_warnings();

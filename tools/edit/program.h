@@ -66,7 +66,7 @@ struct EditorState {
   int problem_list_top; // window row of the problem list's title, below the check's report
   int log_shown;        // the page of every message since the start
   int paste_pending;    // Ctrl+V was pressed: the copy follows the pointer until a click puts it down
-  char message[PROBLEM_TEXT_SIZE + 64];
+  char message[PROBLEM_TEXT_SIZE + 256];
   Rect map_area, overview_area, tools_area, palette_area, grounds_area, problems_area;
 };
 
@@ -141,8 +141,21 @@ int checkpoint_gap_cells(int from, int to);
 int gap_too_far(int from, int to);
 // The gaps on either side of checkpoint k, for the status bar; "" when k has no stretch both sides.
 void gap_readout(int k, char *text, int size);
-// Text lines of the problem list and the problem each belongs to.
+// Text lines of the problem list, its problems and then its warnings, and the one each belongs to:
+// a problem's index, or FIRST_WARNING and up for the warnings.
 int problem_list_lines(int *owner, char lines[][PANEL_W / TEXT_W + 1], int max);
+constexpr int FIRST_WARNING = MAX_TRACK_PROBLEMS;
+// The problem or warning of a line's owner; null for none.
+const TrackProblem *listed_problem(int owner);
+// `text` in lines of at most `width` characters, broken at spaces where it can and the later lines
+// indented by `indent`, into `lines` (`max` of them, `line_size` bytes apart); how many.
+int wrap_text(const char *text, int width, int indent, char *lines, int line_size, int max);
+// The legend's rows, one a symbol, each as tall as its name wrapped to the panel; the row after
+// the last for LEGEND_ROWS_END.
+constexpr int LEGEND_ROWS_END = 256;
+constexpr int LEGEND_LINE_SIZE = (PANEL_W - 20) / TEXT_W + 1;
+constexpr int LEGEND_MAX_LINES = 4;
+Rect legend_row(int i);
 
 // ---- actions.cpp: every action, its key and its menu entry --------------
 

@@ -11,6 +11,7 @@
 #include "net/net.h"
 #include "options.h"
 #include "race/race.h"
+#include "race/race_state.h"
 #include "shell/shell.h"
 #include "tools/prove/prove.h"
 #include "track/track.h"
@@ -21,11 +22,8 @@ static const int EXIT_BAD_ARGUMENTS = 2;
 // The summary, the trace or the report could not be written.
 static const int EXIT_OUTPUT_LOST = 3;
 
-// A human car is driven through the arrow-key layout; the script holds its keys.
-static const int HUMAN_KEYS[][2] = {
-    {HELD_UP, KEY_UP},         {HELD_DOWN, KEY_DOWN},   {HELD_LEFT, KEY_LEFT},
-    {HELD_RIGHT, KEY_RIGHT},   {HELD_BUTTON1, KEY_ENTER}, {HELD_BUTTON2, KEY_RSHIFT},
-};
+// The replayed race went another way than its demo.
+static const int EXIT_DEMO_DIFFERS = 4;
 
 // The usage and what every option does, with the defaults filled in.
 static const char HELP[] =
@@ -34,11 +32,13 @@ static const char HELP[] =
     "       racesim --track FILE --online [--human FILE] [--human2 FILE] [--cars N] [--laps L]\n"
     "               [--difficulty D] [--seed S] [--max-ticks T] [--trace]\n"
     "       racesim --track FILE --prove [--cars N] [--seed S]\n"
+    "       racesim --demo FILE [--track FILE] [--trace]\n"
     "       racesim --help\n"
     "\n"
     "Runs one race on the track map FILE with no display, no datafiles and no sound, deterministically.\n"
-    "Every car is a computer car unless --human gives car 0 a script of held keys. The counters advance\n"
-    "as the timer would at exactly 30 ticks a second, and the end check runs once after every tick.\n"
+    "Every car is a computer car unless --human gives car 0 a script of held keys, which it is fed\n"
+    "tick by tick. The counters advance as the timer would at exactly 30 ticks a second, and the end\n"
+    "check runs once after every tick.\n"
     "\n"
     "  --cars N        cars in the race, 1 to 5 (default %d)\n"
     "  --laps L        laps, 1 to 99 (default %d)\n"
@@ -54,7 +54,12 @@ static const char HELP[] =
     "                  checksum (eight hex digits) after the last tick, as each machine prints it\n"
     "  --human2 FILE   the held keys of car 1 in an online race\n"
     "  --prove         runs the check with computer cars instead (its own laps and difficulties; four\n"
-    "                  cars and seed 1 unless --cars and --seed say otherwise) and prints its report\n"
+    "                  cars and seed 1 unless --cars and --seed say otherwise) and prints its report\n"    "  --record FILE   writes the race as a demo\n"
+    "  --demo FILE     replays a demo as it was recorded (on its own track, track%%d.map of the working\n"
+    "                  folder, unless --track names the file), every tick's readings from the demo, and\n"
+    "                  checks it against the demo: after the summary a line \"demo agrees\", or \"demo\n"
+    "                  differs: ...\" naming the first tick whose state went another way, or what\n"
+    "                  differs at the end\n"
     "\n"
     "When the race ends: one line per car, \"car I position P laps L best M S H finish_tick T\", and a\n"
     "last line \"ticks N race_over V\": P the finishing position (0 if the car did not finish), L the\n"
@@ -62,8 +67,9 @@ static const char HELP[] =
     "finished on (-1 if it did not).\n"
     "\n"
     "Exit status: 0 when every car finished (--prove: every car of every race), 1 when --max-ticks\n"
-    "came first (--prove: a car did not finish), 2 for bad arguments or a track that cannot be raced,\n"
-    "3 when standard output could not be written.\n";
+    "came first (--prove: a car did not finish), 2 for bad arguments, a track that cannot be raced or a\n"
+    "demo that cannot be read or was raced on another track, 3 when standard output could not be\n"
+    "written, 4 when a demo's replay differs from it.\n";
 
 static long finish_ticks[MAX_CARS];
 
@@ -72,7 +78,8 @@ static int fail(const std::string &message) {
   fprintf(stderr, "usage: racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] "
                   "[--max-ticks T] [--human FILE] [--trace]\n"
                   "       racesim --track FILE --online [--human FILE] [--human2 FILE] [options as above]\n"
-                  "       racesim --track FILE --prove [--cars N] [--seed S]\n");
+                  "       racesim --track FILE --prove [--cars N] [--seed S]\n"
+                  "       racesim --demo FILE [--track FILE] [--trace]\n");
   return EXIT_BAD_ARGUMENTS;
 }
 
@@ -103,11 +110,7 @@ static void configure_race(const SimOptions &options) {
   configure_computer_race(options.cars, options.laps, options.difficulty);
   if (options.human.empty()) return;
   human_players = 1;
-  controls[0].type = ArrowKeys;
-}
-
-static void hold_keys(int keys) {
-  for (const auto &pair : HUMAN_KEYS) key[pair[1]] = (keys & pair[0]) ? -1 : 0;
+  controls[0].type = Fed;
 }
 
 static void print_trace(long n) {
@@ -152,8 +155,7 @@ static long run_ticks(const SimOptions &options, const std::vector<HeldKeys> &sc
   long n = 0;
   auto hold_script_keys = [&](long t) {
     if (race_over != 0) return 0;
-    int keys = held_at(script, &next_line, &held, t);
-    if (!options.human.empty()) hold_keys(keys);
+    feed_controls(0, held_at(script, &next_line, &held, t));
     return 1;
   };
   auto check_and_trace = [&](long t) {
@@ -176,10 +178,65 @@ static void print_summary(long ticks) {
   printf("ticks %ld race_over %d\n", ticks, race_over);
 }
 
+// A demo that cannot be replayed is no mistake of the command line: said without the usage.
+static int refuse_demo(const char *why) {
+  fprintf(stderr, "racesim: the demo is refused: %s\n", why);
+  return EXIT_BAD_ARGUMENTS;
+}
+
+// The track number a map's file name gives (track%d.map), for a demo to name; 0 for any other.
+static int track_number_of(const std::string &path) {
+  size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  int n = 0;
+  char rest[8] = "";
+  if (sscanf(name.c_str(), "track%d%7s", &n, rest) != 2 || strcmp(rest, ".map") != 0) return 0;
+  return n >= 1 && n <= TRACK_COUNT ? n : 0;
+}
+
+// The demo's race again, tick for tick, checked against the demo.
+static int run_demo(const SimOptions &options) {
+  static Demo demo;
+  char why[DATA_PATH_MAX + 400];
+  if (!read_demo_file(options.demo.c_str(), &demo, why, sizeof why)) return refuse_demo(why);
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return fail("cannot start the library");
+  set_color_depth(8);
+  invalid_map_alert = note_map_fault;
+  race_sound = silent_race_sound;
+  race_fade = no_race_fade;
+  if (!prepare_demo_race(&demo, options.track.c_str(), why, sizeof why)) return refuse_demo(why);
+  setup_race();
+  if (!play_demo_race(&demo, why, sizeof why)) return refuse_demo(why);
+  for (int i = 0; i < MAX_CARS; i++) finish_ticks[i] = -1;
+  long n = 0;
+  while (!demo_played_out()) {
+    race_tick();
+    n++;
+    note_finishers(n);
+    if (options.trace) print_trace(n);
+  }
+  int agrees = check_demo_end(&demo, why, sizeof why);
+  end_race();
+  print_summary(n);
+  if (agrees) printf("demo agrees\n");
+  else printf("demo differs: %s\n", why);
+  return agrees ? EXIT_FINISHED : EXIT_DEMO_DIFFERS;
+}
+
+static int write_demo(const std::string &path, const Demo *demo) {
+  std::string text;
+  char why[DATA_PATH_MAX + 200];
+  write_demo_text(demo, &text);
+  if (write_file_safely(path.c_str(), text.data(), (long)text.size(), why, sizeof why)) return 1;
+  fprintf(stderr, "racesim: the demo is lost: %s\n", why);
+  return 0;
+}
+
 static int run(int argc, char **argv) {
   SimOptions options;
   std::string error;
   if (!parse_options(argc, argv, &options, &error)) return fail(error);
+  if (!options.demo.empty()) return run_demo(options);
   std::vector<HeldKeys> script;
   if (!options.human.empty() && !load_held_keys(options.human, &script, &error)) return fail(error);
   if (install_library(SYSTEM_NONE) != 0) return fail("cannot start the library");
@@ -203,10 +260,20 @@ static int run(int argc, char **argv) {
     ticks = run_online_ticks(options, script, guest);
     checksum = race_state_checksum();
   } else {
+    static Demo demo;
     configure_race(options);
     srand(options.seed);
+    if (!options.record.empty()) {
+      record_race_demo_start(&demo);
+      demo.start.track = track_number_of(options.track);
+    }
     setup_race();
+    if (!options.record.empty()) record_race_demo_ticks(&demo);
     ticks = run_ticks(options, script);
+    if (!options.record.empty()) {
+      record_race_demo_end(&demo);
+      if (!write_demo(options.record, &demo)) return EXIT_OUTPUT_LOST;
+    }
   }
   int ended = race_over;
   end_race();

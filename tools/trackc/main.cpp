@@ -35,7 +35,7 @@ static void usage() {
 
 // Reads, tiles and checks one source; 1 when it passes every rule.
 static int compile_source(const char *path) {
-  if (read_track_source(path)) {
+  if (read_track_source(path, PROBLEMS_PRINTED)) {
     pick_road_tiles();
     validate_track();
   }

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tools/trackc/trackc.h"
+#include "shell/shell.h"
 
 // As the system follows a chain of symbolic links before it gives up (ELOOP).
 constexpr int MAX_LINK_HOPS = 40;
