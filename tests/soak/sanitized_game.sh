@@ -32,9 +32,10 @@ snap() { step=$((step + 1)); shot "$out/$step-$1.png"; }
 press() { hold_key "$1" "${2:-0.2}"; sleep "${3:-0.4}"; }
 # One look at the whole screen, which every question about that moment asks of the same picture.
 look() { import -window root "$out/look.png" 2>/dev/null; }
-# The game's window is on the screen. Until then the screen is the server's bare root, whose
-# pattern holds two colours in every row, as the finished title does in row 239.
+# The game's window is there (a full-screen game keeps the named one unmapped).
 shows_window() { [ -n "$(xdotool search --name '^Gridrush$' 2>/dev/null)" ]; }
+# The title has begun: its first pieces drop onto the black screen start-up leaves.
+shows_picture() { [ "$(convert "$out/look.png" -format '%[fx:maxima>0]' info:)" = 1 ]; }
 # The split screen of a demonstration race: its divider, rows 238 and 239, in one colour, not black.
 # The finished title has two colours in row 239; both rows of one look are needed.
 shows_demo() { [ "$(convert "$out/look.png" -crop 640x2+0+238 +repage -format '%k %[fx:mean>0]' info:)" = "1 1" ]; }
@@ -89,7 +90,8 @@ go_to_row() {
 # sanitizers on a loaded machine may take long, and the demonstration comes once the title has
 # been idle for 20 seconds of its own time.
 wait_until 600 "the game's window within ten minutes of the start" shows_window
-wait_until 180 "a demonstration race within three minutes of the game's window" shows_demo
+wait_until 600 "the title within ten minutes of the game's window" shows_picture
+wait_until 120 "a demonstration race within two minutes of the title's first picture" shows_demo
 snap demonstration
 sleep 10
 press Return 0.3 5 && snap title-again     # Enter ends the demonstration: the title starts over
