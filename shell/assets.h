@@ -93,7 +93,7 @@ extern const int BIGPICS_ENTRY_KINDS[BIGPICS_ENTRY_COUNT];
 extern const int MUSIC_ENTRY_KINDS[SONG_COUNT];
 
 // Why the start-up check last refused a datafile: the entry (-1 for the file as a whole) and what
-// is wrong. The message box stays the player's one line; this goes to standard error.
+// is wrong. The message box stays the player's one line; this is a reason (report_reason).
 struct DatafileFault {
   int entry;
   char what[192];

@@ -108,8 +108,9 @@ static const char *read_arguments(int argc, char **argv) {
       file = argv[i];
     }
   }
-  if (file && strlen(file) >= FILE_NAME_SIZE) {
-    fprintf(stderr, "gridrush-edit: the file name is longer than the %d bytes a path may have\n", FILE_NAME_SIZE - 1);
+  char why[128];
+  if (file && !track_path_fits(file, why, sizeof why)) {
+    fprintf(stderr, "gridrush-edit: %s\n", why);
     exit(2);
   }
   return file;
@@ -118,6 +119,7 @@ static const char *read_arguments(int argc, char **argv) {
 static void start_up(int argc, char **argv) {
   const char *file = read_arguments(argc, argv);
   if (install_library(SYSTEM_AUTODETECT) != 0) {
+    explain_library_failure();
     fprintf(stderr, "gridrush-edit: cannot start the graphics library: %s\n", allegro_error);
     exit(1);
   }
@@ -137,6 +139,8 @@ static void start_up(int argc, char **argv) {
   // The game's datafiles, found as the game finds them: beside the program, or in the data folder of
   // the installation it belongs to.
   find_data_folder();
+  // Whoever runs the editor mends files: why one was refused always goes to standard error.
+  verbose_reasons = -1;
   if (!load_game_datafiles()) fail_start_up("Error loading data file.\n");
   set_palette(game_palette());
   sound_on = 0;
