@@ -127,7 +127,7 @@ int main(int argc, char **argv) {
   invalid_map_alert = no_alert;
   race_sound = silent_race_sound;
   race_fade = no_race_fade;
-  pacing_mode = PACE_EVERY_PASS;
+  pacing = PACE_BY_TIMER;
   floor_picture = create_bitmap(SCREEN_W_PIXELS, SCREEN_H_PIXELS);
   clear_to_color(floor_picture, 15);
   ensure_frontend_buffer();

@@ -82,8 +82,8 @@ struct MenuState {
   int repeat_lock;   // -1 while the next action is held off
   int repeat_delay;  // logic steps left until the lock is released
   int done;          // set to leave the menu
-  int preview_track; // track number the last frame read for the preview; 0 before the first frame
-  int box_shown;     // -1 once an invalid map's box has shown since preview_track was chosen
+  int loaded_track;  // track number the last frame read for the preview; 0 before the first frame
+  int box_shown;     // -1 once an invalid map's box has shown since loaded_track was chosen
 };
 
 // Raised when START is pressed on a track whose file cannot be loaded, with the box's two lines;

@@ -2,6 +2,7 @@
 #include "frontend/frontend.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "input/input.h"
 #include "shell/assets.h"
@@ -154,7 +155,7 @@ void menu_open() {
   menu_state.repeat_lock = -1;
   menu_state.repeat_delay = MENU_REPEAT_DELAY;
   menu_state.done = 0;
-  menu_state.preview_track = 0;
+  menu_state.loaded_track = 0;
   menu_state.box_shown = 0;
 }
 
@@ -251,8 +252,8 @@ static void box_once_per_track_number(const char *filename, const char *reason) 
 // while the menu shows is seen at once. A missing file leaves the map as it was.
 static void read_selected_track() {
   int n = settings[ITEM_TRACK];
-  if (n != menu_state.preview_track) {
-    menu_state.preview_track = n;
+  if (n != menu_state.loaded_track) {
+    menu_state.loaded_track = n;
     menu_state.box_shown = 0;
   }
   if (n < 1 || n > track_count) return;
@@ -336,16 +337,48 @@ static void draw_status_lines(BITMAP *b, const char *text) {
   draw_text_lines(b, font, text, MENU_STATUS_X, y, MENU_STATUS_LINE_SPACING, width, MENU_STATUS_LINES, MENU_BRIGHT_COLOUR);
 }
 
-// One pass's frame: the menu with the row now highlighted, and the status line.
+// Everything a frame of the menu shows that can change while the menu is open.
+struct MenuPicture {
+  int selected_item;
+  int settings[MENU_ITEM_COUNT];
+  int sound_on;
+  int hint_device;
+  unsigned char map[MAP_BYTES];
+  char status[MENU_STATUS_TEXT_SIZE];
+};
+
+static MenuPicture shown_menu;
+static int menu_shown = 0; // -1 once this visit's screen shows shown_menu
+
+// Whether the screen already shows the menu as it is now, the status line `status` included; when
+// not, it is taken as what the next frame shows.
+static int screen_shows_menu(const char *status) {
+  static MenuPicture now;
+  memset(&now, 0, sizeof now);
+  now.selected_item = menu_state.selected_item;
+  memcpy(now.settings, settings, sizeof now.settings);
+  now.sound_on = sound_on;
+  now.hint_device = controls[0].type;
+  memcpy(now.map, track_map, sizeof now.map);
+  snprintf(now.status, sizeof now.status, "%s", status);
+  if (menu_shown && memcmp(&now, &shown_menu, sizeof now) == 0) return -1;
+  memcpy(&shown_menu, &now, sizeof now);
+  menu_shown = -1;
+  return 0;
+}
+
+// One pass's frame: the menu with the row now highlighted, and the status line. The power-saving
+// loop keeps the quiet menu it had: a frame the screen already shows is not drawn again (the track
+// file is read all the same, so that a change to it is drawn).
 static void draw_menu_screen() {
-  if (!menu_status) {
-    draw_menu(menu_state.selected_item);
-    return;
-  }
   char status[MENU_STATUS_TEXT_SIZE] = "";
-  menu_status(status, sizeof status);
+  if (menu_status) menu_status(status, sizeof status);
+  if (pacing == PACE_POWER_SAVE) {
+    read_selected_track();
+    if (screen_shows_menu(status)) return;
+  }
   compose_menu(menu_state.selected_item);
-  draw_status_lines(frontend_buffer, status);
+  if (menu_status) draw_status_lines(frontend_buffer, status);
   blit(frontend_buffer, screen, 0, 0, 0, 0, frontend_buffer->w, frontend_buffer->h);
 }
 static int menu_done() { return menu_state.done; }
@@ -359,6 +392,7 @@ void run_menu_screen(void (*step)(void), void (*status)(char *text, int size)) {
   clear_bitmap(screen);
   menu_open();
   menu_status = status;
+  menu_shown = 0; // the screen was cleared on the way in
   // The first frame, with row 1 highlighted, before any step; then one every pass.
   draw_menu_screen();
   run_paced_loop(step, draw_menu_screen, menu_done);

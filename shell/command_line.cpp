@@ -44,7 +44,7 @@ int read_command_line(int argc, char **argv, FILE *out, FILE *err) {
     } else if (strcmp(a, "--fullscreen") == 0) {
       screen_choice = SCREEN_FULLSCREEN;
     } else if (strcmp(a, "--power-save") == 0) {
-      pacing_mode = PACE_POWER_SAVE;
+      pacing = PACE_POWER_SAVE;
     } else if (strcmp(a, "--verbose") == 0) {
       verbose_reasons = -1;
     } else if (strcmp(a, "--help") == 0) {

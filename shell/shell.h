@@ -102,6 +102,10 @@ void abandon_new_file(NewFile *f);
 // The whole of it for bytes held in memory.
 int write_file_safely(const char *path, const void *bytes, long size, char *why, int why_size);
 
+// Removes the new files that saves of `path` by processes no longer running left beside the file
+// its name leads to (a save cut short by SIGKILL or a crash), when they are this user's.
+void remove_stale_new_files(const char *path);
+
 // ---- command_line.cpp ---------------------------------------------------
 
 // The game's version, as the build names it, and its window's title.
@@ -182,6 +186,10 @@ void install_close_requests();
 // END_SIGNALS end the program at once, and the box ends with the program, however it ends.
 void show_start_up_message(const char *text);
 
+// After install_library failed: gives allegro_error the reason when the library left it empty
+// (it gives none when no display can be opened), for the message that says the start failed.
+void explain_library_failure();
+
 // When a close was requested, sets quit_requested and game_state as EXIT does and returns 1;
 // else 0. The pacing loop and the state loop ask it, so every screen ends in its own order.
 int honour_close_request();
@@ -195,12 +203,14 @@ void seconds_handler();
 // Locks the counters and callbacks for the timer and installs the three callbacks in order.
 void install_tick_counters();
 
-// How run_paced_loop paces the screens: PACE_EVERY_PASS (the game's own) draws a frame on every
+// How run_paced_loop paces the screens: PACE_BY_TIMER (the game's own) draws a frame on every
 // pass and never rests, so that frames come as fast as the machine allows; PACE_POWER_SAVE
 // (--power-save) draws only after a pass that ran a logic step and otherwise rests until the next
-// tick is near. The race is the same either way: only how often it is drawn differs.
-enum PacingMode { PACE_EVERY_PASS = 0, PACE_POWER_SAVE };
-extern int pacing_mode;
+// tick is near; PACE_FLAT_OUT (a demo timed) runs one logic step and one drawing a pass without
+// waiting for the timer. The race is the same every way: only how often and how fast it is drawn
+// differs.
+enum Pacing { PACE_BY_TIMER = 0, PACE_POWER_SAVE, PACE_FLAT_OUT };
+extern int pacing;
 
 // Called by the power-saving loop when no logic step is owed and the current state is already
 // drawn: the real game gives up the processor (rest); tests install a hook that counts the rests.
@@ -223,11 +233,6 @@ double idle_rest_ms(double since_tick_ms);
 // Sends what was drawn to the display and takes the events that came from it, at once rather than
 // at the library's next background cycle (display_link.cpp). Does nothing without an X display.
 void sync_with_display();
-
-// How run_paced_loop paces its screen: by the timer's logic ticks (the game), or flat out, one
-// logic step and one drawing a pass without waiting for the timer (a demo timed).
-enum Pacing { PACE_BY_TIMER = 0, PACE_FLAT_OUT };
-extern int pacing;
 
 // The one loop every screen runs: each pass runs every owed logic step back to back, then draws
 // once (in the power-saving loop only when a step ran or nothing was drawn yet), then leaves when

@@ -15,7 +15,7 @@ std::atomic<int> race_clocks_deferred{0};
 std::atomic<int> deferred_hundredths{0};
 std::atomic<int> deferred_seconds{0};
 
-int pacing_mode = PACE_EVERY_PASS;
+int pacing = PACE_BY_TIMER;
 
 constexpr double TICK_MS = 1000.0 / LOGIC_TICKS_PER_SECOND;
 // The timer thread places each tick within a fraction of a millisecond of its time. The resting
@@ -112,8 +112,6 @@ void simulate_timer_tick(long n) {
   logic_ticks += 1;
 }
 
-int pacing = PACE_BY_TIMER;
-
 // One step and one drawing a pass, as fast as they go: the timer is not waited for.
 static void run_flat_out(void (*step)(void), void (*draw)(void), int (*done)(void)) {
   for (;;) {
@@ -149,7 +147,7 @@ void run_paced_loop(void (*step)(void), void (*draw)(void), int (*done)(void)) {
     }
     // Every pass draws, the same state again when no step was owed, as fast as the machine
     // allows; the power-saving loop draws only a state it has not drawn and rests instead.
-    if (pacing_mode != PACE_POWER_SAVE || stepped || !drawn) {
+    if (pacing != PACE_POWER_SAVE || stepped || !drawn) {
       draw();
       sync_with_display(); // the frame goes to the screen now
       drawn = 1;

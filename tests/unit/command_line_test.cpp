@@ -135,9 +135,9 @@ TEST(CommandLineTest, PowerSavingAndVerboseAreSwitchedOnByTheirOptions) {
     int pacing, verbose;
     const char *why;
   } cases[] = {
-      {{}, PACE_EVERY_PASS, 0, "by default a frame every pass, and no reasons said"},
+      {{}, PACE_BY_TIMER, 0, "by default a frame every pass, and no reasons said"},
       {{"--power-save"}, PACE_POWER_SAVE, 0, "the resting loop"},
-      {{"--verbose"}, PACE_EVERY_PASS, -1, "the reasons behind a refused file"},
+      {{"--verbose"}, PACE_BY_TIMER, -1, "the reasons behind a refused file"},
       {{"--windowed", "--verbose", "--power-save"}, PACE_POWER_SAVE, -1, "both, among the others"},
   };
   for (const auto &c : cases) {
@@ -145,13 +145,13 @@ TEST(CommandLineTest, PowerSavingAndVerboseAreSwitchedOnByTheirOptions) {
     std::vector<char *> argv{(char *)"gridrush"};
     for (const char *a : c.args) argv.push_back((char *)a);
     argv.push_back(nullptr);
-    pacing_mode = PACE_EVERY_PASS;
+    pacing = PACE_BY_TIMER;
     verbose_reasons = 0;
     EXPECT_EQ(read_command_line((int)argv.size() - 1, argv.data(), stdout, stderr), -1);
-    EXPECT_EQ(pacing_mode, c.pacing);
+    EXPECT_EQ(pacing, c.pacing);
     EXPECT_EQ(verbose_reasons, c.verbose);
   }
-  pacing_mode = PACE_EVERY_PASS;
+  pacing = PACE_BY_TIMER;
   verbose_reasons = 0;
   screen_choice = SCREEN_AUTO;
 }

@@ -110,7 +110,6 @@ TEST(EditAdvice, RoadNarrowerThanTheGuidesWidthIsWarnedOf) {
     const TrackProblem *w = &track_warnings[0];
     EXPECT_NE(std::string(w->rule).find("cells wide here, under the 8 the guide asks for"), std::string::npos)
         << w->rule;
-    EXPECT_EQ(cell_class(draft_cell(w->x, w->y)) == CLASS_SLOW, false) << "the place is on the road";
     EXPECT_TRUE(is_road_surface(draft_cell(w->x, w->y)));
   }
 }
@@ -120,9 +119,7 @@ TEST(EditAdvice, NoShippedTrackStartsAcrossTheRoad) {
   start_rules();
   for (int n = 1; n <= TRACK_COUNT; n++) {
     SCOPED_TRACE("track " + std::to_string(n));
-    char why[512] = "";
-    std::string source = source_dir() + "/tracks/track" + std::to_string(n) + ".txt";
-    ASSERT_EQ(open_track(source.c_str(), why, sizeof why), 1) << why;
+    ASSERT_EQ(open_shipped_source(n), "");
     EXPECT_EQ(compile_document(), 0);
     for (int w = 0; w < track_warning_count; w++)
       EXPECT_EQ(std::string(track_warnings[w].rule).find("at the start"), std::string::npos) << track_warnings[w].rule;

@@ -35,9 +35,7 @@ TEST(EditAlong, EveryShippedRoadTakesPlacedCheckpoints) {
   start_rules();
   for (int n = 1; n <= TRACK_COUNT; n++) {
     SCOPED_TRACE("track " + std::to_string(n));
-    char why[512] = "";
-    std::string source = source_dir() + "/tracks/track" + std::to_string(n) + ".txt";
-    ASSERT_EQ(open_track(source.c_str(), why, sizeof why), 1) << why;
+    ASSERT_EQ(open_shipped_source(n), "");
     int shipped = doc.checkpoint_count;
     doc.checkpoint_count = 0;
     // A lap of the track's length needs about as many as its author placed.

@@ -31,11 +31,11 @@ protected:
     passes = 0;
     passes_per_tick = 1;
     logic_ticks = 0;
-    pacing_mode = PACE_EVERY_PASS;
+    pacing = PACE_BY_TIMER;
     pace_idle_hook = rest;
     pace_pass_hook = pass;
   }
-  void TearDown() override { pacing_mode = PACE_EVERY_PASS; }
+  void TearDown() override { pacing = PACE_BY_TIMER; }
 };
 
 // Each case: the loop's mode, what is owed on entry, how fast ticks come, and the passes it makes.
@@ -50,11 +50,11 @@ struct LoopCase {
 };
 
 const LoopCase LOOP_CASES[] = {
-    {PACE_EVERY_PASS, 0, 1, 3, "d|sd|sd|sd", "nothing owed at entry: a frame at once, then a step and a frame a pass"},
-    {PACE_EVERY_PASS, 0, 3, 2, "d|d|d|sd|d|d|sd",
+    {PACE_BY_TIMER, 0, 1, 3, "d|sd|sd|sd", "nothing owed at entry: a frame at once, then a step and a frame a pass"},
+    {PACE_BY_TIMER, 0, 3, 2, "d|d|d|sd|d|d|sd",
      "a pass with no step owed draws the same state again, and never rests"},
-    {PACE_EVERY_PASS, 3, 2, 4, "sssd|d|sd", "owed steps run back to back before one frame"},
-    {PACE_EVERY_PASS, 5, 1, 2, "sssssd", "the end is tested after drawing, once every owed step has run"},
+    {PACE_BY_TIMER, 3, 2, 4, "sssd|d|sd", "owed steps run back to back before one frame"},
+    {PACE_BY_TIMER, 5, 1, 2, "sssssd", "the end is tested after drawing, once every owed step has run"},
     {PACE_POWER_SAVE, 0, 1, 3, "d|sd|sd|sd", "power saving, a tick every pass: the same as the game's loop"},
     {PACE_POWER_SAVE, 0, 3, 2, "d|r|r|sd|r|r|sd", "power saving: no frame of a state already drawn, a rest instead"},
     {PACE_POWER_SAVE, 3, 2, 4, "sssd|r|sd", "power saving still runs owed steps back to back"},
@@ -65,7 +65,7 @@ TEST_F(PacingTest, PassesOfEachLoop) {
     SCOPED_TRACE(c.why);
     trace.clear();
     passes = 0;
-    pacing_mode = c.mode;
+    pacing = c.mode;
     logic_ticks = c.owed;
     passes_per_tick = c.passes_per_tick;
     steps_until_done = c.steps;

@@ -664,13 +664,13 @@ TEST_F(RaceLifecycleTest, TheCountdownZoomGrowsWithEveryFrameTheLoopDraws) {
     float after_step, one_pass_on, two_passes_on; // the zoom at the passes of one tick
     const char *why;
   } rows[] = {
-      {PACE_EVERY_PASS, 2.1f, 3.2f, 4.3f, "a frame every pass: the zoom grows by 1.1 at each, step or none"},
+      {PACE_BY_TIMER, 2.1f, 3.2f, 4.3f, "a frame every pass: the zoom grows by 1.1 at each, step or none"},
       {PACE_POWER_SAVE, 2.1f, 2.1f, 2.1f, "the power-saving loop draws once a step: the zoom grows once a tick"},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.why);
     SetUp();
-    pacing_mode = row.mode;
+    pacing = row.mode;
     pace_pass_hook = three_passes_a_tick;
     pace_idle_hook = [] {};
     race_fade = no_race_fade;
@@ -684,7 +684,7 @@ TEST_F(RaceLifecycleTest, TheCountdownZoomGrowsWithEveryFrameTheLoopDraws) {
     run_race();
     key[KEY_ESC] = 0;
     race_fade = fade_race_screen;
-    pacing_mode = PACE_EVERY_PASS;
+    pacing = PACE_BY_TIMER;
     EXPECT_EQ(race_over, 1);
     // Tick 48 is owed after pass 144 and runs at pass 145, which draws; 146 and 147 run no step.
     ASSERT_GE(scale_after_pass.size(), 148u);

@@ -214,7 +214,6 @@ static const std::map<std::string, std::string> NOT_RACE_STATE = {
     {"race_clocks_held", "whether the timer is held off the race clocks while an online race drives them"},
     {"tick_seen", "when the pacing loop last found a tick: the wait, not the race"},
     {"pace_idle_hook", "how the pacing loop waits"},
-    {"pacing_mode", "whether the loop draws every pass or rests: how often a race is drawn, not how it goes"},
     {"pace_pass_hook", "a test's timer between passes of the pacing loop"},
     {"paced_loop_service", "the online game's network, served between passes"},
     {"verbose_reasons", "whether refusals are explained on standard error"},
@@ -230,7 +229,7 @@ static const std::map<std::string, std::string> NOT_RACE_STATE = {
     {"last_frame", "when a demo's shown race last drew, for --timedemo's figures"},
     {"frame_ms", "the frame times --timedemo prints"},
     {"viewer_left", "whether the viewer of a demo left it"},
-    {"pacing", "whether the loops wait for the timer or run flat out (--timedemo): how fast, not how a race goes"},
+    {"pacing", "whether the loop draws every pass, rests, or runs flat out (--timedemo): how often and how fast a race is drawn, not how it goes"},
     {"begin_new_file(NewFile*, char const*, char*, int)::made", "the count that names each new file"},
     {"write_file_safely(char const*, void const*, long, char*, int)::f", "the new file being written"},
     // display/: what a frame keeps to draw the next one faster; the same pixels either way.

@@ -304,18 +304,18 @@ TEST_F(TitleTest, Player1sControlsAreReadOncePerPassBetweenTheStepsAndTheDrawing
     int state;
     const char *why;
   } rows[] = {
-      {PACE_EVERY_PASS, 11, STATE_PLAY, "the pass with no step reads the tap, and the next step ends the title"},
+      {PACE_BY_TIMER, 11, STATE_PLAY, "the pass with no step reads the tap, and the next step ends the title"},
       {PACE_POWER_SAVE, 600, STATE_TITLE, "the power-saving loop reads only after a step: the tap is missed"},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.why);
     SetUp();
     passes_seen = 0;
-    pacing_mode = row.mode;
+    pacing = row.mode;
     pace_pass_hook = three_passes_a_tick_with_a_short_tap;
     pace_idle_hook = no_rest;
     run_title();
-    pacing_mode = PACE_EVERY_PASS;
+    pacing = PACE_BY_TIMER;
     EXPECT_EQ(ticks_seen, row.ticks);
     EXPECT_EQ(game_state, row.state);
   }

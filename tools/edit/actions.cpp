@@ -203,7 +203,7 @@ int offer_recovery(const char *path) {
   int answer = ask("Unsaved changes were kept when the editor was ended.", line, "&Recover", "&Not now",
                    "&Delete them", 'r', 'n', 'd');
   if (answer == 3) {
-    if (unlink(recovery) == 0) say("Deleted %s", recovery);
+    if (remove_recovery_copy(recovery)) say("Deleted %s", recovery);
     else say("Cannot delete %s: %s", recovery, strerror(errno));
     return 0;
   }
@@ -359,8 +359,7 @@ static void export_map() {
   strncat(path, name, sizeof path - strlen(path) - 1);
   strncat(path, ".map", sizeof path - strlen(path) - 1);
   char title[128];
-  snprintf(title, sizeof title, "Export: the game races track1.map to track%d.map from the folder it starts in",
-           TRACK_COUNT);
+  snprintf(title, sizeof title, "Export (the game races trackN.map, N 1-%d, from where it starts)", TRACK_COUNT);
   if (!choose_file(title, path, "map")) return;
   confirm_replace = ask_to_replace;
   int exported = export_track(path, why, sizeof why);

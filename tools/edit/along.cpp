@@ -171,9 +171,8 @@ static int path_index_at(int length) {
 static int road_block(int gx, int gy) { return symbol_meaning(ground_at(gx, gy)) == SYMBOL_ROAD; }
 
 // 1 when checkpoint k may stand on block (gx, gy) without changing the ground: its digits on plain
-// road, its marker with road on all four sides, clear of the other marks (but checkpoint `moving`,
-// -1 for none).
-static int checkpoint_fits(int k, int gx, int gy, int moving) {
+// road, its marker with road on all four sides, clear of the other marks.
+static int checkpoint_fits(int k, int gx, int gy) {
   int digits = k >= 10 ? 2 : 1;
   for (int d = 0; d < digits; d++)
     if (!road_block(gx + d, gy)) return 0;
@@ -181,7 +180,7 @@ static int checkpoint_fits(int k, int gx, int gy, int moving) {
   if (!road_cell(cx, cy) || !road_surface_cell(cx - 1, cy) || !road_surface_cell(cx + 1, cy) ||
       !road_surface_cell(cx, cy - 1) || !road_surface_cell(cx, cy + 1))
     return 0;
-  return mark_fits(gx, gy, moving, 0);
+  return mark_fits(gx, gy, -1, 0);
 }
 
 // Checkpoint k placed as near path point i as it fits, the middle of the road preferred; 0 when no
@@ -192,7 +191,7 @@ static int place_near(int k, int i) {
   int pgx = path_x[i] / doc.scale, pgy = path_y[i] / doc.scale;
   for (int gy = pgy - reach; gy <= pgy + reach; gy++)
     for (int gx = pgx - reach; gx <= pgx + reach; gx++) {
-      if (!checkpoint_fits(k, gx, gy, -1)) continue;
+      if (!checkpoint_fits(k, gx, gy)) continue;
       int cx = gx * doc.scale + doc.scale / 2, cy = gy * doc.scale + doc.scale / 2;
       int ddx = cx - path_x[i], ddy = cy - path_y[i];
       // On a coarse grid the nearest block's middle can lie half a block away.
@@ -288,55 +287,6 @@ static int refuse(char *why, int why_size, const char *reason) {
   return 0;
 }
 
-// 1 when a problem of the rules is about the way from the last checkpoint into the start box.
-static int last_stretch_problem(const TrackProblem *p) {
-  int from, to;
-  return strstr(p->rule, "after the last checkpoint") || (problem_stretch(p->rule, &from, &to) && to == -1);
-}
-
-static int last_stretch_problems() {
-  int n = 0;
-  for (int p = 0; p < track_problem_count; p++) n += last_stretch_problem(&track_problems[p]);
-  return n;
-}
-
-// Rows below the start, and columns beside it (most of them to its left), where a last checkpoint
-// may bring the cars into the start box: the nearest are tried first.
-constexpr int LAST_ROWS_MAX = 6;
-static const int LAST_COLUMNS[] = {0, -1, 1, -2, -3, -4};
-
-// When the way into the start box still fails, the last checkpoint tries every block close below
-// the start that takes it and keeps the one that leaves the fewest problems. 1 when it mends.
-static int mend_last_checkpoint() {
-  int k = doc.checkpoint_count - 1;
-  if (k < 1 || !last_stretch_problems()) return 0;
-  int best_gx = doc.checkpoint_gx[k], best_gy = doc.checkpoint_gy[k];
-  int best = track_problem_count;
-  int sx = draft.start_x, sy = draft.start_y;
-  for (int rows = 1; rows <= LAST_ROWS_MAX && best > 0; rows++)
-    for (int dx : LAST_COLUMNS) {
-      if (best == 0) break;
-      int gx = (sx + dx) / doc.scale, gy = (sy + rows) / doc.scale;
-      if (gy == doc.checkpoint_gy[k] && gx == doc.checkpoint_gx[k]) continue;
-      int old_gx = doc.checkpoint_gx[k], old_gy = doc.checkpoint_gy[k];
-      if (!checkpoint_fits(k, gx, gy, k) || !move_checkpoint(k, gx, gy)) continue;
-      int problems = compile_document();
-      if (problems < best && !last_stretch_problems()) {
-        best = problems;
-        best_gx = gx;
-        best_gy = gy;
-      }
-      move_checkpoint(k, old_gx, old_gy);
-    }
-  if (best_gx == doc.checkpoint_gx[k] && best_gy == doc.checkpoint_gy[k]) {
-    compile_document();
-    return 0;
-  }
-  move_checkpoint(k, best_gx, best_gy);
-  compile_document();
-  return 1;
-}
-
 int place_checkpoints_along_road(char *why, int why_size) {
   kept_count = doc.checkpoint_count;
   kept_modified = doc.modified;
@@ -381,6 +331,5 @@ int place_checkpoints_along_road(char *why, int why_size) {
     if (compile_document() == 0 || round == MEND_ROUNDS) break;
     if (!mend(&last_choice, last_choices, last_choice_count)) break;
   }
-  mend_last_checkpoint();
   return doc.checkpoint_count;
 }

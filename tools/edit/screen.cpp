@@ -92,38 +92,59 @@ int prepare_pictures() {
   return 1;
 }
 
-// The name a legend row shows for symbol c, wrapped to the row's width; how many lines.
+// The name a legend entry shows for symbol c, wrapped to the entry's width; how many lines.
 static int legend_label_lines(int c, char lines[][LEGEND_LINE_SIZE], int max) {
   char name[KEPT_LINE_SIZE], label[KEPT_LINE_SIZE + 4];
   ground_name(c, name, sizeof name);
   snprintf(label, sizeof label, "%c %s", c, name);
-  return wrap_text(label, LEGEND_LINE_SIZE - 1, 2, lines[0], LEGEND_LINE_SIZE, max);
+  int width = (PANEL_W / ed.legend_columns - 20) / TEXT_W;
+  return wrap_text(label, width, 2, lines[0], LEGEND_LINE_SIZE, max);
 }
 
-// Legend row i: one a symbol, as tall as its name's lines (and its picture); LEGEND_ROWS_END gives
-// the row after the last.
+static int legend_entry_height(int c) {
+  char lines[LEGEND_MAX_LINES][LEGEND_LINE_SIZE];
+  int count = legend_label_lines(c, lines, LEGEND_MAX_LINES);
+  return count * (TEXT_H + 1) + 2 > 18 ? count * (TEXT_H + 1) + 2 : 18;
+}
+
+// Legend entry i: in rows of ed.legend_columns entries, each row as tall as its tallest name's
+// lines (and the pictures); LEGEND_ROWS_END gives the row after the last.
 Rect legend_row(int i) {
   char symbols[256];
   int n = legend_symbols(symbols, sizeof symbols);
+  int columns = ed.legend_columns, w = PANEL_W / columns;
   int y = ed.palette_area.y + 12;
-  for (int r = 0; r < n; r++) {
-    char lines[LEGEND_MAX_LINES][LEGEND_LINE_SIZE];
-    int count = legend_label_lines((unsigned char)symbols[r], lines, LEGEND_MAX_LINES);
-    int h = count * (TEXT_H + 1) + 2 > 18 ? count * (TEXT_H + 1) + 2 : 18;
-    if (r == i) return Rect{ed.palette_area.x, y, PANEL_W, h};
+  for (int first = 0; first < n; first += columns) {
+    int h = 0;
+    for (int r = first; r < first + columns && r < n; r++) {
+      int entry = legend_entry_height((unsigned char)symbols[r]);
+      if (entry > h) h = entry;
+    }
+    if (i >= first && i < first + columns) return Rect{ed.palette_area.x + (i - first) * w, y, w, h};
     y += h;
   }
   return Rect{ed.palette_area.x, y, PANEL_W, 0};
 }
 
+// Lines of problems the panel keeps room for below the legend before it puts the legend in two
+// columns.
+constexpr int PROBLEM_LINES_KEPT = 8;
+
 void layout_areas() {
   int panel_x = ed.width - PANEL_W;
   ed.map_area = Rect{0, MENU_BAR_H, panel_x, ed.height - MENU_BAR_H - STATUS_BAR_H};
-  ed.overview_area = Rect{panel_x, MENU_BAR_H, PANEL_W, MAP_CELLS * OVERVIEW_CELL};
+  // A short window gives the overview half the size, so that the legend and the problems fit.
+  ed.overview_cell = ed.height < OVERVIEW_HALF_BELOW_H ? OVERVIEW_CELL / 2 : OVERVIEW_CELL;
+  ed.overview_area = Rect{panel_x, MENU_BAR_H, MAP_CELLS * ed.overview_cell, MAP_CELLS * ed.overview_cell};
   ed.tools_area = Rect{panel_x, ed.overview_area.y + ed.overview_area.h + 4, PANEL_W, 54};
   ed.palette_area = Rect{panel_x, ed.tools_area.y + ed.tools_area.h + 4, PANEL_W, 0};
-  ed.palette_area.h = legend_row(LEGEND_ROWS_END).y - ed.palette_area.y;
-  ed.grounds_area = Rect{panel_x, ed.palette_area.y + ed.palette_area.h + 2, PANEL_W, 12 + 2 * 18};
+  const int grounds_h = 12 + 2 * 18;
+  for (ed.legend_columns = 1;; ed.legend_columns++) {
+    ed.palette_area.h = legend_row(LEGEND_ROWS_END).y - ed.palette_area.y;
+    int left = ed.height - STATUS_BAR_H - (ed.palette_area.y + ed.palette_area.h + 2 + grounds_h + 4);
+    if (ed.legend_columns == 2 || left >= 12 + PROBLEM_LINES_KEPT * (TEXT_H + 2)) break;
+  }
+  ed.grounds_area = Rect{panel_x, ed.palette_area.y + ed.palette_area.h + 2, PANEL_W, grounds_h};
   int top = ed.grounds_area.y + ed.grounds_area.h + 4;
   ed.problems_area = Rect{panel_x, top, PANEL_W, ed.height - STATUS_BAR_H - top};
 }
@@ -443,18 +464,18 @@ static void draw_overview() {
   const Rect &a = ed.overview_area;
   for (int cx = 0; cx < MAP_CELLS; cx++)
     for (int cy = 0; cy < MAP_CELLS; cy++) {
-      int x = a.x + cx * OVERVIEW_CELL, y = a.y + cy * OVERVIEW_CELL;
-      rectfill(canvas, x, y, x + OVERVIEW_CELL - 1, y + OVERVIEW_CELL - 1,
+      int x = a.x + cx * ed.overview_cell, y = a.y + cy * ed.overview_cell;
+      rectfill(canvas, x, y, x + ed.overview_cell - 1, y + ed.overview_cell - 1,
                overview_colour[picture_code(draft_cell(cx, cy))]);
     }
   for (int k = 0; k < doc.checkpoint_count; k++) {
     int cx, cy;
     mark_cell(doc.checkpoint_gx[k], doc.checkpoint_gy[k], &cx, &cy);
-    circlefill(canvas, a.x + cx * OVERVIEW_CELL, a.y + cy * OVERVIEW_CELL, 2, colours.mark);
+    circlefill(canvas, a.x + cx * ed.overview_cell, a.y + cy * ed.overview_cell, 2, colours.mark);
   }
   int seen_w = ed.map_area.w * CELL_SIZE / zoom_px(), seen_h = ed.map_area.h * CELL_SIZE / zoom_px();
-  int x0 = a.x + ed.view_x * OVERVIEW_CELL / CELL_SIZE, y0 = a.y + ed.view_y * OVERVIEW_CELL / CELL_SIZE;
-  int x1 = a.x + (ed.view_x + seen_w) * OVERVIEW_CELL / CELL_SIZE, y1 = a.y + (ed.view_y + seen_h) * OVERVIEW_CELL / CELL_SIZE;
+  int x0 = a.x + ed.view_x * ed.overview_cell / CELL_SIZE, y0 = a.y + ed.view_y * ed.overview_cell / CELL_SIZE;
+  int x1 = a.x + (ed.view_x + seen_w) * ed.overview_cell / CELL_SIZE, y1 = a.y + (ed.view_y + seen_h) * ed.overview_cell / CELL_SIZE;
   if (x1 > a.x + a.w - 1) x1 = a.x + a.w - 1;
   if (y1 > a.y + a.h - 1) y1 = a.y + a.h - 1;
   rect(canvas, x0, y0, x1, y1, colours.white);
