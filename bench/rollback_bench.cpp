@@ -7,8 +7,8 @@
 #include "track/track.h"
 
 constexpr long ROLLBACK_WARM_TICKS = 200; // past the countdown, every car driving
-constexpr int THROTTLE = NET_KEY_BUTTON1;
-constexpr int THROTTLE_RIGHT = NET_KEY_BUTTON1 | NET_KEY_RIGHT;
+constexpr int THROTTLE = CONTROL_KEY_BUTTON1;
+constexpr int THROTTLE_RIGHT = CONTROL_KEY_BUTTON1 | CONTROL_KEY_RIGHT;
 
 // Keys for both players every tick, the remote ones arriving at once: nothing to roll back.
 static void run_on_time(long ticks, int keys) {

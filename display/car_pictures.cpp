@@ -67,8 +67,8 @@ static int lands_inside(BITMAP *bmp, const PictureRuns *r, int x, int y) {
 }
 
 // draw_sprite of race.dat entry `entry`: its opaque pixels over the bitmap, run by run.
-void draw_race_picture(BITMAP *bmp, int entry, int x, int y) {
-  touch_rows(bmp, y, y + race_bitmap(entry)->h);
+void draw_race_picture(const View *view, int entry, int x, int y) {
+  BITMAP *bmp = view_rows(view, y, y + race_bitmap(entry)->h);
   const PictureRuns *r = race_picture_runs_of(entry);
   if (!r || !lands_inside(bmp, r, x, y)) {
     draw_sprite(bmp, race_bitmap(entry), x, y);
@@ -123,7 +123,7 @@ void draw_view_cars(const View *view, int paint) {
     // car lands in the bitmap exactly as it would in the canvas and then the window copy.
     int x = car->x - window_left(view);
     int y = car->y - window_top(view);
-    turn_and_scale(view->bitmap, car->bitmap, x, y, itofix(car->angle), ftofix(car->z));
+    turn_and_scale(view, car->bitmap, x, y, itofix(car->angle), ftofix(car->z));
   }
 }
 

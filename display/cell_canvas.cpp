@@ -115,7 +115,7 @@ static const unsigned char BLANK_TILE[CELL_SIZE * CELL_SIZE] = {};
 
 // The tile of a cell code: its picture, or colour 0 for codes that have none.
 static const unsigned char *tile_of(int code) {
-  return code >= CELL_PICTURE_FIRST && code <= CELL_PICTURE_LAST ? cell_picture(code)->line[0] : BLANK_TILE;
+  return cell_kind(code)->picture ? cell_picture(code)->line[0] : BLANK_TILE;
 }
 
 // Lays every cell of the window that its square does not hold yet. No picture reaches past its
@@ -181,8 +181,8 @@ static void copy_window_row(const View *view, const CellCache *cache, const Wind
 
 // With the cells kept in the canvas, a row of the view's bitmap is filled with its cells only when
 // something is drawn over it; the others go to the screen straight from the canvas: the same
-// pixels, one copy fewer. Everything a frame draws into the bitmap first touches the rows it may
-// reach.
+// pixels, one copy fewer. Everything a frame draws into the bitmap takes it from view_rows, naming
+// the rows it may reach.
 constexpr int MAX_VIEW_ROWS = SCREEN_H_PIXELS;
 
 struct BitmapRows {
@@ -194,9 +194,10 @@ struct BitmapRows {
 
 static BitmapRows bitmap_rows;
 
-void touch_rows(BITMAP *bmp, int y0, int y1) {
+BITMAP *view_rows(const View *view, int y0, int y1) {
   BitmapRows &r = bitmap_rows;
-  if (!r.cache || bmp != r.view->bitmap) return;
+  BITMAP *bmp = view->bitmap;
+  if (!r.cache || view != r.view) return bmp;
   if (y0 < 0) y0 = 0;
   if (y1 > bmp->h) y1 = bmp->h;
   for (int y = y0; y < y1; y++)
@@ -204,6 +205,7 @@ void touch_rows(BITMAP *bmp, int y0, int y1) {
       copy_window_row(r.view, r.cache, r.window, y);
       r.filled[y] = 1;
     }
+  return bmp;
 }
 
 // Rows y .. y + n - 1 of the window straight from the canvas to the screen, in the pieces the
@@ -251,7 +253,7 @@ static void draw_view_cells_in_order(const View *view) {
     int px = (cx - view->first_cell_x) * CELL_SIZE - view->cell_offset_x;
     for (int cy = view->first_cell_y; cy < view->end_cell_y; cy++) {
       int code = map_cell(cx, cy);
-      if (code < CELL_PICTURE_FIRST || code > CELL_PICTURE_LAST) continue;
+      if (!cell_kind(code)->picture) continue;
       int py = (cy - view->first_cell_y) * CELL_SIZE - view->cell_offset_y;
       BITMAP *picture = cell_picture(code);
       if (cell_copies_whole(code))
@@ -291,7 +293,8 @@ constexpr long long FIXED_ONE = 0x10000;
 // What rotate_scaled_sprite draws, the same pixels: the picture scaled with its top-left corner at
 // (x, y) and turned about its centre. The library's inline form shifts the position left, which
 // C++ leaves undefined for the negative positions of cars beside the window; this multiplies.
-void turn_and_scale(BITMAP *bmp, BITMAP *sprite, int x, int y, fixed angle, fixed scale) {
+void turn_and_scale(const View *view, BITMAP *sprite, int x, int y, fixed angle, fixed scale) {
+  BITMAP *bmp = view->bitmap;
   long long half_w = (long long)sprite->w * scale / 2;
   long long half_h = (long long)sprite->h * scale / 2;
   fixed centre_x = (fixed)((long long)x * FIXED_ONE + half_w);
@@ -304,7 +307,7 @@ void turn_and_scale(BITMAP *bmp, BITMAP *sprite, int x, int y, fixed angle, fixe
   if (bmp->clip && (middle_x + reach < bmp->cl || middle_x - reach >= bmp->cr || middle + reach < bmp->ct ||
                     middle - reach >= bmp->cb))
     return;
-  touch_rows(bmp, (int)std::floor(middle - reach), (int)std::ceil(middle + reach) + 1);
+  bmp = view_rows(view, (int)std::floor(middle - reach), (int)std::ceil(middle + reach) + 1);
   bmp->vtable->pivot_scaled_sprite_flip(bmp, sprite, centre_x, centre_y, sprite->w * FIXED_ONE / 2,
                                         sprite->h * FIXED_ONE / 2, angle, scale, FALSE);
 }

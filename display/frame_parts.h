@@ -27,10 +27,12 @@ struct InkRun {
 
 // The view's bitmap shows the window's cells (clamp_view first); rows reach it as they are drawn over.
 void draw_view_cells(const View *view);
-// Rows y0 .. y1 - 1 of `bmp` are about to be drawn over: those of the view's bitmap get their cells.
-void touch_rows(BITMAP *bmp, int y0, int y1);
-// rotate_scaled_sprite's pixels, defined for positions left of and above the bitmap.
-void turn_and_scale(BITMAP *bmp, BITMAP *sprite, int x, int y, fixed angle, fixed scale);
+// The one way into the view's bitmap during a frame: rows y0 .. y1 - 1 (clipped to the bitmap) get
+// their cells, and the bitmap comes back to draw over them. What is drawn outside the rows asked
+// for may be lost.
+BITMAP *view_rows(const View *view, int y0, int y1);
+// rotate_scaled_sprite's pixels into the view, defined for positions left of and above it.
+void turn_and_scale(const View *view, BITMAP *sprite, int x, int y, fixed angle, fixed scale);
 // The view's picture onto the screen; the view is done.
 void show_view(const View *view);
 
@@ -38,8 +40,8 @@ void show_view(const View *view);
 
 // Every racing car into the view; `paint`: the cars' own bitmaps still need this frame's pictures.
 void draw_view_cars(const View *view, int paint);
-// draw_sprite of race.dat entry `entry`.
-void draw_race_picture(BITMAP *bmp, int entry, int x, int y);
+// draw_sprite of race.dat entry `entry` into the view.
+void draw_race_picture(const View *view, int entry, int x, int y);
 
 // ---- hud.cpp ------------------------------------------------------------
 

@@ -95,8 +95,7 @@ static int writes_learnt(BITMAP *bmp, FONT *f, const char *text, int x, int y) {
 
 // textout_ex with a transparent background: the library's own pixels, written run by run when
 // the font is learnt (the library tests every pixel of every character).
-static void hud_text(BITMAP *bmp, FONT *f, const char *text, int x, int y, int colour) {
-  touch_rows(bmp, y - 1, y + text_height(f) + 1);
+static void write_text(BITMAP *bmp, FONT *f, const char *text, int x, int y, int colour) {
   if (!writes_learnt(bmp, f, text, x, y)) {
     textout_ex(bmp, f, text, x, y, colour, -1);
     return;
@@ -114,46 +113,48 @@ static void hud_text(BITMAP *bmp, FONT *f, const char *text, int x, int y, int c
 // Longest heads-up line, with room to spare.
 constexpr int HUD_LINE_SIZE = 64;
 
-// Formatted text with a transparent background. Formats on the stack: the library's own printf
-// allocates, and a frame must not.
-__attribute__((format(printf, 6, 7))) static void hud_printf(BITMAP *bmp, FONT *f, int x, int y, int colour,
-                                                             const char *format, ...) {
+// A line of text over the view, with a row of room above and below for ink outside the box.
+static void view_text(const View *view, FONT *f, const char *text, int x, int y, int colour) {
+  write_text(view_rows(view, y - 1, y + text_height(f) + 1), f, text, x, y, colour);
+}
+
+// Formatted text over the view. Formats on the stack: the library's own printf allocates, and a
+// frame must not.
+__attribute__((format(printf, 6, 7))) static void view_printf(const View *view, FONT *f, int x, int y, int colour,
+                                                              const char *format, ...) {
   char line[HUD_LINE_SIZE];
   va_list args;
   va_start(args, format);
   vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  hud_text(bmp, f, line, x, y, colour);
+  view_text(view, f, line, x, y, colour);
 }
 
 // Lap count and the running lap time of the view's car, top left.
 void draw_lap_texts(const View *view, const Car *car) {
-  BITMAP *bmp = view->bitmap;
-  hud_printf(bmp, big_font(), HUD_LEFT, view->height / 24, HUD_TEXT_COLOUR, "Lap %d/%d", car->lap + 1,
-             race_laps);
-  hud_printf(bmp, big_font(), HUD_LEFT, view->height / 8, HUD_TEXT_COLOUR, "%d'%d'%d''",
-             car->lap_time[LAP_MINUTES], car->lap_time[LAP_SECONDS], car->lap_time[LAP_HUNDREDTHS]);
+  view_printf(view, big_font(), HUD_LEFT, view->height / 24, HUD_TEXT_COLOUR, "Lap %d/%d", car->lap + 1, race_laps);
+  view_printf(view, big_font(), HUD_LEFT, view->height / 8, HUD_TEXT_COLOUR, "%d'%d'%d''",
+              car->lap_time[LAP_MINUTES], car->lap_time[LAP_SECONDS], car->lap_time[LAP_HUNDREDTHS]);
 }
 
 // The countdown digit, or "GO", turned and zoomed; every drawing grows the zoom by 1.1.
 void draw_countdown(const View *view) {
   if (countdown_active != -1 || !countdown_bitmap) return;
   clear_bitmap(countdown_bitmap);
-  if (countdown_digit > 0)
-    hud_printf(countdown_bitmap, font, 0, 0, COUNTDOWN_COLOUR, "%d", countdown_digit);
-  else
-    hud_text(countdown_bitmap, font, "GO", 0, 0, COUNTDOWN_COLOUR);
+  char digit[HUD_LINE_SIZE];
+  snprintf(digit, sizeof digit, "%d", countdown_digit);
+  write_text(countdown_bitmap, font, countdown_digit > 0 ? digit : "GO", 0, 0, COUNTDOWN_COLOUR);
   float s = countdown_scale + 0.1f;
   countdown_scale = s + 1.0f;
   int k = (int)countdown_scale;
   // One number serves as both the turn (256ths) and the zoom.
-  turn_and_scale(view->bitmap, countdown_bitmap, view->width / 2 - 2 * k, view->height / 2 - 2 * k, ftofix(s),
+  turn_and_scale(view, countdown_bitmap, view->width / 2 - 2 * k, view->height / 2 - 2 * k, ftofix(s),
                  ftofix(s));
 }
 
 void draw_place_badge(const View *view, const Car *car) {
   int entry = place_icon_entry(car->place);
-  if (entry >= 0) draw_race_picture(view->bitmap, entry, view->width - BADGE_INSET, BADGE_TOP);
+  if (entry >= 0) draw_race_picture(view, entry, view->width - BADGE_INSET, BADGE_TOP);
 }
 
 // The blink counter runs 0 to 50 and back; the hint shows in the upper half of the cycle.
@@ -161,21 +162,21 @@ constexpr int HINT_SHOWN_ABOVE = 25;
 
 void draw_demo_hint(const View *view) {
   if (demo_mode == -1 && blink_counter > HINT_SHOWN_ABOVE)
-    hud_text(view->bitmap, big_font(), "Press Enter", view->width / 3, view->height / 3, HUD_TEXT_COLOUR);
+    view_text(view, big_font(), "Press Enter", view->width / 3, view->height / 3, HUD_TEXT_COLOUR);
 }
 
 // One line per finished car, at that car's own row, so gaps show who is still driving.
 void draw_finished_list(const View *view) {
   for (int c = 0; c < race_car_count(); c++)
     if (cars[c].finished)
-      hud_printf(view->bitmap, big_font(), FINISHED_LIST_X, view->height / 24 + FINISHED_LINE_STEP * c,
-                 HUD_TEXT_COLOUR, "car %d Finished", c + 1);
+      view_printf(view, big_font(), FINISHED_LIST_X, view->height / 24 + FINISHED_LINE_STEP * c, HUD_TEXT_COLOUR,
+                  "car %d Finished", c + 1);
 }
 
 // Two lines along the bottom of view 0: the split between the halves in a two-view race.
 void draw_divider(const View *view) {
-  touch_rows(view->bitmap, view->height - 2, view->height);
-  hline(view->bitmap, 0, view->height - 1, view->width, DIVIDER_COLOUR);
-  hline(view->bitmap, 0, view->height - 2, view->width, DIVIDER_COLOUR);
+  BITMAP *bmp = view_rows(view, view->height - 2, view->height);
+  hline(bmp, 0, view->height - 1, view->width, DIVIDER_COLOUR);
+  hline(bmp, 0, view->height - 2, view->width, DIVIDER_COLOUR);
 }
 

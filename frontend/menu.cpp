@@ -2,6 +2,7 @@
 #include "frontend/frontend.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "input/input.h"
 #include "shell/assets.h"
@@ -102,11 +103,39 @@ static void change_value(int row, int direction) {
   }
 }
 
+void show_unraced_track_alert(const char *line1, const char *line2) {
+  alert(line1, line2, NULL, "Ok", NULL, KEY_ESC, KEY_ENTER);
+}
+
+void (*unraced_track_alert)(const char *line1, const char *line2) = show_unraced_track_alert;
+
+static void no_box(const char *, const char *) {}
+
+// The race runs on the map as START finds it: read once more, and a track whose file cannot be
+// loaded is never raced (on an empty map, or on another track's leftovers). Its box says why
+// instead of the loader's own, and the menu stays. 1 when the race may start.
+static int track_can_be_raced() {
+  int n = settings[ITEM_TRACK];
+  void (*box_of_the_loader)(const char *, const char *) = invalid_map_alert;
+  invalid_map_alert = no_box;
+  int loaded = load_track_number(n);
+  invalid_map_alert = box_of_the_loader;
+  if (loaded == 1) return 1;
+  MenuState &m = menu_state;
+  if (m.repeat_lock != 0) return 0;
+  m.repeat_lock = -1;
+  char line1[48], line2[MAP_FAULT_SIZE + 32];
+  snprintf(line1, sizeof line1, "Track %d cannot be raced.", n);
+  snprintf(line2, sizeof line2, TRACK_FILE_PATTERN ": %s", n, track_map_fault);
+  unraced_track_alert(line1, line2);
+  return 0;
+}
+
 // Button 1 on a row.
 static void press_button(int row) {
   MenuState &m = menu_state;
   if (row == ITEM_START) {
-    m.done = -1;
+    if (track_can_be_raced()) m.done = -1;
   } else if (row == ITEM_SOUND_VOLUME) {
     if (m.repeat_lock != 0) return;
     m.repeat_lock = -1;
@@ -183,7 +212,7 @@ static void fill_square(BITMAP *b, int x, int y, int size, int colour) {
 
 void draw_minimap() {
   int colours[CELL_CODE_LAST + 1];
-  for (int code = 0; code <= CELL_CODE_LAST; code++) colours[code] = minimap_colour(code);
+  for (int code = 0; code <= CELL_CODE_LAST; code++) colours[code] = cell_kind(code)->minimap_colour;
   clear_bitmap(minimap_bitmap);
   // Column by column, top to bottom: each square covers the shared edge of the one before.
   for (int c = 0; c < MAP_CELLS; c++) {
@@ -308,16 +337,48 @@ static void draw_status_lines(BITMAP *b, const char *text) {
   draw_text_lines(b, font, text, MENU_STATUS_X, y, MENU_STATUS_LINE_SPACING, width, MENU_STATUS_LINES, MENU_BRIGHT_COLOUR);
 }
 
-// One pass's frame: the menu with the row now highlighted, and the status line.
+// Everything a frame of the menu shows that can change while the menu is open.
+struct MenuPicture {
+  int selected_item;
+  int settings[MENU_ITEM_COUNT];
+  int sound_on;
+  int hint_device;
+  unsigned char map[MAP_BYTES];
+  char status[MENU_STATUS_TEXT_SIZE];
+};
+
+static MenuPicture shown_menu;
+static int menu_shown = 0; // -1 once this visit's screen shows shown_menu
+
+// Whether the screen already shows the menu as it is now, the status line `status` included; when
+// not, it is taken as what the next frame shows.
+static int screen_shows_menu(const char *status) {
+  static MenuPicture now;
+  memset(&now, 0, sizeof now);
+  now.selected_item = menu_state.selected_item;
+  memcpy(now.settings, settings, sizeof now.settings);
+  now.sound_on = sound_on;
+  now.hint_device = controls[0].type;
+  memcpy(now.map, track_map, sizeof now.map);
+  snprintf(now.status, sizeof now.status, "%s", status);
+  if (menu_shown && memcmp(&now, &shown_menu, sizeof now) == 0) return -1;
+  memcpy(&shown_menu, &now, sizeof now);
+  menu_shown = -1;
+  return 0;
+}
+
+// One pass's frame: the menu with the row now highlighted, and the status line. The power-saving
+// loop keeps the quiet menu it had: a frame the screen already shows is not drawn again (the track
+// file is read all the same, so that a change to it is drawn).
 static void draw_menu_screen() {
-  if (!menu_status) {
-    draw_menu(menu_state.selected_item);
-    return;
-  }
   char status[MENU_STATUS_TEXT_SIZE] = "";
-  menu_status(status, sizeof status);
+  if (menu_status) menu_status(status, sizeof status);
+  if (pacing == PACE_POWER_SAVE) {
+    read_selected_track();
+    if (screen_shows_menu(status)) return;
+  }
   compose_menu(menu_state.selected_item);
-  draw_status_lines(frontend_buffer, status);
+  if (menu_status) draw_status_lines(frontend_buffer, status);
   blit(frontend_buffer, screen, 0, 0, 0, 0, frontend_buffer->w, frontend_buffer->h);
 }
 static int menu_done() { return menu_state.done; }
@@ -331,6 +392,7 @@ void run_menu_screen(void (*step)(void), void (*status)(char *text, int size)) {
   clear_bitmap(screen);
   menu_open();
   menu_status = status;
+  menu_shown = 0; // the screen was cleared on the way in
   // The first frame, with row 1 highlighted, before any step; then one every pass.
   draw_menu_screen();
   run_paced_loop(step, draw_menu_screen, menu_done);

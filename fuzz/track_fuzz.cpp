@@ -30,7 +30,7 @@ static const long TICKS_PER_KEY_BYTE = 8;
 static const long DRAW_EVERY = 200;
 
 // Bits of a key byte: what the human cars hold.
-enum HeldBit { HOLD_UP = 1, HOLD_DOWN = 2, HOLD_LEFT = 4, HOLD_RIGHT = 8, HOLD_BUTTON1 = 16 };
+constexpr int HELD_BITS = CONTROL_KEY_UP | CONTROL_KEY_DOWN | CONTROL_KEY_LEFT | CONTROL_KEY_RIGHT | CONTROL_KEY_BUTTON1;
 
 struct RaceBytes {
   const uint8_t *keys;
@@ -70,7 +70,6 @@ static void reset_world() {
   for (View &v : views) release_view(&v);
   reset_race_state();
   restore_default_settings();
-  for (int k = 0; k < KEY_MAX; k++) key[k] = 0;
 }
 
 static uint8_t byte_at(const uint8_t *data, size_t size, size_t at) {
@@ -90,19 +89,17 @@ static RaceBytes configure_race(const uint8_t *data, size_t size) {
   demo_mode = (players & 4) ? -1 : 0;
   sound_on = (players & 8) ? 0 : -1;
   for (int i = 0; i < MAX_CARS; i++) controls[i].type = Computer;
-  if (players & 2) controls[0].type = ArrowKeys;
-  if ((players & 2) && human_players == 2) controls[1].type = WasdKeys;
+  if (players & 2) controls[0].type = Fed;
+  if ((players & 2) && human_players == 2) controls[1].type = Fed;
   RaceBytes race = {nullptr, 0};
   if (size > at + 4) race = RaceBytes{data + at + 4, size - at - 4};
   return race;
 }
 
+// Both human cars are fed the same keys.
 static void hold_keys(uint8_t bits) {
-  key[KEY_UP] = key[KEY_W] = (bits & HOLD_UP) ? -1 : 0;
-  key[KEY_DOWN] = key[KEY_S] = (bits & HOLD_DOWN) ? -1 : 0;
-  key[KEY_LEFT] = key[KEY_A] = (bits & HOLD_LEFT) ? -1 : 0;
-  key[KEY_RIGHT] = key[KEY_D] = (bits & HOLD_RIGHT) ? -1 : 0;
-  key[KEY_ENTER] = key[KEY_F] = (bits & HOLD_BUTTON1) ? -1 : 0;
+  feed_controls(0, bits & HELD_BITS);
+  feed_controls(1, bits & HELD_BITS);
 }
 
 static void run_ticks(const RaceBytes &race) {

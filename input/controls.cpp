@@ -2,6 +2,7 @@
 #include <allegro.h>
 
 #include "input/input.h"
+#include "input/tick_inputs.h"
 #include "shell/shell.h"
 
 ControlRecord controls[MAX_CARS];
@@ -34,14 +35,48 @@ static void read_joystick(ControlRecord *r, int n) {
   r->button2 = j->button[1].b;
 }
 
+static int fed_keys[MAX_CARS];
+
+void feed_controls(int car, int keys) {
+  if (car >= 0 && car < MAX_CARS) fed_keys[car] = keys & CONTROL_KEY_MASK;
+}
+
+// The record's car slot, or -1 for a record that is not one of `controls`.
+static int car_of(const ControlRecord *record) {
+  return record >= controls && record < controls + MAX_CARS ? (int)(record - controls) : -1;
+}
+
 void read_controls(ControlRecord *record) {
+  int car = car_of(record);
+  if (tick_input_mode == TICKS_PLAY && car >= 0) {
+    play_controls(record, car);
+    return;
+  }
   switch (record->type) {
   case ArrowKeys: read_keys(record, &ARROW_LAYOUT); break;
   case WasdKeys: read_keys(record, &WASD_LAYOUT); break;
   case Joystick1: read_joystick(record, 0); break;
   case Joystick2: read_joystick(record, 1); break;
-  default: break; // Computer and unknown devices are filled by nobody here
+  case Fed:
+    if (car >= 0) set_control_keys(record, fed_keys[car]);
+    break;
+  default: return; // Computer and unknown devices are filled by nobody here
   }
+  if (tick_input_mode == TICKS_RECORD && car >= 0) record_controls(record, car);
+}
+
+// The six input fields lie in order from `up`.
+static int *input_fields(ControlRecord *r, int b) { return &r->up + b; }
+
+int control_keys(const ControlRecord *r) {
+  int keys = 0;
+  for (int b = 0; b < CONTROL_KEY_BITS; b++)
+    if (*input_fields((ControlRecord *)r, b)) keys |= 1 << b;
+  return keys;
+}
+
+void set_control_keys(ControlRecord *r, int keys) {
+  for (int b = 0; b < CONTROL_KEY_BITS; b++) *input_fields(r, b) = (keys >> b) & 1 ? -1 : 0;
 }
 
 int calibrate_joystick_device(int n) {

@@ -60,7 +60,7 @@ int write_net_message(const NetMessage *m, unsigned char *out) {
     break;
   case NET_INPUT:
     p = put_u32(p, (unsigned)m->tick);
-    for (int i = 0; i < NET_INPUT_TICKS; i++) *p++ = (unsigned char)(m->keys[i] & NET_KEY_MASK);
+    for (int i = 0; i < NET_INPUT_TICKS; i++) *p++ = (unsigned char)(m->keys[i] & CONTROL_KEY_MASK);
     p = put_u32(p, (unsigned)m->sum_tick);
     p = put_u32(p, m->sum);
     break;
@@ -90,7 +90,7 @@ static int read_input(const unsigned char *p, NetMessage *m) {
   if (m->tick < 1 || m->tick > NET_MAX_TICK) return 0;
   for (int i = 0; i < NET_INPUT_TICKS; i++) {
     m->keys[i] = keys[i];
-    if (m->keys[i] & ~NET_KEY_MASK) return 0;
+    if (m->keys[i] & ~CONTROL_KEY_MASK) return 0;
     // Nothing drives the ticks before the first.
     if (m->tick - (NET_INPUT_TICKS - 1) + i < 1 && m->keys[i]) return 0;
   }
@@ -119,19 +119,4 @@ int read_net_message(const unsigned char *data, size_t size, NetMessage *out) {
     return out->reason <= QUIT_REASON_LAST && out->tick <= NET_MAX_TICK;
   default: return 1;
   }
-}
-
-// The six input fields, tested zero against non-zero as the race tests them.
-int control_keys(const ControlRecord *r) {
-  const int fields[NET_KEY_BITS] = {r->up, r->down, r->left, r->right, r->button1, r->button2};
-  int keys = 0;
-  for (int b = 0; b < NET_KEY_BITS; b++)
-    if (fields[b]) keys |= 1 << b;
-  return keys;
-}
-
-void set_control_keys(ControlRecord *r, int keys) {
-  int *fields[NET_KEY_BITS] = {&r->up, &r->down, &r->left, &r->right, &r->button1, &r->button2};
-  // A held key reads -1, as the keyboard leaves it.
-  for (int b = 0; b < NET_KEY_BITS; b++) *fields[b] = (keys >> b) & 1 ? -1 : 0;
 }

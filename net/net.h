@@ -22,12 +22,11 @@ struct OnlineOptions {
   int role;                          // OnlineRole
   int port;                          // the host's port: listened on, or joined
   char host[NET_HOST_NAME_MAX];      // the guest's host, as typed (a name or an address)
-  char record[DATA_PATH_MAX];        // file of this machine's controls in each online race; empty: none
 };
 
 extern OnlineOptions online_options;
 
-// Reads the online option at argv[at] (--host [PORT], --join HOST[:PORT], --record FILE) into
+// Reads the online option at argv[at] (--host [PORT], --join HOST[:PORT]) into
 // online_options. Returns the number of arguments used (1 or 2), 0 when argv[at] is no online
 // option, or -1 after reporting a bad value on `err`.
 int read_online_option(int argc, char **argv, int at, FILE *err);
@@ -58,20 +57,6 @@ constexpr int NET_VERSION_SIZE = 16;
 // The differences of two games' HELLOs as bits: one a hashed file, one the version.
 constexpr unsigned HELLO_VERSION_DIFFERS = 1u << HASHED_FILES;
 constexpr unsigned HELLO_DIFFERENCES = (HELLO_VERSION_DIFFERS << 1) - 1;
-// Bits of a control record's six input fields, in this order: up, down, left, right, buttons.
-constexpr int NET_KEY_BITS = 6;
-// The bits, in the order control_keys packs the control record's fields, and their letters as key
-// records and the simulator's scripts write them, lowest bit first.
-enum NetKey {
-  NET_KEY_UP = 1,
-  NET_KEY_DOWN = 2,
-  NET_KEY_LEFT = 4,
-  NET_KEY_RIGHT = 8,
-  NET_KEY_BUTTON1 = 16,
-  NET_KEY_BUTTON2 = 32
-};
-constexpr char NET_KEY_LETTERS[NET_KEY_BITS + 1] = "UDLR12";
-constexpr int NET_KEY_MASK = (1 << NET_KEY_BITS) - 1;
 // Each INPUT repeats the controls of this many ticks, the newest last: it goes once reliably and
 // once more without waiting for the ones before it, so a lost packet costs the race no waiting
 // for ENet to send it again; the next one carries the same controls.
@@ -95,9 +80,9 @@ struct NetMessage {
   RaceChoice choice;              // LOBBY, START
   unsigned seed;                  // START
   long tick;                      // INPUT: the newest tick the keys drive; QUIT: the tick of a desync
-  int keys[NET_INPUT_TICKS];      // INPUT: NET_KEY_BITS bits for ticks tick - 7 .. tick (0 before tick 1)
+  int keys[NET_INPUT_TICKS];      // INPUT: CONTROL_KEY_BITS bits for ticks tick - 7 .. tick (0 before tick 1)
   long sum_tick;                  // INPUT: newest tick the sender has confirmed (0: none yet)
-  unsigned sum;                   // INPUT: race_state_checksum after that tick
+  unsigned sum;                   // INPUT: race_moment_checksum after that tick
   int reason;                     // QUIT: QuitReason
 };
 
@@ -108,9 +93,6 @@ int write_net_message(const NetMessage *m, unsigned char *out);
 // field in range, else 0 (`out` then holds nothing to use).
 int read_net_message(const unsigned char *data, size_t size, NetMessage *out);
 
-// Keys of a control record as bits, and back into its six input fields.
-int control_keys(const ControlRecord *record);
-void set_control_keys(ControlRecord *record, int keys);
 
 // ---- rollback.cpp -------------------------------------------------------
 
@@ -137,9 +119,10 @@ struct Rollback {
   int keys[2][ROLLBACK_RING]; // by car (0 or 1) and tick
   long keys_tick[2][ROLLBACK_RING];
   int used_remote[ROLLBACK_RING]; // the remote keys tick t was simulated with
-  unsigned sums[ROLLBACK_RING];   // race_state_checksum after tick t
+  unsigned constants_sum;         // race_constants_checksum of the race set up
+  unsigned sums[ROLLBACK_RING];   // race_moment_checksum after tick t
   int ended[ROLLBACK_RING];       // -1 when the race was over after tick t
-  RaceState states[ROLLBACK_RING];
+  RaceMoment states[ROLLBACK_RING];
 };
 
 extern Rollback rollback;
@@ -330,8 +313,7 @@ struct OnlineRace {
   long waited_steps;
   long waiting_for;  // steps the race has been waiting in a row
   long peer_confirmed; // the newest tick the other game said it confirmed: it holds our keys up to it
-  FILE *record_file; // --record: this machine's keys, a line each time they change
-  int recorded_keys;
+  long demo_kept; // the newest tick the demo of the race holds (ticks are kept once confirmed)
   PeerSum peer_sums[ROLLBACK_RING]; // by tick
 };
 

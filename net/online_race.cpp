@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "input/input.h"
 #include "net/net.h"
+#include "race/race_state.h"
 #include "shell/assets.h"
 
 OnlineRace online_race;
@@ -43,15 +44,24 @@ void send_quit(int reason, long tick) {
   net_send(&m);
 }
 
-static void record_keys(long tick, int keys) {
+// A confirmed tick as a demo keeps it: both players' keys fed to cars 0 and 1, the counters as
+// the race moves them, the end check after every tick.
+static void keep_confirmed_ticks() {
+  if (!race_demo_recording()) return;
   OnlineRace &r = online_race;
-  if (!r.record_file || keys == r.recorded_keys) return;
-  r.recorded_keys = keys;
-  fprintf(r.record_file, "%ld ", tick);
-  if (keys == 0) fputc('-', r.record_file);
-  for (int b = 0; b < NET_KEY_BITS; b++)
-    if (keys & (1 << b)) fputc(NET_KEY_LETTERS[b], r.record_file);
-  fputc('\n', r.record_file);
+  long last = rollback.end_tick ? rollback.end_tick : rollback.confirmed;
+  for (long t = r.demo_kept + 1; t <= last; t++) {
+    int s = (int)(t & (ROLLBACK_RING - 1));
+    DemoTick d = {};
+    d.hundredths = timer_hundredths_of_tick(t);
+    d.seconds = timer_seconds_of_tick(t);
+    d.cars_read = (1 << HOST_CAR) | (1 << GUEST_CAR);
+    for (int car = 0; car < 2; car++) d.held[car] = rollback.keys_tick[car][s] == t ? rollback.keys[car][s] : 0;
+    d.checked = -1;
+    d.sum = rollback.sums[s];
+    demo_ticks.push_back(d);
+  }
+  if (last > r.demo_kept) r.demo_kept = last;
 }
 
 // The INPUT of this machine's keys for the ticks up to `newest`, with the newest confirmed
@@ -76,7 +86,6 @@ static void advance_race() {
   read_controls(&own);
   int keys = control_keys(&own);
   rollback_set_local(keys);
-  record_keys(rollback.local_known, keys);
   NetMessage m = input_message(rollback.local_known);
   net_send(&m);
   rollback_advance();
@@ -123,6 +132,7 @@ void online_race_step() {
     return;
   }
   rollback_reconcile();
+  keep_confirmed_ticks();
   if ((r.desync_tick = disagreeing_tick()) != 0) {
     r.outcome = RACE_DESYNC;
     send_quit(QUIT_DESYNC, r.desync_tick);
@@ -201,18 +211,6 @@ void online_outcome_text(char *text, int size) {
   }
 }
 
-static void open_record() {
-  OnlineRace &r = online_race;
-  r.recorded_keys = -1;
-  r.record_file = online_options.record[0] ? fopen(online_options.record, "w") : nullptr;
-  if (r.record_file) record_keys(1, 0);
-}
-
-static void close_record() {
-  if (online_race.record_file) fclose(online_race.record_file);
-  online_race.record_file = nullptr;
-}
-
 // The most hundredths race clock 0 moves in one tick.
 static const int CLOCK_STEP_MAX = (100 + LOGIC_TICKS_PER_SECOND - 1) / LOGIC_TICKS_PER_SECOND;
 
@@ -257,6 +255,7 @@ int run_online_race(int local_car, const RaceChoice *choice, unsigned seed) {
   fflush(stdout);
   race_clocks_held++;
   setup_online_race(choice, seed);
+  name_race_demo_track(choice->track);
   rollback_start(local_car);
   for (PeerSum &p : r.peer_sums) p.tick = -1;
   r.outcome = RACE_RUNNING;
@@ -265,17 +264,21 @@ int run_online_race(int local_car, const RaceChoice *choice, unsigned seed) {
   r.waited_steps = 0;
   r.waiting_for = 0;
   r.peer_confirmed = 0;
-  open_record();
+  r.demo_kept = 0;
   net_input_taker = take_input;
   net_watch_silence(NET_RACE_OUTAGE_MS);
   run_paced_loop(online_race_step, online_draw, online_done);
   net_watch_silence(NET_SILENCE_MS);
   net_input_taker = nullptr;
-  close_record();
   if (r.outcome == RACE_FINISHED && rollback.end_tick != rollback.now) rollback_restore(rollback.end_tick);
+  // A race that did not finish is kept up to its last tick both machines were sure of.
+  if (r.outcome != RACE_FINISHED && race_demo_recording() && r.demo_kept > 0 && r.demo_kept != rollback.now &&
+      r.demo_kept > rollback.now - ROLLBACK_RING)
+    rollback_restore(r.demo_kept);
   if (r.outcome == RACE_FINISHED) print_online_results();
   if (r.outcome == RACE_LEFT || r.outcome == RACE_STALLED || (r.outcome == RACE_RUNNING && close_requested.load()))
     send_quit(QUIT_LEFT, 0);
+  finish_race_demo();
   race_clocks_held--;
   end_race();
   race_fade = fade_race_screen;

@@ -1,11 +1,11 @@
-// The online options of the command line: --host [PORT], --join HOST[:PORT], --record FILE.
+// The online options of the command line: --host [PORT], --join HOST[:PORT].
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "net/net.h"
 
-OnlineOptions online_options = {ONLINE_OFF, NET_DEFAULT_PORT, "", ""};
+OnlineOptions online_options = {ONLINE_OFF, NET_DEFAULT_PORT, ""};
 
 // A port number 1 .. 65535, in decimal digits and nothing else (no sign, no space); 0 when the
 // text is not one.
@@ -76,14 +76,6 @@ int read_online_option(int argc, char **argv, int at, FILE *err) {
       fprintf(err, "gridrush: --join needs HOST or HOST:PORT (a name, an address, or [IPv6]:PORT)\n");
       return -1;
     }
-    return 2;
-  }
-  if (strcmp(a, "--record") == 0) {
-    if (!next || !*next || strlen(next) >= sizeof online_options.record) {
-      fprintf(err, "gridrush: --record needs a file name\n");
-      return -1;
-    }
-    snprintf(online_options.record, sizeof online_options.record, "%s", next);
     return 2;
   }
   return 0;

@@ -11,8 +11,8 @@ static int slot(long tick) { return (int)(tick & (ROLLBACK_RING - 1)); }
 static int remote_car() { return 1 - rollback.local_car; }
 
 void online_race_tick(long n, int host_keys, int guest_keys) {
-  set_control_keys(&controls[HOST_CAR], host_keys);
-  set_control_keys(&controls[GUEST_CAR], guest_keys);
+  feed_controls(HOST_CAR, host_keys);
+  feed_controls(GUEST_CAR, guest_keys);
   simulated_race_tick(n);
   race_end_check();
 }
@@ -20,10 +20,12 @@ void online_race_tick(long n, int host_keys, int guest_keys) {
 void setup_online_race(const RaceChoice *choice, unsigned seed) {
   configure_race_values(choice->racers, choice->laps, choice->difficulty);
   human_players = 2;
-  controls[HOST_CAR].type = Network;
-  controls[GUEST_CAR].type = Network;
+  controls[HOST_CAR].type = Fed;
+  controls[GUEST_CAR].type = Fed;
   srand(seed);
+  begin_race_demo();
   setup_race();
+  start_race_demo(0);
 }
 
 
@@ -48,11 +50,11 @@ static void run_tick(long n) {
   online_race_tick(n, host, guest);
   int s = slot(n);
   rollback.used_remote[s] = remote;
-  rollback.sums[s] = race_state_checksum();
+  rollback.sums[s] = race_moment_checksum(rollback.constants_sum);
   rollback.ended[s] = race_over == -1 ? -1 : 0;
   // Esc and a quit request end a race only on the machine they happen on.
   if (race_over == 1) rollback.left = -1;
-  save_race_state(&rollback.states[s]);
+  save_race_moment(&rollback.states[s]);
 }
 
 void rollback_reset_window(int local_car) {
@@ -70,13 +72,15 @@ void rollback_reset_window(int local_car) {
 
 void rollback_start(int local_car) {
   rollback_reset_window(local_car);
-  save_race_state(&rollback.states[0]);
-  rollback.sums[0] = race_state_checksum();
+  // The map and the tint table stay as set-up left them: summed once, kept by the race itself.
+  rollback.constants_sum = race_constants_checksum();
+  save_race_moment(&rollback.states[0]);
+  rollback.sums[0] = race_moment_checksum(rollback.constants_sum);
 }
 
 void rollback_set_local(int keys) {
   rollback.local_known++;
-  set_keys(rollback.local_car, rollback.local_known, keys & NET_KEY_MASK);
+  set_keys(rollback.local_car, rollback.local_known, keys & CONTROL_KEY_MASK);
 }
 
 int rollback_local_keys(long tick) {
@@ -93,7 +97,7 @@ int rollback_add_remote(long tick, int keys) {
   // Keys for a tick beyond the ring would overwrite ones still needed.
   if (tick > rollback.confirmed + ROLLBACK_RING - 1 || tick > rollback.now + ROLLBACK_RING / 2) return 0;
   if (rollback.keys_tick[car][slot(tick)] == tick) return rollback.keys[car][slot(tick)] == keys ? 1 : 0;
-  set_keys(car, tick, keys & NET_KEY_MASK);
+  set_keys(car, tick, keys & CONTROL_KEY_MASK);
   while (rollback.keys_tick[car][slot(rollback.remote_known + 1)] == rollback.remote_known + 1)
     rollback.remote_known++;
   return 1;
@@ -114,7 +118,7 @@ void rollback_restore(long tick) {
   void (*sound)(int, int, int) = race_sound;
   void (*fade)(int) = race_fade;
   int owed = logic_ticks.load();
-  restore_race_state(&rollback.states[slot(tick)]);
+  restore_race_moment(&rollback.states[slot(tick)]);
   race_sound = sound;
   race_fade = fade;
   logic_ticks = owed;

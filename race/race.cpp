@@ -4,6 +4,7 @@
 #include "display/display.h"
 #include "input/input.h"
 #include "race/race.h"
+#include "race/race_state.h"
 #include "shell/assets.h"
 
 int race_over;
@@ -82,15 +83,24 @@ static BITMAP *new_cleared_bitmap(int width, int height) {
 
 // ---- set-up -------------------------------------------------------------
 
+// Whether the demonstration's set-up found a track it could load.
+static int demonstration_track_loaded;
+
 static void pick_demonstration_track() {
   racer_count = DEMO_RACERS;
   // The highest track is never drawn; a single track would leave nothing to draw from.
   int t = 1;
+  int drawn_from = 1;
   if (track_count > 1) {
+    drawn_from = track_count - 1;
     t = rand() % track_count;
     while (t < 1) t = rand() % track_count;
   }
-  load_track_number(t);
+  // A track that cannot be loaded gives way to the next ones in turn (nothing more is drawn, so
+  // the generator moves as before); with none the demonstration is not raced.
+  demonstration_track_loaded = 0;
+  for (int tried = 0; tried < drawn_from && !demonstration_track_loaded; tried++, t = t % drawn_from + 1)
+    if (load_track_number(t) == 1) demonstration_track_loaded = -1;
 }
 
 // Puts car 0 on the start cell and the others in a row to its left, and builds the start box.
@@ -183,19 +193,6 @@ void fade_race_screen(int call) {
 
 void (*race_fade)(int call);
 
-void restore_race_start_values() {
-  race_over = 0;
-  countdown_active = -1;
-  countdown_digit = 4;
-  countdown_scale = 1.0f;
-  countdown_bitmap = nullptr;
-  next_finish_position = 1;
-  race_sound = play_race_sound;
-  race_fade = fade_race_screen;
-}
-
-// The race's values hold their start values before game_main starts.
-static const bool RACE_START_VALUES_SET = (restore_race_start_values(), true);
 
 // Engine loops follow the sound convention, but loop.
 static void start_engine(int entry) {
@@ -247,7 +244,7 @@ static void demonstration_rules(int i) {
   race_laps = DEMO_LAPS;
   controls[i].type = Computer;
   if (seconds_counter > DEMO_SECONDS) race_over = -1;
-  if (key[KEY_ENTER]) race_over = -1;
+  if (tick_key(KEY_ENTER)) race_over = -1;
   blink_counter++;
   if (blink_counter > BLINK_CYCLE) blink_counter = 0;
 }
@@ -309,12 +306,18 @@ static void car_step(int i) {
 }
 
 void race_tick() {
+  begin_tick_inputs();
   tune_engine(ENGINE_SOUND_0, &cars[0]);
   if (human_players == 2) tune_engine(ENGINE_SOUND_1, &cars[1]);
-  if (key[KEY_ESC]) race_over = 1;
+  if (tick_key(KEY_ESC)) race_over = 1;
   if (quit_requested == -1) race_over = 1;
   if (countdown_active == -1) countdown_step();
   for (int i = 0; i < race_car_count(); i++) car_step(i);
+  // A demo keeps the state's sum after every tick (and the end check a frame made after it), to
+  // tell the first tick a replay went another way.
+  if (tick_input_mode == TICKS_LIVE) return;
+  if (demo_end_check_due()) race_end_rule();
+  end_tick_inputs(demo_tick_checksum());
 }
 
 void simulated_race_tick(long n) {
@@ -327,8 +330,15 @@ long simulate_race_until_over(long *tick, long max_ticks) {
   return run_simulated_ticks(tick, max_ticks, [](long) { return race_over == 0; }, [](long) { race_end_check(); });
 }
 
-void race_end_check() {
+void race_end_rule() {
   if (next_finish_position > racer_count && seconds_counter > 3) race_over = -1;
+}
+
+void race_end_check() {
+  int counts = frame_end_check_counts();
+  if (!counts) return;
+  race_end_rule();
+  if (counts == -1) sum_after_end_check(demo_tick_checksum());
 }
 
 // ---- teardown -----------------------------------------------------------
@@ -362,7 +372,11 @@ void end_race() {
 static int race_is_over() { return race_over != 0; }
 
 void run_race() {
+  begin_race_demo();
   setup_race();
-  run_paced_loop(race_tick, draw_race_frame, race_is_over);
+  start_race_demo(1);
+  // Never a race on a map that was not loaded: an empty one, or the last race's leftovers.
+  if (demo_mode != -1 || demonstration_track_loaded) run_paced_loop(race_tick, draw_race_frame, race_is_over);
+  finish_race_demo();
   end_race();
 }

@@ -138,8 +138,6 @@ extern int countdown_digit;
 extern float countdown_scale;
 extern BITMAP *countdown_bitmap;
 extern int next_finish_position;
-// Puts the values above, race_sound and race_fade back as they are when the program starts.
-void restore_race_start_values();
 extern StartBox start_box;
 // Row 0 of this colour map is the tint table computer cars are drawn through.
 extern COLOR_MAP race_colour_map;
@@ -207,5 +205,8 @@ long simulate_race_until_over(long *tick, long max_ticks);
 // nothing (the same state as making them all).
 void checkpoint_loop(int i);
 // The end check the frame makes for each active view: every car finished and seconds_counter above 3.
+// While a demo plays, the frames' checks are not made: the demo makes them after the ticks they
+// came after when it was recorded (race_end_rule is the check itself).
 void race_end_check();
+void race_end_rule();
 void end_race();

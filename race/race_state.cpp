@@ -5,8 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
-#define RACE_STATE_NAME(name) #name,
-const char *const RACE_STATE_NAMES[] = {RACE_STATE_LIST(RACE_STATE_NAME, RACE_STATE_NAME)};
+#define RACE_STATE_NAME(name, start) #name,
+const char *const RACE_STATE_NAMES[] = {RACE_STATE_LIST(RACE_STATE_NAME, RACE_STATE_NAME, RACE_STATE_NAME)};
 #undef RACE_STATE_NAME
 const int RACE_STATE_NAME_COUNT = sizeof RACE_STATE_NAMES / sizeof RACE_STATE_NAMES[0];
 
@@ -24,6 +24,12 @@ template <typename T> static void put(T *to, const T &from) { memcpy(to, &from, 
 static void put(std::atomic<int> *to, int from) { to->store(from); }
 template <std::size_t N> static void put(std::atomic<int> (*to)[N], const int (&from)[N]) {
   for (std::size_t i = 0; i < N; i++) put(&(*to)[i], from[i]);
+}
+
+// A value, or every element of an array, at its start value.
+template <typename T, typename S> static void start(T *value, const S &start_value) { *value = start_value; }
+template <typename T, std::size_t N, typename S> static void start(T (*values)[N], const S &start_value) {
+  for (T &value : *values) start(&value, start_value);
 }
 
 // ---- the random-number generator ------------------------------------------
@@ -44,44 +50,74 @@ static void unpark_generator(int *live) { setstate((char *)live); }
 
 // ---- the operations -----------------------------------------------------
 
+static void save_generator(int *words) {
+  int *live = park_generator();
+  memcpy(words, live, sizeof(int) * RANDOM_GENERATOR_WORDS);
+  unpark_generator(live);
+}
+
+static void restore_generator(const int *words) {
+  int *live = park_generator();
+  memcpy(live, words, sizeof(int) * RANDOM_GENERATOR_WORDS);
+  unpark_generator(live);
+}
+
+#define SAVE_VALUE(name, start) keep(&state->name, ::name);
+#define RESTORE_VALUE(name, start) put(&::name, state->name);
+#define LEAVE_OUT(name, start)
+
+void save_race_moment(RaceMoment *state) {
+  memset(state, 0, sizeof *state);
+  RACE_STATE_LIST(LEAVE_OUT, SAVE_VALUE, SAVE_VALUE)
+  save_generator(state->random_generator);
+}
+
+void restore_race_moment(const RaceMoment *state) {
+  RACE_STATE_LIST(LEAVE_OUT, RESTORE_VALUE, RESTORE_VALUE)
+  restore_generator(state->random_generator);
+}
+
+static void save_race_constants(RaceConstants *state) {
+  memset(state, 0, sizeof *state);
+  RACE_STATE_LIST(SAVE_VALUE, LEAVE_OUT, LEAVE_OUT)
+}
+
+static void restore_race_constants(const RaceConstants *state) { RACE_STATE_LIST(RESTORE_VALUE, LEAVE_OUT, LEAVE_OUT) }
+
 void save_race_state(RaceState *state) {
   memset(state, 0, sizeof *state);
-#define SAVE_VALUE(name) keep(&state->name, ::name);
-  RACE_STATE_LIST(SAVE_VALUE, SAVE_VALUE)
-#undef SAVE_VALUE
-  int *live = park_generator();
-  memcpy(state->random_generator, live, sizeof state->random_generator);
-  unpark_generator(live);
+  save_race_constants(&state->constants);
+  save_race_moment(&state->moment);
 }
 
 void restore_race_state(const RaceState *state) {
-#define RESTORE_VALUE(name) put(&::name, state->name);
-  RACE_STATE_LIST(RESTORE_VALUE, RESTORE_VALUE)
-#undef RESTORE_VALUE
-  int *live = park_generator();
-  memcpy(live, state->random_generator, sizeof state->random_generator);
-  unpark_generator(live);
+  restore_race_constants(&state->constants);
+  restore_race_moment(&state->moment);
 }
 
+void set_race_state_aside(RaceState *saved) {
+  tick_counters_held++;
+  save_race_state(saved);
+}
+
+void take_race_state_back(const RaceState *saved) {
+  restore_race_state(saved);
+  tick_counters_held--;
+}
+
+#undef SAVE_VALUE
+#undef RESTORE_VALUE
+
 void reset_race_state() {
-  clear_track_map();
-  clear_checkpoints();
-  checkpoint_count = 0;
-  for (Car &car : cars) car = Car{};
-  for (ControlRecord &c : controls) c = ControlRecord{};
-  for (RaceResult &r : results) r = RaceResult{};
-  for (View &v : views) v = View{};
-  restore_default_race_values();
-  restore_race_start_values();
-  start_box = StartBox{};
-  for (auto &clock : race_clocks) clock = 0;
-  seconds_counter = 0;
-  logic_ticks = 0;
-  race_colour_map = COLOR_MAP{};
-  color_map = nullptr;
+#define START_VALUE(name, start_value) start(&::name, start_value);
+  RACE_STATE_LIST(START_VALUE, START_VALUE, START_VALUE)
+#undef START_VALUE
   // A generator nobody seeded draws as one seeded with 1.
   srand(1);
 }
+
+// The values of the list hold their start values before the program's own code runs.
+static const bool START_VALUES_SET = (reset_race_state(), true);
 
 // ---- the checksum -------------------------------------------------------
 
@@ -123,18 +159,54 @@ template <typename T, std::size_t N> static void add(unsigned int *sum, const T 
     for (const T &value : values) add(sum, value);
 }
 
-unsigned int race_state_checksum() {
-  unsigned int sum = CHECKSUM_START;
-#define SUM_VALUE(name) add(&sum, ::name);
-#define LEAVE_OUT(name)
-  RACE_STATE_LIST(SUM_VALUE, LEAVE_OUT)
-#undef SUM_VALUE
-#undef LEAVE_OUT
+static void add_generator(unsigned int *sum) {
   int *live = park_generator();
-  add_bytes(&sum, live, sizeof(int) * RANDOM_GENERATOR_WORDS);
+  add_bytes(sum, live, sizeof(int) * RANDOM_GENERATOR_WORDS);
   unpark_generator(live);
+}
+
+#define SUM_VALUE(name, start) add(&sum, ::name);
+
+unsigned int track_map_checksum() {
+  unsigned int sum = CHECKSUM_START;
+  add_bytes(&sum, track_map, sizeof track_map);
   return sum;
 }
+
+void read_random_generator(int *words) {
+  int *live = park_generator();
+  memcpy(words, live, sizeof(int) * RANDOM_GENERATOR_WORDS);
+  unpark_generator(live);
+}
+
+void write_random_generator(const int *words) {
+  int *live = park_generator();
+  memcpy(live, words, sizeof(int) * RANDOM_GENERATOR_WORDS);
+  unpark_generator(live);
+}
+
+unsigned int race_state_checksum() {
+  unsigned int sum = CHECKSUM_START;
+  RACE_STATE_LIST(SUM_VALUE, SUM_VALUE, LEAVE_OUT)
+  add_generator(&sum);
+  return sum;
+}
+
+unsigned int race_constants_checksum() {
+  unsigned int sum = CHECKSUM_START;
+  RACE_STATE_LIST(SUM_VALUE, LEAVE_OUT, LEAVE_OUT)
+  return sum;
+}
+
+unsigned int race_moment_checksum(unsigned int constants_sum) {
+  unsigned int sum = constants_sum;
+  RACE_STATE_LIST(LEAVE_OUT, SUM_VALUE, LEAVE_OUT)
+  add_generator(&sum);
+  return sum;
+}
+
+#undef SUM_VALUE
+#undef LEAVE_OUT
 
 void configure_race_values(int cars, int laps, int difficulty) {
   demo_mode = 0;

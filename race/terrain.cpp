@@ -96,21 +96,20 @@ static void boost(Car *car) {
   car->accel = BOOST_ACCEL;
 }
 
-// The effect of the cell code the probe settled on; codes 0 and above 30 do nothing.
+// The effect of the cell code the probe settled on, as its kind says; codes 0 and above 30 do
+// nothing.
 static void apply_cell_effect(int i) {
   Car *car = &cars[i];
-  int code = car->tle;
-  switch (cell_class(code)) {
-  case CLASS_ROAD:
-  case CLASS_START: set_ground(car, ROAD_TOP_SPEED, ROAD_ACCEL); break;
-  case CLASS_SLOW: set_ground(car, SLOW_TOP_SPEED, ROUGH_ACCEL); break;
-  case CLASS_VERY_SLOW: set_ground(car, VERY_SLOW_TOP_SPEED, ROUGH_ACCEL); break;
-  case CLASS_RAMP: take_ramp(i); break;
-  case CLASS_SPIN: enter_spin(car); break;
-  case CLASS_SWERVE: swerve(car); break;
-  case CLASS_BOOST: boost(car); break;
-  case CLASS_BARRIER: push_off_barrier(car); break;
-  case CLASS_CRAWL: car->speed = CRAWL_SPEED; break;
+  switch (cell_kind(car->tle)->effect) {
+  case EFFECT_ROAD: set_ground(car, ROAD_TOP_SPEED, ROAD_ACCEL); break;
+  case EFFECT_SLOW: set_ground(car, SLOW_TOP_SPEED, ROUGH_ACCEL); break;
+  case EFFECT_VERY_SLOW: set_ground(car, VERY_SLOW_TOP_SPEED, ROUGH_ACCEL); break;
+  case EFFECT_JUMP: take_ramp(i); break;
+  case EFFECT_SPIN: enter_spin(car); break;
+  case EFFECT_SWERVE: swerve(car); break;
+  case EFFECT_BOOST: boost(car); break;
+  case EFFECT_BARRIER: push_off_barrier(car); break;
+  case EFFECT_CRAWL: car->speed = CRAWL_SPEED; break;
   default: break;
   }
 }

@@ -3,6 +3,8 @@
 
 #include <allegro.h>
 
+#include "track/cell_kinds.h"
+
 extern DATAFILE *race_data;
 extern DATAFILE *track_data;
 extern DATAFILE *bigpics_data;
@@ -50,6 +52,13 @@ enum TrackEntry {
   CELL_PICTURE_LAST = 30,
   TRACK_ENTRY_COUNT = 31
 };
+
+constexpr int cell_pictures_in_datafile() {
+  for (const CellKind &k : CELL_KINDS)
+    if (k.picture != 0 && (k.picture < CELL_PICTURE_FIRST || k.picture > CELL_PICTURE_LAST)) return 0;
+  return 1;
+}
+static_assert(cell_pictures_in_datafile(), "every cell kind's picture is one of track.dat's cell pictures");
 
 // The characters both fonts hold: printable ASCII.
 constexpr int FONT_FIRST_CHAR = 32;
@@ -116,7 +125,8 @@ void unload_game_datafiles();
 
 inline BITMAP *race_bitmap(int entry) { return (BITMAP *)race_data[entry].dat; }
 inline SAMPLE *race_sample(int entry) { return (SAMPLE *)race_data[entry].dat; }
-inline BITMAP *cell_picture(int code) { return (BITMAP *)track_data[code].dat; }
+// The picture of a code whose kind has one (its picture entry is not 0).
+inline BITMAP *cell_picture(int code) { return (BITMAP *)track_data[cell_kind(code)->picture].dat; }
 inline RGB *game_palette() { return (RGB *)track_data[GAME_PALETTE].dat; }
 inline BITMAP *bigpics_bitmap(int entry) { return (BITMAP *)bigpics_data[entry].dat; }
 inline FONT *menu_font() { return (FONT *)bigpics_data[MENU_FONT].dat; }

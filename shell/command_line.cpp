@@ -19,12 +19,15 @@ int screen_choice = SCREEN_AUTO;
 static void print_usage(FILE *to) {
   fprintf(to,
           "usage: gridrush [--windowed | --fullscreen] [--host [PORT] | --join HOST[:PORT]] [--record FILE]\n"
-          "                [--power-save] [--verbose] [--help] [--version]\n"
+          "                [--playdemo FILE | --timedemo FILE] [--power-save] [--verbose]\n"
+          "                [--help] [--version]\n"
           "  --windowed         play in a window\n"
           "  --fullscreen       play on the whole screen\n"
           "  --host [PORT]      race a guest on another machine: listen on UDP port PORT (%d)\n"
           "  --join HOST[:PORT] race on the machine HOST (a name or an IPv4 address) that hosts\n"
-          "  --record FILE      write this machine's controls of each online race to FILE\n"
+          "  --record FILE      write a demo of every race: the first to FILE, then FILE.2, FILE.3, ...\n"
+          "  --playdemo FILE    show the race of a demo again, tick for tick; Esc leaves\n"
+          "  --timedemo FILE    draw the race of a demo as fast as it can and print how fast\n"
           "  --power-save       draw a frame only when the game has moved on, and rest between\n"
           "                     its steps: less processor and battery, the same race\n"
           "  --verbose          say on standard error why a file was refused\n"
@@ -56,12 +59,19 @@ int read_command_line(int argc, char **argv, FILE *out, FILE *err) {
         return 2;
       }
       i += used - 1;
+    } else if (int taken = read_demo_option(argc, argv, i, err)) {
+      if (taken < 0) {
+        print_usage(err);
+        return 2;
+      }
+      i += taken - 1;
     } else {
       fprintf(err, "gridrush: unknown option '%s'\n", a);
       print_usage(err);
       return 2;
     }
   }
+  if (!check_demo_options(err)) return 2;
   return -1;
 }
 

@@ -35,8 +35,8 @@ int quit_requested;
 int blink_counter;
 
 void restore_default_race_values() {
-  sound_on = -1;
-  human_players = 2;
+  sound_on = START_SOUND_ON;
+  human_players = START_HUMAN_PLAYERS;
   racer_count = 0;
   race_laps = 0;
   ai_tolerance = 0;

@@ -11,6 +11,9 @@ std::atomic<int> race_clocks[MAX_CARS];
 std::atomic<int> seconds_counter{0};
 std::atomic<int> tick_counters_held{0};
 std::atomic<int> race_clocks_held{0};
+std::atomic<int> race_clocks_deferred{0};
+std::atomic<int> deferred_hundredths{0};
+std::atomic<int> deferred_seconds{0};
 
 int pacing = PACE_BY_TIMER;
 
@@ -50,8 +53,15 @@ END_OF_STATIC_FUNCTION(counters_held)
 static int clocks_held() { return counters_held() || race_clocks_held.load(std::memory_order_relaxed) > 0; }
 END_OF_STATIC_FUNCTION(clocks_held)
 
+static int clocks_deferred() { return race_clocks_deferred.load(std::memory_order_relaxed) > 0; }
+END_OF_STATIC_FUNCTION(clocks_deferred)
+
 void race_clock_handler() {
   if (clocks_held()) return;
+  if (clocks_deferred()) {
+    deferred_hundredths.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
   for (int i = 0; i < MAX_CARS; i++) race_clocks[i].fetch_add(1, std::memory_order_relaxed);
 }
 END_OF_FUNCTION(race_clock_handler)
@@ -62,7 +72,9 @@ void logic_tick_handler() {
 END_OF_FUNCTION(logic_tick_handler)
 
 void seconds_handler() {
-  if (!clocks_held()) seconds_counter.fetch_add(1, std::memory_order_relaxed);
+  if (clocks_held()) return;
+  if (clocks_deferred()) deferred_seconds.fetch_add(1, std::memory_order_relaxed);
+  else seconds_counter.fetch_add(1, std::memory_order_relaxed);
 }
 END_OF_FUNCTION(seconds_handler)
 
@@ -72,6 +84,10 @@ void install_tick_counters() {
   LOCK_VARIABLE(seconds_counter);
   LOCK_VARIABLE(tick_counters_held);
   LOCK_VARIABLE(race_clocks_held);
+  LOCK_VARIABLE(race_clocks_deferred);
+  LOCK_VARIABLE(deferred_hundredths);
+  LOCK_VARIABLE(deferred_seconds);
+  LOCK_FUNCTION(clocks_deferred);
   LOCK_FUNCTION(counters_held);
   LOCK_FUNCTION(clocks_held);
   LOCK_FUNCTION(race_clock_handler);
@@ -85,14 +101,34 @@ void install_tick_counters() {
 // Hundredths the 10 ms clock has counted by the end of logic tick n, the tick rate exact.
 static long hundredths_at_tick(long n) { return 100 * n / LOGIC_TICKS_PER_SECOND; }
 
+int timer_hundredths_of_tick(long n) { return (int)(hundredths_at_tick(n) - hundredths_at_tick(n - 1)); }
+
+int timer_seconds_of_tick(long n) { return (int)(n / LOGIC_TICKS_PER_SECOND - (n - 1) / LOGIC_TICKS_PER_SECOND); }
+
 void simulate_timer_tick(long n) {
-  int hundredths = (int)(hundredths_at_tick(n) - hundredths_at_tick(n - 1));
+  int hundredths = timer_hundredths_of_tick(n);
   for (int i = 0; i < MAX_CARS; i++) race_clocks[i] += hundredths;
-  seconds_counter += (int)(n / LOGIC_TICKS_PER_SECOND - (n - 1) / LOGIC_TICKS_PER_SECOND);
+  seconds_counter += timer_seconds_of_tick(n);
   logic_ticks += 1;
 }
 
+// One step and one drawing a pass, as fast as they go: the timer is not waited for.
+static void run_flat_out(void (*step)(void), void (*draw)(void), int (*done)(void)) {
+  for (;;) {
+    if (honour_close_request()) return;
+    sync_with_display();
+    step();
+    draw();
+    sync_with_display();
+    if (done()) return;
+  }
+}
+
 void run_paced_loop(void (*step)(void), void (*draw)(void), int (*done)(void)) {
+  if (pacing == PACE_FLAT_OUT) {
+    run_flat_out(step, draw, done);
+    return;
+  }
   int drawn = 0;
   for (;;) {
     // The close button or a signal ends every screen at once, as EXIT ends the menu.

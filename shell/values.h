@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 
 // Seven car slots: up to five racers, and two spare slots the records keep for whole-run tables.
 constexpr int MAX_CARS = 7;
@@ -28,6 +29,22 @@ extern char data_folder[DATA_PATH_MAX];
 // bytes, 0 when not.
 int data_file_path(const char *name, char *out, int size);
 
+// ---- regular_file.cpp ---------------------------------------------------
+
+// Opens `name` (in the folder open as descriptor `folder`, or AT_FDCWD) with open(2)'s `flags`,
+// only when it is a regular file: opened without waiting, so that a FIFO cannot block (nor a
+// device feed the game for ever), and judged by what was opened. A file made by O_CREAT gets mode
+// 0666 less the umask. The descriptor, or -1 with errno set; *not_regular (when asked for) is 1
+// when something is there that is not a regular file (a folder, a FIFO, a device, a socket).
+int open_regular_at(int folder, const char *name, int flags, int *not_regular);
+int open_regular(const char *path, int flags, int *not_regular);
+
+// The same for reading in binary, as a stream; null when it cannot be opened or is not regular.
+FILE *open_regular_file(const char *path, int *not_regular);
+
+// Why the last of these failed, in words: "not a regular file", or the system's reason.
+const char *open_failure(int not_regular);
+
 // ---- reasons.cpp --------------------------------------------------------
 
 // -1 when the player asked (--verbose) for the reason behind every refused file.
@@ -51,10 +68,20 @@ extern std::atomic<int> tick_counters_held;
 // tick by tick (the online race, which two machines must clock alike).
 extern std::atomic<int> race_clocks_held;
 
+// While above 0 the timer keeps back what it would add to the race clocks and the seconds counter,
+// for the next race tick to take (begin_tick_inputs): a recorded race's tick reads the counters of
+// one moment, as its demo keeps them, not counters that move between one car's step and the next.
+extern std::atomic<int> race_clocks_deferred;
+extern std::atomic<int> deferred_hundredths;
+extern std::atomic<int> deferred_seconds;
+
 // Advances every counter as the timer would over logic tick number n (n = 1, 2, ...): one logic
 // tick, floor(10n/3) - floor(10(n-1)/3) hundredths on every race clock, and a second every 30 ticks.
 // Tests and the simulator use it in place of the real timer.
 void simulate_timer_tick(long n);
+// What it adds over tick n to each race clock, and to the seconds counter.
+int timer_hundredths_of_tick(long n);
+int timer_seconds_of_tick(long n);
 
 // ---- settings.cpp -------------------------------------------------------
 
@@ -93,6 +120,10 @@ constexpr int MAX_LAPS = 99;
 constexpr int TRACK_COUNT = 12;
 constexpr int DEMO_RACERS = 4;
 constexpr int DEMO_LAPS = 10;
+
+// Run-wide values at program start that are not 0: sound on, two players.
+constexpr int START_SOUND_ON = -1;
+constexpr int START_HUMAN_PLAYERS = 2;
 
 extern int settings[MENU_ITEM_COUNT];
 

@@ -1,4 +1,4 @@
-// Track: the track map, its file loader, the cell codes and the checkpoint table.
+// Track: the track map, its file loader, the cell codes and their kinds, and the checkpoint table.
 #pragma once
 
 #include <cstdio>
@@ -57,27 +57,22 @@ enum RoadTile {
   ROAD_KERB_NW = 9
 };
 
-// Cell classes: what a code means to the race, the renderer and the minimap.
-enum CellClass {
-  CLASS_EMPTY,
-  CLASS_ROAD,
-  CLASS_SLOW,
-  CLASS_VERY_SLOW,
-  CLASS_START,
-  CLASS_RAMP,
-  CLASS_SPIN,
-  CLASS_SWERVE,
-  CLASS_BOOST,
-  CLASS_BARRIER,
-  CLASS_CRAWL,
-  CLASS_MARKER
-};
+#include "track/cell_kinds.h"
+
+static_assert(first_code_of(CLASS_ROAD) == CELL_ROAD_FIRST && last_code_of(CLASS_ROAD) == CELL_ROAD_LAST &&
+                  cell_kind(CELL_START)->cell_class == CLASS_START && cell_kind(CELL_BARRIER)->cell_class == CLASS_BARRIER &&
+                  cell_kind(CELL_CRAWL)->cell_class == CLASS_CRAWL && CELL_KIND_COUNT == CELL_MARKER_FIRST &&
+                  first_code_of(CLASS_RAMP) == CELL_RAMP_FIRST && last_code_of(CLASS_RAMP) == CELL_RAMP_LAST &&
+                  first_code_of(CLASS_BOOST) == CELL_BOOST_FIRST && last_code_of(CLASS_BOOST) == CELL_BOOST_LAST &&
+                  road_tile_with_kerbs(0) == ROAD_PLAIN && road_tile_with_kerbs(KERB_N | KERB_W) == ROAD_KERB_NW,
+              "the cell codes' names agree with the table of cell kinds");
 
 // ---- track_map.cpp ------------------------------------------------------
 
 // Column-major: cell (x, y) is element x * MAP_CELLS + y.
 extern unsigned char track_map[MAP_BYTES];
 
+// The class of any code, from the table of cell kinds.
 int cell_class(int code);
 
 // The options menu's minimap colour of a code, or -1 when the cell is not drawn.
@@ -86,11 +81,6 @@ int minimap_colour(int code);
 // The code of cell (column, row); 0 for any cell outside the map. Every reader of the map uses it.
 int map_cell(int column, int row);
 void set_map_cell(int column, int row, int code);
-
-// Opens a file for reading (binary) only when it is a regular file: opened without waiting, so a
-// FIFO cannot block, and judged by what was opened. Null when it cannot be opened, or is not a
-// regular file (a folder, a FIFO, a device), which sets *not_regular to 1 when asked for.
-FILE *open_regular_file(const char *path, int *not_regular);
 
 // 1 loaded, 0 cannot be opened or not a regular file (map untouched), -1 not a valid map: too
 // short for its header and 22,500 cells, or a wrong signature or version (alert raised, map
@@ -104,6 +94,11 @@ int load_track_number(int n);
 // Tests and tools replace it to see it raised, or to raise no box.
 extern void (*invalid_map_alert)(const char *filename, const char *reason);
 void show_invalid_map_alert(const char *filename, const char *reason);
+
+// Why the last load_track_map left the map as it was ("missing", "cannot open: ...", or "not a
+// track map: ..."); empty after a load that took the file.
+constexpr int MAP_FAULT_SIZE = 128;
+extern char track_map_fault[MAP_FAULT_SIZE];
 
 // Every cell back to 0 (race teardown).
 void clear_track_map();

@@ -33,7 +33,7 @@ press_keys r
 drag_blocks 8 8 66 66
 wait_for_title 5 'new track \*'
 snap road_square
-click_at 890 395 # the legend's second entry
+click_at 800 416 # the legend's second row
 wait_for_title 5 "Painting with '\.' meadow grass"
 press_keys r
 drag_blocks 14 14 60 60
@@ -63,9 +63,10 @@ for block in 11,41 11,32 11,20 14,11 24,10; do
 done
 wait_for_title 10 'Checkpoint 4 placed'
 # Half way round the problem list names what is still missing; a click on its first problem says
-# which and where (the list's first line, under its title at the panel's row 480).
+# which and where (the list's first line, under its title at the panel's row 516, below the
+# legend's four rows).
 wait_for_title 10 ' - [1-9][0-9]* problems? - '
-click_at 760 496
+click_at 760 532
 wait_for_title 5 'Problem 1 at (cell|line|the track)'
 snap problem_chosen
 press_keys k
@@ -76,6 +77,21 @@ wait_for_title 10 'Checkpoint 17 placed'
 wait_for_title 10 ' - 0 problems'
 snap no_problems
 pass "start and checkpoints placed: the problem list went from $problems_before to none"
+
+# A menu opened with a click shows at once, with the pointer left where it clicked: its white
+# frame stands over the map until Esc closes it.
+xdotool mousemove 20 8
+sleep 0.1
+xdotool click 1
+for i in $(seq 1 100); do
+  snap file_menu
+  [ "$(pixel "$LAST_SHOT" 318 50)" = "255,255,255" ] && break
+  [ "$i" = 100 ] && fail "the File menu opened with a click did not show until the pointer moved"
+  sleep 0.1
+done
+press_keys Escape
+xdotool mousemove 300 300
+pass "the File menu showed at once on its click"
 
 # Save: the file selector opens in the work folder; the name is typed and Enter saves.
 press_keys ctrl+s

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Save As and Export never replace a file without a question: Cancel keeps the file as it was and
-# says so, Replace writes it; and Export refuses a track with a problem before its dialog, naming
-# the first problem.
+# says so, Replace writes it; Export refuses a track with a problem before its dialog, naming the
+# first problem; and Export of a source kept in a folder of sources offers the working folder, where
+# the game started there looks for its tracks, and says so.
 set -u
 . "$(dirname "$0")/editor.sh" "$1" "$2" "24 editor replace"
 begin_journey
 
 cp "$E2E_SOURCE/tracks/track2.txt" "$WORK/track2.txt"
+mkdir -p "$WORK/sources"
+cp "$E2E_SOURCE/tracks/track5.txt" "$WORK/sources/track5.txt"
 echo "another track's notes" >"$WORK/other.txt"
 cp "$WORK/other.txt" "$WORK/other.before"
 echo "an older map" >"$WORK/other.map"
@@ -75,3 +78,16 @@ press_keys Return
 sleep 0.3
 [ -e "$WORK/track.map" ] && fail "a map was written for a track with a problem"
 pass "Export of a track with a problem was refused before its dialog, naming the first problem"
+
+press_keys ctrl+o
+choose_in_dialog sources/track5.txt
+wait_for_title 10 'track5.txt - 0 problems - Opened'
+press_keys ctrl+e
+sleep 0.5
+snap export_offer
+press_keys Return
+# The window title holds the message's start (the library cuts a long title).
+wait_for_title 10 "Exported $WORK/track5.map: the game started in $WORK/"
+[ -s "$WORK/track5.map" ] || fail "the export did not write track5.map in the working folder"
+[ -e "$WORK/sources/track5.map" ] && fail "the export offered the folder of sources, where the game never looks"
+pass "Export of a source in another folder offered the working folder and said the game races it there"

@@ -8,8 +8,8 @@ set -u
 . "$E2E_DIR/online.sh"
 begin_online_journey bridge
 
-start_side host "${HOST_OPTION[@]}" --record "$WORK/host.keys"
-start_side guest --join "$(join_target)" --record "$WORK/guest.keys"
+start_side host "${HOST_OPTION[@]}" --record "$WORK/host.demo"
+start_side guest --join "$(join_target)" --record "$WORK/guest.demo"
 race_one_lap 8
 expect_same_race
 release_keys

@@ -17,8 +17,8 @@ still_together() {
     online_fail "$1"
 }
 
-start_side host "${HOST_OPTION[@]}" --record "$WORK/host.keys"
-start_side guest --join "$(join_target)" --record "$WORK/guest.keys"
+start_side host "${HOST_OPTION[@]}" --record "$WORK/host.demo"
+start_side guest --join "$(join_target)" --record "$WORK/guest.demo"
 host_menu_with_guest
 # Eight seconds of 300 empty datagrams a second: longer than the menu's silence limit.
 flood 2400 300 || online_fail "the flood could not be sent"

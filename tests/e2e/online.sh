@@ -288,25 +288,32 @@ release_keys() {
   xdotool keyup f a
 }
 
-# The results both games printed agree with each other and with racesim's replay of the two
-# recorded scripts: positions, laps, best laps, the last tick and the state checksum.
+# The results both games printed agree with each other and with racesim's replay of each game's
+# demo of the race: positions, laps, best laps, the last tick and the state checksum.
 expect_same_race() {
-  local host_over guest_over seed ticks sum replay
+  local host_over guest_over ticks sum replay side
   # A race that ends early says why: that ends the wait too.
   host_over=$(wait_line "$HOST_OUT" "^online race over:|^online: (The|You|Nothing) " 120)
   guest_over=$(wait_line "$GUEST_OUT" "^online race over:|^online: (The|You|Nothing) " 30)
   [[ "$host_over" == "online race over:"* ]] || online_fail "the host's race did not finish: $host_over"
   [ "$host_over" = "$guest_over" ] || online_fail "the games ended apart: '$host_over' and '$guest_over'"
   [ "$(grep '^car ' "$HOST_OUT")" = "$(grep '^car ' "$GUEST_OUT")" ] || online_fail "the games' results differ"
-  seed=$(grep -m1 -oE 'seed [0-9]+' "$HOST_OUT" | cut -d' ' -f2)
+  wait_line "$HOST_OUT" "^demo: race [0-9]+ written" 20 >/dev/null
+  wait_line "$GUEST_OUT" "^demo: race [0-9]+ written" 20 >/dev/null
   ticks=$(echo "$host_over" | awk '{print $5}')
   sum=$(echo "$host_over" | awk '{print $7}')
-  replay=$("$E2E_BUILD/racesim" --track "$HOST_DIR/track1.map" --online --cars 2 --laps "$RACE_LAPS" --seed "$seed" \
-    --human "$WORK/host.keys" --human2 "$WORK/guest.keys") || online_fail "racesim could not replay the race"
-  [ "$(echo "$replay" | grep '^car ' | sed 's/ finish_tick.*//')" = "$(grep '^car ' "$HOST_OUT")" ] ||
-    online_fail "racesim's results differ from the games': $replay"
-  echo "$replay" | grep -qx "ticks $ticks race_over -1" || online_fail "racesim ended on another tick: $replay"
-  echo "$replay" | grep -qx "checksum $sum" || online_fail "racesim's checksum differs: $replay"
+  # Each game's demo of the race, replayed headless, agrees with its own end and with the games'.
+  for side in host guest; do
+    replay=$("$E2E_BUILD/racesim" --demo "$WORK/$side.demo" --track "$HOST_DIR/track1.map") ||
+      online_fail "racesim did not replay the $side's demo as it was raced: $replay"
+    [ "$(echo "$replay" | grep '^car ' | sed 's/ finish_tick.*//')" = "$(grep '^car ' "$HOST_OUT")" ] ||
+      online_fail "racesim's results of the $side's demo differ from the games': $replay"
+    echo "$replay" | grep -qx "ticks $ticks race_over -1" || online_fail "racesim ended on another tick: $replay"
+    echo "$replay" | grep -qx "demo agrees" || online_fail "the $side's demo went another way: $replay"
+  done
+  [ "$(grep -m1 '^end ' "$WORK/host.demo")" = "$(grep -m1 '^end ' "$WORK/guest.demo")" ] ||
+    online_fail "the two demos end apart"
+  grep -qx "end $ticks -1 $sum" "$WORK/host.demo" || online_fail "the host's demo does not end as the game said"
   grep -q "disagree" "$HOST_OUT" "$GUEST_OUT" && online_fail "a desync was reported"
   RACE_TICKS=$ticks
 }
@@ -326,8 +333,8 @@ fail() { online_fail "$@"; }
 # A whole online race over the link made, with both players' controls recorded, checked against
 # racesim; the games then end on SIGTERM with status 0: race_over_link GUEST_DELAY [LAPS]
 race_over_link() {
-  start_side host "${HOST_OPTION[@]}" --record "$WORK/host.keys"
-  start_side guest --join "$(join_target)" --record "$WORK/guest.keys"
+  start_side host "${HOST_OPTION[@]}" --record "$WORK/host.demo"
+  start_side guest --join "$(join_target)" --record "$WORK/guest.demo"
   race_one_lap "$1" "${2:-1}"
   expect_same_race
   release_keys

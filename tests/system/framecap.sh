@@ -8,6 +8,22 @@ out=$build/screenshots
 for f in "$build/framecap" "$game/race.dat" "$game/track.dat" "$game/bigpics.dat" "$game/track1.map"; do
   [ -e "$f" ] || { echo "FAIL: $f has not been built"; exit 1; }
 done
+# --help says what the program does, on standard output, and succeeds; an unknown argument is
+# named before the usage.
+help=$("$build/framecap" --help 2>&1) || { echo "FAIL: framecap --help failed"; exit 1; }
+case $help in
+  "usage: framecap [--track FILE] [--out FOLDER]"*"--out FOLDER"*"Exit status"*) ;;
+  *) echo "FAIL: framecap --help printed: $help"; exit 1 ;;
+esac
+case $help in *unknown*) echo "FAIL: framecap --help calls itself unknown: $help"; exit 1 ;; esac
+refused=$("$build/framecap" --bogus 2>&1)
+[ $? = 2 ] || { echo "FAIL: framecap --bogus did not end with status 2"; exit 1; }
+case $refused in
+  "framecap: unknown argument --bogus"*"usage: framecap"*) ;;
+  *) echo "FAIL: framecap --bogus printed: $refused"; exit 1 ;;
+esac
+echo "ok framecap --help and an unknown argument"
+
 mkdir -p "$out"
 rm -f "$out"/race-*.bmp "$out"/race-*.png
 (cd "$game" && "$build/framecap" --track track1.map --out "$out") || { echo "FAIL: framecap failed"; exit 1; }

@@ -27,7 +27,8 @@ std::string contents(FILE *f) {
 
 const char USAGE_START[] =
     "usage: gridrush [--windowed | --fullscreen] [--host [PORT] | --join HOST[:PORT]] [--record FILE]\n"
-    "                [--power-save] [--verbose] [--help] [--version]\n";
+    "                [--playdemo FILE | --timedemo FILE] [--power-save] [--verbose]\n"
+    "                [--help] [--version]\n";
 
 TEST(CommandLineTest, OptionsAnswersAndRefusals) {
   const struct {
@@ -109,7 +110,7 @@ TEST(CommandLineTest, OnlineOptions) {
     argv.push_back(nullptr);
     FILE *out = tmpfile(), *err = tmpfile();
     ASSERT_TRUE(out && err);
-    online_options = OnlineOptions{ONLINE_OFF, NET_DEFAULT_PORT, "", ""};
+    online_options = OnlineOptions{ONLINE_OFF, NET_DEFAULT_PORT, ""};
     EXPECT_EQ(read_command_line((int)argv.size() - 1, argv.data(), out, err), c.status);
     EXPECT_EQ(online_options.role, c.role);
     if (c.status < 0) {
@@ -124,7 +125,7 @@ TEST(CommandLineTest, OnlineOptions) {
     fclose(out);
     fclose(err);
   }
-  online_options = OnlineOptions{ONLINE_OFF, NET_DEFAULT_PORT, "", ""};
+  online_options = OnlineOptions{ONLINE_OFF, NET_DEFAULT_PORT, ""};
   screen_choice = SCREEN_AUTO;
 }
 

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "frontend/frontend.h"
 #include "shell/assets.h"
 #include "test_support.h"
-#include "tools/grounds.h"
 #include "track/track.h"
 
 namespace {
@@ -386,13 +386,23 @@ double colour_distance(MeanColour a, MeanColour b) {
   return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
 }
 
+// The grounds of the table of cell kinds: the kinds that belong to a setting.
+static std::vector<const CellKind *> grounds() {
+  std::vector<const CellKind *> found;
+  for (const CellKind &k : CELL_KINDS)
+    if (ground_of(k.code)) found.push_back(&k);
+  return found;
+}
+
 TEST_F(DatafilesTest, EveryGroundShowsItsOwnColour) {
   const RGB *pal = game_palette();
-  for (int i = 0; i < GROUND_COUNT; i++)
-    for (int j = i + 1; j < GROUND_COUNT; j++) {
-      SCOPED_TRACE(std::string(GROUNDS[i].name) + " against " + GROUNDS[j].name);
-      EXPECT_GE(colour_distance(mean_colour(cell_picture(GROUNDS[i].code), pal),
-                                mean_colour(cell_picture(GROUNDS[j].code), pal)),
+  std::vector<const CellKind *> all = grounds();
+  ASSERT_EQ(all.size(), 2u * SETTING_COUNT);
+  for (size_t i = 0; i < all.size(); i++)
+    for (size_t j = i + 1; j < all.size(); j++) {
+      SCOPED_TRACE(std::string(all[i]->name) + " against " + all[j]->name);
+      EXPECT_GE(colour_distance(mean_colour(cell_picture(all[i]->code), pal),
+                                mean_colour(cell_picture(all[j]->code), pal)),
                 GROUND_COLOUR_DISTANCE);
     }
 }
@@ -400,24 +410,25 @@ TEST_F(DatafilesTest, EveryGroundShowsItsOwnColour) {
 TEST_F(DatafilesTest, EachSettingPairsASlowGroundWithADarkerVerySlowOne) {
   const RGB *pal = game_palette();
   for (int s = 0; s < SETTING_COUNT; s++) {
-    const Ground &slow = GROUNDS[2 * s], &worse = GROUNDS[2 * s + 1];
-    SCOPED_TRACE(slow.setting);
-    EXPECT_EQ(cell_class(slow.code), CLASS_SLOW);
-    EXPECT_EQ(cell_class(worse.code), CLASS_VERY_SLOW);
-    EXPECT_EQ(slow.partner, worse.code);
-    EXPECT_EQ(worse.partner, slow.code);
-    EXPECT_STREQ(slow.setting, worse.setting);
-    double light = mean_luminance(cell_picture(slow.code), pal);
-    EXPECT_LE(mean_luminance(cell_picture(worse.code), pal), light * (1 - WORSE_DARKER_BY));
+    const CellKind *slow = setting_ground(s, 0), *worse = setting_ground(s, 1);
+    ASSERT_TRUE(slow && worse) << "setting " << s;
+    SCOPED_TRACE(slow->name);
+    EXPECT_EQ(cell_class(slow->code), CLASS_SLOW);
+    EXPECT_EQ(cell_class(worse->code), CLASS_VERY_SLOW);
+    EXPECT_EQ(slow->partner, worse->code);
+    EXPECT_EQ(worse->partner, slow->code);
+    EXPECT_EQ(cell_kind(slow->partner)->setting, s);
+    double light = mean_luminance(cell_picture(slow->code), pal);
+    EXPECT_LE(mean_luminance(cell_picture(worse->code), pal), light * (1 - WORSE_DARKER_BY));
   }
 }
 
-TEST_F(DatafilesTest, TheGroundsTableColoursEachGroundAsItsPictureShows) {
+TEST_F(DatafilesTest, TheCellKindsColourEachGroundAsItsPictureShows) {
   const RGB *pal = game_palette();
-  for (const Ground &g : GROUNDS) {
-    SCOPED_TRACE(g.name);
-    MeanColour table = {(double)g.colour.r, (double)g.colour.g, (double)g.colour.b};
-    EXPECT_LE(colour_distance(table, mean_colour(cell_picture(g.code), pal)), TABLE_COLOUR_SLACK);
+  for (const CellKind *g : grounds()) {
+    SCOPED_TRACE(g->name);
+    MeanColour table = {(double)g->look.r, (double)g->look.g, (double)g->look.b};
+    EXPECT_LE(colour_distance(table, mean_colour(cell_picture(g->code), pal)), TABLE_COLOUR_SLACK);
   }
 }
 
@@ -428,9 +439,9 @@ constexpr double SEAM_SLACK = 1.5;
 
 TEST_F(DatafilesTest, GroundsTileWithoutSeams) {
   const RGB *pal = game_palette();
-  for (const Ground &g : GROUNDS) {
-    SCOPED_TRACE(g.name);
-    BITMAP *b = cell_picture(g.code);
+  for (const CellKind *g : grounds()) {
+    SCOPED_TRACE(g->name);
+    BITMAP *b = cell_picture(g->code);
     double inside = 0, across = 0;
     int inside_steps = 0, across_steps = 0;
     for (int y = 0; y < b->h; y++)

@@ -35,9 +35,7 @@ TEST(EditAlong, EveryShippedRoadTakesPlacedCheckpoints) {
   start_rules();
   for (int n = 1; n <= TRACK_COUNT; n++) {
     SCOPED_TRACE("track " + std::to_string(n));
-    char why[512] = "";
-    std::string source = source_dir() + "/tracks/track" + std::to_string(n) + ".txt";
-    ASSERT_EQ(open_track(source.c_str(), why, sizeof why), 1) << why;
+    ASSERT_EQ(open_shipped_source(n), "");
     int shipped = doc.checkpoint_count;
     doc.checkpoint_count = 0;
     // A lap of the track's length needs about as many as its author placed.
@@ -106,6 +104,34 @@ TEST(EditAlong, RefusedWithoutAStartOrARoadRound) {
   EXPECT_NE(std::string(why).find("round"), std::string::npos) << why;
   ASSERT_EQ(doc.checkpoint_count, 2);
   EXPECT_EQ(doc.checkpoint_gy[1], 20);
+}
+
+// A ring of road three blocks (six cells) wide, the start on its left side's right-hand block,
+// where the grid has room. High up and far to the right no block below the start takes the last
+// checkpoint's two digits where the cars' heading home brings them into the start box: Ctrl+K
+// leaves that one problem, which names the fix; with the start moved down as it says, none.
+TEST(EditAlong, ANarrowRingsLastProblemNamesItsFix) {
+  start_rules();
+  struct Case {
+    int left, start_gy, moved_gy; // moved_gy 0: Ctrl+K needs no help
+  } cases[] = {{4, 20, 0}, {22, 20, 30}, {34, 20, 40}, {34, 30, 40}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE("ring from block " + std::to_string(c.left) + ", start row " + std::to_string(c.start_gy));
+    new_document();
+    clear_history();
+    paint_rectangle(c.left, 8, c.left + 30, 60, '#');
+    paint_rectangle(c.left + 3, 11, c.left + 27, 57, '.');
+    ASSERT_EQ(place_start(c.left + 2, c.start_gy), 1);
+    char why[256] = "";
+    ASSERT_GT(place_checkpoints_along_road(why, sizeof why), 2) << why;
+    if (c.moved_gy) {
+      ASSERT_EQ(compile_document(), 1) << first_problem();
+      EXPECT_NE(first_problem().find("move the start lower down the road"), std::string::npos) << first_problem();
+      doc.checkpoint_count = 0; // Ctrl+K places them all again
+      ASSERT_EQ(place_start(c.left + 2, c.moved_gy), 1);
+    }
+    expect_placed_cleanly(12);
+  }
 }
 
 } // namespace

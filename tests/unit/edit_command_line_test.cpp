@@ -28,6 +28,10 @@ TEST(EditCommandLine, HelpPrintsTheUsageAndSucceeds) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("usage: gridrush-edit [--size WIDTHxHEIGHT]", 0), 0u) << run.out;
   EXPECT_EQ(run.err, "");
+  // What the manual page says: the option, the keys it names and the exit status.
+  for (const char *said : {"--size WIDTHxHEIGHT  the window's size", "Ctrl+K places the checkpoints", "F1 lists",
+                           "Exit status: 0"})
+    EXPECT_NE(run.out.find(said), std::string::npos) << said << " missing from\n" << run.out;
 }
 
 TEST(EditCommandLine, SizesAndNamesItCannotHonourAreRefused) {
@@ -46,9 +50,9 @@ TEST(EditCommandLine, SizesAndNamesItCannotHonourAreRefused) {
       {"a sign", "--size +900x700", "the window size"},
       {"digits enough to overflow an int", "--size 99999999999x700", "the window size"},
       {"no size at all", "--size", "usage: gridrush-edit"},
-      {"an unknown option", "--colour", "usage: gridrush-edit"},
-      {"two files", "a.txt b.txt", "usage: gridrush-edit"},
-      {"a path longer than the system takes", long_name, "longer than the 4095 bytes a path may have"},
+      {"an unknown option", "--colour", "gridrush-edit: unknown option --colour\nusage: gridrush-edit"},
+      {"two files", "a.txt b.txt", "one track at a time: a.txt and b.txt\nusage: gridrush-edit"},
+      {"a path longer than the system takes", long_name, "longer than the 4047 bytes a track's path may have"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.why);
@@ -63,6 +67,13 @@ TEST(EditCommandLine, SizesAndNamesItCannotHonourAreRefused) {
     EXPECT_NE(run.status, 2);
     EXPECT_EQ(run.err.find("the window size"), std::string::npos) << run.err;
   }
+}
+
+// With no display the library starts nothing and gives no reason; the editor says which.
+TEST(EditCommandLine, NoDisplayIsNamedAsTheReason) {
+  EditorRun run = run_editor("");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "gridrush-edit: cannot start the graphics library: no display: DISPLAY is not set\n");
 }
 
 } // namespace

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
 #include "edit_support.h"
+#include "race/race_state.h"
 #include "tools/edit/edit.h"
 
 namespace {
@@ -84,7 +87,7 @@ TEST(EditDocument, AMapOpensAtScaleOneAndExportsToItself) {
     ASSERT_EQ(open_track(shipped_map(n).c_str(), why, sizeof why), 1) << why;
     EXPECT_EQ(doc.scale, 1);
     EXPECT_EQ(doc.path[0], '\0') << "a map is saved as a new source";
-    EXPECT_EQ(doc.modified, 1);
+    EXPECT_EQ(doc.modified, 0) << "a map just opened holds nothing unsaved";
     std::string exported = new_temp_path("from-map.map");
     ASSERT_EQ(export_track(exported.c_str(), why, sizeof why), 1) << why;
     EXPECT_EQ(read_file(exported), read_file(shipped_map(n)));
@@ -153,6 +156,38 @@ TEST(EditDocument, ExportRefusesATrackWithAProblem) {
   EXPECT_EQ(export_track(path.c_str(), why, sizeof why), 0);
   EXPECT_NE(std::string(why).find("has no start cell"), std::string::npos) << why;
   EXPECT_EQ(fopen(path.c_str(), "rb"), nullptr);
+}
+
+// The rules race the track with the race's own set-up, and leave the editor's race state as they
+// found it; what they find is kept for the editor's list, and nothing of it printed.
+TEST(EditDocument, TheRulesLeaveTheRaceStateAndPrintNothing) {
+  start_rules();
+  char why[512] = "";
+  ASSERT_EQ(open_track(shipped_source(2).c_str(), why, sizeof why), 1) << why;
+  ASSERT_EQ(load_track_number(5), 1);
+  cars[3].angle = 77;
+  racer_count = 3;
+  std::unique_ptr<RaceState> before(new RaceState), after(new RaceState);
+  save_race_state(before.get());
+  std::string errors_path = write_temp_file("rules_stderr.txt", "", 0);
+  fflush(stderr);
+  int kept_stderr = dup(2);
+  FILE *errors = fopen(errors_path.c_str(), "w");
+  ASSERT_NE(errors, nullptr);
+  dup2(fileno(errors), 2);
+  int problems = compile_document();
+  new_document(); // no start cell: a problem
+  int new_problems = compile_document();
+  fflush(stderr);
+  dup2(kept_stderr, 2);
+  close(kept_stderr);
+  fclose(errors);
+  save_race_state(after.get());
+  EXPECT_EQ(problems, 0);
+  EXPECT_GT(new_problems, 0);
+  EXPECT_GT(track_problem_count, 0);
+  EXPECT_EQ(read_file(errors_path), "") << "the problems are kept, not printed";
+  EXPECT_EQ(memcmp(before.get(), after.get(), sizeof *before), 0) << "the race state as it was";
 }
 
 // A line of road drawn with brush 1 on a diagonal from a road's corner stays one road with it; road

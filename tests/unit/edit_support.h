@@ -22,3 +22,10 @@ inline void start_rules() {
   if (!measured) measure_race_numbers();
   measured = true;
 }
+
+// Opens shipped track n's source as the document; "" when it opened, else why not.
+inline std::string open_shipped_source(int n) {
+  char why[512] = "";
+  std::string source = source_dir() + "/tracks/track" + std::to_string(n) + ".txt";
+  return open_track(source.c_str(), why, sizeof why) == 1 ? "" : std::string(why);
+}

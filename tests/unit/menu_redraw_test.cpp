@@ -1,6 +1,12 @@
-// The options menu draws itself on every pass of its loop, with or without a step, and the screen
-// always shows what draw_menu would draw for the state of that moment.
+// The options menu draws itself on every pass of its loop, with or without a step (in the
+// power-saving loop only when its picture changes), and the screen always shows what draw_menu
+// would draw for the state of that moment, a track file changed under it included.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "frontend/frontend.h"
 #include "frontend_support.h"
@@ -38,6 +44,9 @@ const HeldFrom SCRIPT[] = {
 
 // Passes the machine makes in the time of one tick.
 constexpr int PASSES_PER_TICK = 3;
+
+// At this tick track 1's file changes under the still menu.
+constexpr long FILE_CHANGE_TICK = 60;
 
 // The pixel the test marks between passes: a pass that draws covers it.
 constexpr int MARK_X = 3;
@@ -88,37 +97,86 @@ void look_then_tick() {
   if (++passes % PASSES_PER_TICK) return;
   simulate_timer_tick(++tick);
   hold_scripted_keys();
+  if (tick == FILE_CHANGE_TICK) {
+    std::string map = read_file("track1.map");
+    unsigned char &cell = (unsigned char &)map[MAP_HEADER_SIZE + 75 * MAP_CELLS + 75];
+    cell = cell == CELL_BARRIER ? (unsigned char)ROAD_PLAIN : (unsigned char)CELL_BARRIER;
+    FILE *f = fopen("track1.map", "wb");
+    fwrite(map.data(), 1, map.size(), f);
+    fclose(f);
+  }
 }
 
 void no_song(int) {}
 void no_alert(const char *, const char *) {}
 
+// The shipped tracks the script passes over, copied to a folder of their own that the test may change.
+std::string folder_with_tracks() {
+  char pattern[] = "/tmp/gridrush-redraw-test-XXXXXX";
+  std::string folder = mkdtemp(pattern);
+  for (int n = 1; n <= 4; n++) {
+    std::string name = "track" + std::to_string(n) + ".map";
+    std::string map = read_file(name);
+    FILE *f = fopen((folder + "/" + name).c_str(), "wb");
+    fwrite(map.data(), 1, map.size(), f);
+    fclose(f);
+  }
+  return folder;
+}
+
+void no_rest() {}
+
 TEST(MenuRedraw, EveryPassDrawsTheMenuAsItIsAtThatMoment) {
   ASSERT_TRUE(load_real_datafiles()) << "the generated datafiles are missing";
   BITMAP *scr = headless_screen();
   seen = create_bitmap(scr->w, scr->h);
-  restore_default_settings();
-  quit_requested = 0;
-  release_all_keys();
-  for (int i = 0; i < MAX_CARS; i++) controls[i] = ControlRecord{};
-  controls[0].type = controls[0].default_type = ArrowKeys;
-  menu_song_hook = no_song;
-  invalid_map_alert = no_alert;
-  pace_pass_hook = look_then_tick;
-  logic_ticks = 0;
-  ensure_frontend_buffer();
-  ensure_minimap_bitmap();
-  clear_track_map();
+  char game_folder[4096];
+  ASSERT_NE(getcwd(game_folder, sizeof game_folder), nullptr);
+  const struct {
+    int mode;
+    const char *why;
+  } rows[] = {
+      {PACE_BY_TIMER, "the game's own loop: every pass draws"},
+      {PACE_POWER_SAVE, "the power-saving loop: only a changed picture is drawn"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.why);
+    ASSERT_EQ(chdir(game_folder), 0);
+    ASSERT_EQ(chdir(folder_with_tracks().c_str()), 0);
+    restore_default_settings();
+    quit_requested = 0;
+    release_all_keys();
+    for (int i = 0; i < MAX_CARS; i++) controls[i] = ControlRecord{};
+    controls[0].type = controls[0].default_type = ArrowKeys;
+    menu_song_hook = no_song;
+    invalid_map_alert = no_alert;
+    pacing = row.mode;
+    pace_pass_hook = look_then_tick;
+    pace_idle_hook = no_rest;
+    logic_ticks = 0;
+    tick = passes = wrong_pixels = kept_passes = redrawn_passes = marked = 0;
+    ensure_frontend_buffer();
+    ensure_minimap_bitmap();
+    clear_track_map();
 
-  run_options_menu();
+    run_options_menu();
+    pacing = PACE_BY_TIMER;
 
-  EXPECT_EQ(wrong_pixels, 0);
-  EXPECT_GT(settings[ITEM_TRACK], 1) << "the script changed the track";
-  // Three passes a tick over some 200 ticks, two of them with no step: every one of them drew.
-  EXPECT_GT(passes, 3 * 200);
-  EXPECT_EQ(kept_passes, 0);
-  EXPECT_EQ(redrawn_passes, passes - 1) << "every pass after the first one looked at";
-  EXPECT_EQ(quit_requested, 0) << "left by START";
+    EXPECT_EQ(wrong_pixels, 0);
+    EXPECT_GT(settings[ITEM_TRACK], 1) << "the script changed the track";
+    EXPECT_EQ(quit_requested, 0) << "left by START";
+    // Three passes a tick over some 200 ticks, two of them with no step.
+    EXPECT_GT(passes, 3 * 200);
+    if (row.mode == PACE_BY_TIMER) {
+      EXPECT_EQ(kept_passes, 0);
+      EXPECT_EQ(redrawn_passes, passes - 1) << "every pass after the first one looked at";
+    } else {
+      EXPECT_GT(redrawn_passes, 15) << "moves, edits, track changes and the changed file are drawn";
+      EXPECT_LT(redrawn_passes, passes / PASSES_PER_TICK) << "fewer than one a step";
+      EXPECT_EQ(kept_passes + redrawn_passes, passes - 1);
+    }
+  }
+  ASSERT_EQ(chdir(game_folder), 0);
   release_all_keys();
   destroy_bitmap(seen);
 }

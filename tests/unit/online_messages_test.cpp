@@ -107,8 +107,8 @@ TEST(OnlineMessagesTest, WrittenMessagesReadBackTheSame) {
   sent[1].choice = RaceChoice{7, 5, 1, 3};
   sent[2].kind = NET_INPUT;
   sent[2].tick = 123456;
-  for (int i = 0; i < NET_INPUT_TICKS; i++) sent[2].keys[i] = i * 9 & NET_KEY_MASK;
-  sent[2].keys[NET_INPUT_TICKS - 1] = NET_KEY_MASK;
+  for (int i = 0; i < NET_INPUT_TICKS; i++) sent[2].keys[i] = i * 9 & CONTROL_KEY_MASK;
+  sent[2].keys[NET_INPUT_TICKS - 1] = CONTROL_KEY_MASK;
   sent[2].sum_tick = 123450;
   sent[2].sum = 0x80000001u;
   sent[3].kind = NET_QUIT;
@@ -141,11 +141,11 @@ TEST(OnlineMessagesTest, KeysCrossAsBitsAndComeBackHeld) {
   r.button1 = -1;
   EXPECT_EQ(control_keys(&r), 1 | 8 | 16);
   ControlRecord back = {};
-  back.type = Network;
+  back.type = Fed;
   set_control_keys(&back, 1 | 8 | 16);
   EXPECT_EQ(control_keys(&back), 1 | 8 | 16);
   EXPECT_EQ(back.down, 0);
-  EXPECT_EQ(back.type, Network);
+  EXPECT_EQ(back.type, Fed);
 }
 
 struct AddressCase {

@@ -30,7 +30,8 @@ struct Snapshot {
 };
 
 void snapshot(Snapshot *s) {
-  s->sum = race_state_checksum();
+  // What the machines compare every tick: the moment's sum from the constants' sum.
+  s->sum = race_moment_checksum(race_constants_checksum());
   memcpy(s->cars, cars, sizeof cars);
   for (Car &c : s->cars) c.bitmap = nullptr;
 }
@@ -115,7 +116,7 @@ TEST_F(OnlineRollbackTest, LateAndShuffledControlsConfirmTheInOrderRace) {
       }
     }
     ASSERT_EQ(rollback.now, RACE_TICKS);
-    EXPECT_EQ(race_state_checksum(), reference[RACE_TICKS].sum);
+    EXPECT_EQ(race_moment_checksum(race_constants_checksum()), reference[RACE_TICKS].sum);
     for (int i = 0; i < MAX_CARS; i++) {
       SCOPED_TRACE(i);
       const Car &want = reference[RACE_TICKS].cars[i];

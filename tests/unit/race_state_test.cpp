@@ -45,8 +45,8 @@ TEST(RaceStateStart, ResetGivesTheStateOfProgramStart) {
   std::unique_ptr<RaceState> after_reset = saved_now();
   EXPECT_TRUE(same_bytes(at_start.get(), after_reset.get()));
   // The generator too: srand(1) draws as a generator nobody seeded.
-  EXPECT_EQ(memcmp(at_start->random_generator, after_reset->random_generator,
-                   sizeof at_start->random_generator),
+  EXPECT_EQ(memcmp(at_start->moment.random_generator, after_reset->moment.random_generator,
+                   sizeof at_start->moment.random_generator),
             0);
 }
 
@@ -114,6 +114,32 @@ TEST_F(RaceStateTest, ARolledBackRaceReplaysItself) {
   EXPECT_TRUE(same_bytes(finished.get(), saved_now().get()));
 }
 
+// A moment keeps everything but the constants: put back over the same map and tint table, the
+// race goes on as from the whole state, and the constants are left as they are.
+TEST_F(RaceStateTest, AMomentPutBackLeavesTheConstantsAndReplaysTheRace) {
+  for (long n = 1; n <= 400; n++) simulated_race_tick(n);
+  std::unique_ptr<RaceMoment> moment(new RaceMoment);
+  save_race_moment(moment.get());
+  std::unique_ptr<RaceState> whole = saved_now();
+  unsigned int constants = race_constants_checksum();
+  std::vector<unsigned int> sums;
+  for (long n = 401; n <= 700; n++) {
+    simulated_race_tick(n);
+    sums.push_back(race_moment_checksum(constants));
+  }
+  EXPECT_EQ(race_constants_checksum(), constants) << "a race leaves its constants as set-up made them";
+  track_map[MAP_BYTES / 2] ^= 1; // a constant changed behind the moment's back stays changed
+  unsigned char cell = track_map[MAP_BYTES / 2];
+  restore_race_moment(moment.get());
+  EXPECT_EQ(track_map[MAP_BYTES / 2], cell);
+  track_map[MAP_BYTES / 2] ^= 1;
+  EXPECT_TRUE(same_bytes(whole.get(), saved_now().get()));
+  for (long n = 401; n <= 700; n++) {
+    simulated_race_tick(n);
+    ASSERT_EQ(race_moment_checksum(constants), sums[n - 401]) << "tick " << n;
+  }
+}
+
 // What each change does to the checksum: the SHARED values count, this machine's own do not.
 TEST_F(RaceStateTest, TheChecksumSumsWhatTwoMachinesShare) {
   struct Change {
@@ -144,9 +170,12 @@ TEST_F(RaceStateTest, TheChecksumSumsWhatTwoMachinesShare) {
   std::unique_ptr<RaceState> state = saved_now();
   unsigned int sum = race_state_checksum();
   EXPECT_EQ(race_state_checksum(), sum) << "summing moves nothing on";
+  // The sum in two steps, as machines compare every tick, counts the same changes.
+  unsigned int moment_sum = race_moment_checksum(race_constants_checksum());
   for (const Change &c : CHANGES) {
     c.make();
     EXPECT_EQ(race_state_checksum() != sum, c.counts != 0) << c.what;
+    EXPECT_EQ(race_moment_checksum(race_constants_checksum()) != moment_sum, c.counts != 0) << c.what << ", in two steps";
     restore_race_state(state.get());
     EXPECT_EQ(race_state_checksum(), sum) << c.what << ", restored";
   }
@@ -155,25 +184,97 @@ TEST_F(RaceStateTest, TheChecksumSumsWhatTwoMachinesShare) {
 
 // ---- the guard: every global of the race's folders is in the list ----------
 
-// Globals of race/, track/ and input/ that are no part of a race's state, and why.
+// Globals of race/, track/, input/, display/ and shell/ that are no part of a race's state, and
+// why.
 static const std::map<std::string, std::string> NOT_RACE_STATE = {
+    // shell/: the program around the race.
+    {"settings", "the options menu's rows, which the menu turns into the run-wide values"},
+    {"sound_volume", "a volume the menu sets: how loud, not what happens"},
+    {"music_volume", "a volume the menu sets"},
+    {"fade_speed", "how fast the screen fades"},
+    {"DIFFICULTY_NAMES", "the menu's words"},
+    {"GAME_DATAFILE_NAMES", "the datafiles' names"},
+    {"race_data", "a loaded datafile, the same through the run"},
+    {"track_data", "a loaded datafile"},
+    {"bigpics_data", "a loaded datafile"},
+    {"music_data", "a loaded datafile"},
+    {"started_song", "the song playing"},
+    {"datafile_fault", "what the start-up check found wrong with a datafile"},
+    {"data_folder", "where the files are read from"},
+    {"program_folder", "the folder the program runs from, where files are looked for"},
+    {"find_data_folder()::library_name", "the data folder's scratch"},
+    {"use_data_folder_patches()::config", "the synthesiser's setting, made once"},
+    {"game_state", "which screen the program is on"},
+    {"screen_choice", "the command line's choice of window or full screen"},
+    {"close_requested", "a request to close the program, from the window or a signal"},
+    {"box_opening", "whether a message box is opening"},
+    {"box_owner", "the process that opens a message box"},
+    {"show_start_up_message(char const*)::child_hook_installed", "the message box's own set-up"},
+    {"tick_counters_held", "whether the timer is held off the counters while a program races itself"},
+    {"race_clocks_held", "whether the timer is held off the race clocks while an online race drives them"},
+    {"tick_seen", "when the pacing loop last found a tick: the wait, not the race"},
+    {"pace_idle_hook", "how the pacing loop waits"},
+    {"pace_pass_hook", "a test's timer between passes of the pacing loop"},
+    {"paced_loop_service", "the online game's network, served between passes"},
+    {"verbose_reasons", "whether refusals are explained on standard error"},
+    {"exit_status", "what the program ends with"},
+    {"race_clocks_deferred", "whether the timer's share of the clocks is kept back for a recorded race's next tick"},
+    {"deferred_hundredths", "the timer's hundredths kept back for the next recorded tick, which reads them as it reads the timer"},
+    {"deferred_seconds", "the timer's seconds kept back likewise"},
+    {"record_path", "--record: where the demos go"},
+    {"demo_path", "--playdemo, --timedemo: the demo to show"},
+    {"demo_run", "which of the two the command line asked for"},
+    {"races_recorded", "how many demos were written"},
+    {"given_demo", "the demo read from its file, to be shown"},
+    {"last_frame", "when a demo's shown race last drew, for --timedemo's figures"},
+    {"frame_ms", "the frame times --timedemo prints"},
+    {"viewer_left", "whether the viewer of a demo left it"},
+    {"pacing", "whether the loop draws every pass, rests, or runs flat out (--timedemo): how often and how fast a race is drawn, not how it goes"},
+    {"begin_new_file(NewFile*, char const*, char*, int)::made", "the count that names each new file"},
+    {"write_file_safely(char const*, void const*, long, char*, int)::f", "the new file being written"},
+    // display/: what a frame keeps to draw the next one faster; the same pixels either way.
+    {"cell_caches", "the cells each view's canvas holds"},
+    {"cell_copy_rules", "which cell pictures may be copied whole"},
+    {"tile_set", "the cell pictures as tiles"},
+    {"bitmap_rows", "the rows of the view being drawn that hold their cells"},
+    {"learnt", "the heads-up font, run by run"},
+    {"race_picture_runs", "the small pictures, run by run"},
     {"tint_table", "a constant pointer into race_colour_map"},
     {"RACE_STATE_NAMES", "the list's own names"},
+    {"CELL_KINDS", "the table of cell kinds, a constant every file that reads it holds"},
     {"last_heading", "the driver's memo of its last arc tangent, asked again with every argument"},
     {"invalid_map_alert", "how the loader reports a file that is not a map"},
+    {"track_map_fault", "why the loader last refused a file, for the box that says a track cannot be raced"},
+    {"load_track_map(char const*)::last_reported", "the loader's last reason said, said once while it stays the same"},
+    {"demonstration_track_loaded", "whether the demonstration's set-up found a track it could load, read by run_race right after"},
     {"load_track_map(char const*)::cells", "the loader's scratch copy of a file's cells"},
     {"spare_generator", "where the generator is parked while its state is read or written"},
     {"spare_made", "whether the parking place has been made"},
+    {"fed_keys", "a tick's input, fed before every tick by whoever drives a Fed record"},
+    {"tick_input_mode", "whether a demo is recorded or played: set around a race, never by a tick"},
+    {"demo_ticks", "the demo's ticks: a race's readings from outside it, kept or played"},
+    {"demo_play_at", "how far a demo has played"},
+    {"demo_went_another_way", "the first tick a played demo's sum differed"},
+    {"clock_after_tick", "the recorder's memo of the counters, to tell the timer's share of the next tick"},
+    {"seconds_after_tick", "the recorder's memo of the counters, to tell the timer's share of the next tick"},
+    {"CAR_FIELDS", "the names a demo gives the car's fields"},
+    {"CONTROL_FIELDS", "the names a demo gives the control record's fields"},
+    {"recording_now", "whether the race running is recorded"},
+    {"recording", "the demo of the race running"},
+    {"demo_recorded", "who takes each recorded demo"},
+    {"demo_constants_sum", "the sum of the recorded or played race's constants, taken once after its set-up"},
 };
 
 // The object files of the race's folders, as the game's library names its members.
 static std::set<std::string> race_objects() {
   std::set<std::string> objects;
-  for (const char *folder : {"race", "track", "input"}) {
+  for (const char *folder : {"race", "track", "input", "display", "shell"}) {
     DIR *dir = opendir((source_dir() + "/" + folder).c_str());
     if (!dir) continue;
     while (dirent *e = readdir(dir)) {
       std::string name = e->d_name;
+      // The game's entry point is the program's own, on top of the library.
+      if (std::string(folder) == "shell" && name == "main.cpp") continue;
       if (name.size() > 4 && name.compare(name.size() - 4, 4, ".cpp") == 0) objects.insert(name + ".o");
     }
     closedir(dir);

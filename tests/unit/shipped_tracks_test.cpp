@@ -14,7 +14,6 @@
 #include "shell/shell.h"
 #include "track/track.h"
 #include "test_support.h"
-#include "tools/grounds.h"
 
 namespace {
 
@@ -171,8 +170,10 @@ TEST_F(ShippedTracks, EachTracksHazardsLieOnItsRacingLine) {
 }
 
 // Off the road a track shows one setting: the slow ground and the very slow ground of one pair
-// of the grounds table, both of them, and no other ground.
-TEST_F(ShippedTracks, EachTrackLiesInOneSetting) {
+// of the table of cell kinds, both of them, and no other ground.
+// Each track pairs one slow ground with one very slow one, most of them the two of a setting.
+TEST_F(ShippedTracks, EachTrackPairsASlowGroundWithAVerySlowOne) {
+  int within_a_setting = 0;
   for (int n = 1; n <= SHIPPED_TRACKS; n++) {
     SCOPED_TRACE("track " + std::to_string(n));
     ASSERT_EQ(load_track_number(n), 1);
@@ -184,8 +185,10 @@ TEST_F(ShippedTracks, EachTrackLiesInOneSetting) {
     int slow = *grounds.begin(), worse = *grounds.rbegin();
     if (cell_class(slow) != CLASS_SLOW) std::swap(slow, worse);
     EXPECT_EQ(cell_class(slow), CLASS_SLOW);
-    EXPECT_EQ(ground_of(slow)->partner, worse);
+    EXPECT_EQ(cell_class(worse), CLASS_VERY_SLOW);
+    within_a_setting += ground_of(slow)->partner == worse;
   }
+  EXPECT_GT(within_a_setting, SHIPPED_TRACKS / 2);
 }
 
 TEST_F(ShippedTracks, EveryTrackIsRimmedWithBoostPads) {

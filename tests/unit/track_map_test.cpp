@@ -111,8 +111,15 @@ TEST_F(TrackMapTest, OnlyRegularFilesAreRead) {
   const struct {
     std::string path;
     int result;
+    const char *fault; // why the loader says it left the map
   } cases[] = {
-      {fifo, 0}, {folder, 0}, {"/dev/zero", 0}, {"/dev/null", 0}, {link, 1},
+      {fifo, 0, "cannot open: not a regular file"},
+      {folder, 0, "cannot open: not a regular file"},
+      {"/dev/zero", 0, "cannot open: not a regular file"},
+      {"/dev/null", 0, "cannot open: not a regular file"},
+      {link, 1, ""},
+      {"no-such-track.map", 0, "missing"},
+      {folder + "/regular.map/track1.map", 0, "missing"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.path);
@@ -120,6 +127,7 @@ TEST_F(TrackMapTest, OnlyRegularFilesAreRead) {
     EXPECT_EQ(load_track_map(c.path.c_str()), c.result);
     EXPECT_EQ(alerts_raised, 0);
     EXPECT_EQ(track_map[0], c.result == 1 ? cell_byte(0) : 0xEE);
+    EXPECT_STREQ(track_map_fault, c.fault);
   }
 }
 
@@ -170,6 +178,25 @@ TEST(CellCodes, ClassesAndMinimapColours) {
     EXPECT_EQ(cell_class(c.code), c.cls);
     EXPECT_EQ(minimap_colour(c.code), c.colour);
   }
+}
+
+// The symbol a new legend entry takes first must be one a track source can hold for that kind:
+// not a mark the grid reserves, not cut from a row's end nor read as a comment, and no other
+// kind's first choice, so that every kind a legend may name can stand in one legend together.
+TEST(CellCodes, EachKindALegendNamesHasASymbolOfItsOwn) {
+  std::string firsts;
+  for (const CellKind &kind : CELL_KINDS) {
+    if (!kind.in_legend) continue;
+    SCOPED_TRACE(kind.name);
+    ASSERT_NE(kind.symbols[0], '\0');
+    char c = kind.symbols[0];
+    EXPECT_FALSE(c >= '0' && c <= '9');
+    EXPECT_NE(c, cell_kind(CELL_START)->symbols[0]);
+    EXPECT_TRUE(c > ' ' && c < 127 && c != ';') << (int)c;
+    EXPECT_EQ(firsts.find(c), std::string::npos) << c << " is another kind's first symbol";
+    firsts += c;
+  }
+  EXPECT_EQ(firsts.find(cell_kind(ROAD_PLAIN)->symbols[0]), std::string::npos);
 }
 
 TEST(CellCodes, MarkersBecomeRoadAndTheMapClears) {

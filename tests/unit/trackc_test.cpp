@@ -267,11 +267,14 @@ TEST(TrackCompiler, RefusesBrokenSourcesNamingTheRuleAndThePlace) {
        "cell (24, 70): the driving line from the start grid to checkpoint 1 crosses a barrier"},
       {"a hole in the ground on the way to checkpoint 1", edits({{4, 14, 'o'}}),
        "cell (24, 70): the driving line from the start grid to checkpoint 1 runs over an empty cell"},
-      {"a barrier beside the line: its centre 96 pixels from the car's, with 144 needed",
-       edits({{6, 14, 'X'}}), "cell (30, 70): barrier too close to the driving line from the start grid to checkpoint 1"},
+      {"a barrier beside the line: its centre 3 cells from the car's, with 3 cells and 15% of 5 needed",
+       edits({{6, 14, 'X'}}), "cell (30, 70): barrier too close to the driving line from the start grid to checkpoint 1: "
+                              "its middle is 3.0 cells from the line, where 3.8 are needed"},
       {"the last checkpoint so far below the start that the heading to the origin misses the box",
        edits({{5, 14, '#'}, {5, 20, '1'}}), "cell (27, 102): after the last checkpoint 1 computer cars head for the "
                                             "top-left corner of the world"},
+      {"... and the message names where it would bring them in: where the valid source has it", edits({{5, 14, '#'}, {5, 20, '1'}}),
+       "from here they can miss the start box; put it at cell (27, 72), 5 rows below the start"},
       // Ramps: a jump at 15 travels 21 ticks; 315 pixels plus two car lengths reach 11.8 cells.
       {"a barrier 11 cells beyond a ramp", edits({{3, 20, 'r'}, {3, 23, 'X'}}),
        "cell (15, 104): a jump from this ramp at speed 15 can land on the barrier at cell (15, 115)"},

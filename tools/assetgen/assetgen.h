@@ -64,8 +64,10 @@ enum PaletteIndex {
   PAL_CAR_LAST = 174,
   PAL_SNOW = 175,         // 175-180: snow in the shade to sunlit crests, darkest first
   PAL_SNOW_COUNT = 6,
-  PAL_SPARE = 181,        // 181-187: not painted with yet
-  PAL_SPARE_COUNT = 7,
+  PAL_CLAY = 181,         // 181-184: the crawl patch's wet red clay, darkest first
+  PAL_CLAY_COUNT = 4,
+  PAL_SHEEN = 185,        // 185-187: the rainbow on an oil slick: gold, rose, green
+  PAL_SHEEN_COUNT = 3,
   PAL_CHROME_RAMP = 188,  // 188-207: title chrome, top to bottom
   PAL_CHROME_RAMP_COUNT = 20,
   PAL_SKY = 208,          // 208-223: night sky to sunset

@@ -1,9 +1,9 @@
-// Cell pictures 1 to 30: road tiles with kerbs, grounds, start line, ramps, patches, boosts, walls.
+// Cell pictures: road tiles with kerbs, grounds, start line, ramps, patches, boosts, walls, each
+// painted as the table of cell kinds says the kind is.
 #include "assetgen.h"
 
 #include <cmath>
 
-#include "tools/grounds.h"
 #include "track/track.h"
 
 constexpr int C = CELL_SIZE;
@@ -11,22 +11,10 @@ constexpr int KERB_WIDTH = 6;
 constexpr int EDGE_LINE_WIDTH = 2;
 constexpr int KERB_STRIPE = 8; // divides the cell, so kerbs run on unbroken from cell to cell
 
-// Kerbed sides of each road tile, as bits.
-enum Side { SIDE_N = 1, SIDE_E = 2, SIDE_S = 4, SIDE_W = 8 };
+// Kerbed sides of each road tile, as the table of cell kinds gives them.
+enum Side { SIDE_N = KERB_N, SIDE_E = KERB_E, SIDE_S = KERB_S, SIDE_W = KERB_W };
 
-static int road_tile_sides(int code) {
-  switch (code) {
-  case ROAD_KERB_N: return SIDE_N;
-  case ROAD_KERB_E: return SIDE_E;
-  case ROAD_KERB_S: return SIDE_S;
-  case ROAD_KERB_W: return SIDE_W;
-  case ROAD_KERB_NE: return SIDE_N | SIDE_E;
-  case ROAD_KERB_SE: return SIDE_S | SIDE_E;
-  case ROAD_KERB_SW: return SIDE_S | SIDE_W;
-  case ROAD_KERB_NW: return SIDE_N | SIDE_W;
-  default: return 0;
-  }
-}
+static int road_tile_sides(int code) { return cell_kind(code)->kerbs; }
 
 // Asphalt: soft blotches of four greys with sparse light and dark grit; every road-like cell
 // shares it so they join without seams.
@@ -206,19 +194,21 @@ static float blob_depth(float x, float y, const float (*circles)[3], int n) {
 
 static const float MUD_BLOB[][3] = {{13, 12, 5}, {18, 22, 5}, {26, 6, 3}};
 
-// Oil: a black slick over the whole cell, so that neighbouring cells run into one pool, with a
-// violet and teal sheen streaked across it. No rings, holes or blots: the same picture on every
-// cell of a pool must not show as a grid.
+// Oil: a black slick over the whole cell, so that neighbouring cells run into one pool, with the
+// rainbow of spilt fuel streaked across most of it (violet, gold, rose, green, teal), which no
+// water and no ground shows. No rings, holes or blots: the same picture on every cell of a pool
+// must not show as a grid.
 static void paint_oil(BITMAP *b) {
+  static const int BANDS[] = {PAL_OIL + 2, PAL_SHEEN, PAL_SHEEN + 1, PAL_OIL + 3, PAL_SHEEN + 2, PAL_OIL + 4};
+  constexpr int BAND_COUNT = (int)(sizeof BANDS / sizeof BANDS[0]);
   for (int y = 0; y < C; y++)
     for (int x = 0; x < C; x++) {
       // Streaks that run on from cell to cell (a whole number of waves across a cell), wavering.
       float warp = 2.5f * tile_noise(x, y, 8, C, 70) + 0.8f * tile_noise(x, y, 4, C, 71);
-      float ring = sinf(2 * (float)M_PI * (x + 2 * y) / C + warp);
+      float wave = 0.5f + 0.5f * sinf(2 * (float)M_PI * (x + 2 * y) / C + warp);
       int colour = tile_noise(x, y, 8, C, 72) > 0.6f ? PAL_OIL + 1 : PAL_OIL;
-      if (ring > 0.93f) colour = PAL_OIL + 4;
-      else if (ring > 0.8f) colour = PAL_OIL + 3;
-      else if (ring > 0.6f) colour = PAL_OIL + 2;
+      // The black shows between the streaks; across a streak its colours run through the rainbow.
+      if (wave > 0.3f) colour = BANDS[(int)((wave - 0.3f) / 0.7f * BAND_COUNT * 0.999f)];
       putpixel(b, x, y, colour);
     }
 }
@@ -244,15 +234,21 @@ static void paint_ice(BITMAP *b) {
   }
 }
 
-// Boost: two glowing chevrons painted on the road, pointing the way they fling the car.
+// Boost: a dark blue pad let into the road, rimmed in steel, with two chevrons glowing magenta to
+// a white-hot core, pointing the way they fling the car. Nothing else on a track is that colour, and
+// a ramp's plates are steel grey with an amber arrow.
 static void paint_boost_up(BITMAP *b) {
-  paint_asphalt(b);
   for (int y = 0; y < C; y++)
-    for (int x = 0; x < C; x++)
+    for (int x = 0; x < C; x++) {
+      int colour = ramp_dither(PAL_NAVY, PAL_NAVY_COUNT - 1, 0.3f + 0.5f * tile_noise(x, y, 8, C, 74), x, y);
+      if (x == 0 || y == 0) colour = PAL_NAVY + 4;
+      if (x == C - 1 || y == C - 1) colour = PAL_OUTLINE;
       for (float tip : {4.0f, 16.0f}) {
-        float d = chevron_distance(x + 0.5f, y + 0.5f, tip, 10.0f, 9.0f);
-        if (d < 3.4f) putpixel(b, x, y, d < 1.2f ? PAL_YELLOW + 5 : (d < 2.3f ? PAL_YELLOW + 2 : PAL_OUTLINE));
+        float d = chevron_distance(x + 0.5f, y + 0.5f, tip, 11.0f, 10.0f);
+        if (d < 4.2f) colour = d < 1.3f ? PAL_LIGHT_GREY + 5 : (d < 2.6f ? PAL_NEON + 3 : PAL_NEON + 1);
       }
+      putpixel(b, x, y, colour);
+    }
 }
 
 // Barrier: a wall of stacked tyres, painted red and white in turn, dark in the gaps between them;
@@ -276,25 +272,26 @@ static void paint_barrier(BITMAP *b) {
     }
 }
 
-// Mud: churned browns, two wavering ruts with ridges beside them, and wet puddles with a glint.
+// Mud: deep wet red clay, redder and wetter than any ground: two wavering ruts with ridges
+// beside them, and puddles of standing water with a glint.
 static void paint_mud(BITMAP *b) {
   for (int y = 0; y < C; y++)
     for (int x = 0; x < C; x++) {
       float n = 0.6f * tile_noise(x, y, 8, C, 80) + 0.4f * tile_noise(x, y, 4, C, 81);
-      int colour = ramp_pick(PAL_MUD + 2, 3, n);
+      int colour = ramp_pick(PAL_CLAY + 1, 2, n);
       float wobble = 1.5f * sinf(2 * (float)M_PI * y / C);
       for (float rut : {8.0f + wobble, 23.0f - wobble}) {
         float d = fabsf(x + 0.5f - rut);
-        if (d < 1.5f) colour = PAL_MUD + 1;
-        else if (d < 2.5f) colour = PAL_MUD + 4;
+        if (d < 1.5f) colour = PAL_CLAY;
+        else if (d < 2.5f) colour = PAL_CLAY + 3;
       }
       float depth = blob_depth(x + 0.5f, y + 0.5f, MUD_BLOB, 3);
-      if (depth > 0) colour = depth < 1.2f ? PAL_MUD + 1 : PAL_MUD;
+      if (depth > 0) colour = depth < 1.2f ? PAL_CLAY : PAL_MUD; // standing water, brown and dark
       putpixel(b, x, y, colour);
     }
-  putpixel(b, 8, 10, PAL_MUD + 5);
-  putpixel(b, 20, 18, PAL_MUD + 5);
-  putpixel(b, 21, 18, PAL_MUD + 4);
+  putpixel(b, 12, 10, PAL_LIGHT_GREY + 3);
+  putpixel(b, 17, 21, PAL_LIGHT_GREY + 3);
+  putpixel(b, 18, 21, PAL_GRAVEL + 3);
 }
 
 static BITMAP *turned(BITMAP *b, int quarters) {
@@ -418,20 +415,26 @@ static void paint_snow(BITMAP *b) {
     }
 }
 
-// Snowdrifts: the snow blown into deep soft banks, one across each cell, wavering as they run on;
-// each rises slowly to a sharp white crest and drops into a long grey shadow in its lee.
+// Snowdrifts: the snow heaped into soft rounded banks that a wheel sinks into. Each bank is lit
+// on its side toward the top-left, white along its crest, and throws a grey-blue shadow on its far
+// side into the hollow before the next; lumps and sparkles lie over it. Mounds, not stripes: a field
+// of them must never read as rippling water.
+static float drift_height(int x, int y) {
+  int wx = ((x % C) + C) % C, wy = ((y % C) + C) % C;
+  return 0.7f * tile_noise(wx, wy, 16, C, 63) + 0.3f * tile_noise(wx, wy, 8, C, 64);
+}
+
 static void paint_snowdrifts(BITMAP *b) {
   for (int y = 0; y < C; y++)
     for (int x = 0; x < C; x++) {
-      float warp = 9.0f * tile_noise(x, y, 16, C, 63) + 3.0f * tile_noise(x, y, 8, C, 64);
-      float wave = (x - y + warp) / (float)C;
-      float phase = wave - floorf(wave); // 0 at the foot of a bank, rising to its crest
+      float h = drift_height(x, y);
+      // The slope toward the light: high where the ground rises toward the bottom-right.
+      float lit = (drift_height(x + 2, y + 2) - drift_height(x - 2, y - 2)) * 6.0f;
       int colour;
-      if (phase < 0.5f) colour = ramp_pick(PAL_SNOW, 4, phase / 0.5f); // the bank
-      else if (phase < 0.56f) colour = PAL_SNOW + 5;                      // the crest
-      else if (phase < 0.6f) colour = PAL_SNOW + 4;
-      else colour = phase < 0.9f ? PAL_SNOW : PAL_ICE + 1; // its shadow, deepest at the next foot
-      if (hash3(x, y, 65) < 900) colour = PAL_SNOW + 4;
+      if (h < 0.42f || lit < -0.2f) colour = PAL_SNOW;             // a hollow, a bank's shadowed side
+      else if (lit < 0.15f) colour = ramp_dither(PAL_SNOW, 2, (lit + 0.2f) / 0.35f, x, y);
+      else colour = lit > 0.5f && h > 0.55f ? PAL_SNOW + 5 : PAL_SNOW + 3; // lit side, the crest
+      if (hash3(x, y, 65) < 700) colour = PAL_SNOW + 4;
       putpixel(b, x, y, colour);
     }
 }
@@ -508,29 +511,34 @@ static void paint_shallows(BITMAP *b) {
   }
 }
 
-// Each ground's painter, by its place in the grounds table.
-static void (*const GROUND_PAINTERS[GROUND_COUNT])(BITMAP *) = {
-    paint_meadow_grass, paint_marsh,      paint_packed_sand, paint_dunes,        paint_snow,
-    paint_snowdrifts,   paint_forest_floor, paint_undergrowth, paint_quay_concrete, paint_shallows,
+// Each ground's painter, by its setting: the slow ground, then the very slow one.
+static void (*const GROUND_PAINTERS[SETTING_COUNT][2])(BITMAP *) = {
+    {paint_meadow_grass, paint_marsh},
+    {paint_packed_sand, paint_dunes},
+    {paint_snow, paint_snowdrifts},
+    {paint_forest_floor, paint_undergrowth},
+    {paint_quay_concrete, paint_shallows},
 };
 
-static void paint_ground(BITMAP *b, int code) {
-  for (int i = 0; i < GROUND_COUNT; i++)
-    if (GROUNDS[i].code == code) GROUND_PAINTERS[i](b);
+static void paint_ground(BITMAP *b, const CellKind *kind) {
+  GROUND_PAINTERS[kind->setting][kind->cell_class == CLASS_VERY_SLOW](b);
 }
 
 BITMAP *paint_cell(int code) {
   BITMAP *b = create_bitmap(C, C);
   clear_to_color(b, PAL_OUTLINE);
-  if (code <= CELL_ROAD_LAST) paint_road(b, code);
-  else if (code <= CELL_VERY_SLOW_EXTRA) paint_ground(b, code);
-  else if (code == CELL_START) paint_start(b);
-  else if (code == CELL_RAMP_FIRST) paint_ramp_up(b);
-  else if (code == CELL_RAMP_LAST) { paint_ramp_up(b); b = turned(b, 1); }
-  else if (code == CELL_SPIN) paint_oil(b);
-  else if (code == CELL_SWERVE) paint_ice(b);
-  else if (code <= CELL_BOOST_LAST) { paint_boost_up(b); b = turned(b, code - CELL_BOOST_FIRST); }
-  else if (code == CELL_BARRIER) paint_barrier(b);
-  else paint_mud(b);
+  const CellKind *kind = cell_kind(code);
+  switch (kind->cell_class) {
+  case CLASS_ROAD: paint_road(b, code); break;
+  case CLASS_SLOW:
+  case CLASS_VERY_SLOW: paint_ground(b, kind); break;
+  case CLASS_START: paint_start(b); break;
+  case CLASS_RAMP: paint_ramp_up(b); b = turned(b, kind->heading); break;
+  case CLASS_SPIN: paint_oil(b); break;
+  case CLASS_SWERVE: paint_ice(b); break;
+  case CLASS_BOOST: paint_boost_up(b); b = turned(b, kind->heading); break;
+  case CLASS_BARRIER: paint_barrier(b); break;
+  default: paint_mud(b); break;
+  }
   return b;
 }

@@ -60,8 +60,8 @@ static void write_race_art(const std::string &out, const ArtFonts *fonts) {
 
 static void write_track_art(const std::string &out) {
   write_palette(out);
-  for (int code = CELL_PICTURE_FIRST; code <= CELL_PICTURE_LAST; code++)
-    save_and_free(paint_cell(code), out + numbered("/cell_", code, ".pcx"));
+  for (const CellKind &kind : CELL_KINDS)
+    if (kind.picture) save_and_free(paint_cell(kind.code), out + numbered("/cell_", kind.picture, ".pcx"));
 }
 
 static void write_bigpics_art(const std::string &out, const ArtFonts *fonts) {

@@ -7,7 +7,6 @@
 
 #include "display/display.h"
 #include "frontend/frontend.h"
-#include "tools/grounds.h"
 #include "track/track.h"
 
 struct Rgb {
@@ -33,10 +32,8 @@ struct CarGroup {
   const char *reason;
 };
 
-// The colour the grounds table gives a ground.
-static constexpr Rgb ground_rgb(int code) {
-  return {ground_of(code)->colour.r, ground_of(code)->colour.g, ground_of(code)->colour.b};
-}
+// The colour the table of cell kinds gives a kind's look.
+static constexpr Rgb look_rgb(int code) { return {cell_kind(code)->look.r, cell_kind(code)->look.g, cell_kind(code)->look.b}; }
 
 // Colours at indices the game's own code draws with.
 struct RoleColour {
@@ -57,7 +54,7 @@ static const RoleColour ROLE_COLOURS[] = {
     // ones 14-17, whatever their settings: a light and a dark earth that sit with each of them.
     {minimap_colour(CELL_SLOW_FIRST), {132, 150, 96}, "minimap slow ground 10-13: light olive"},
     {minimap_colour(CELL_VERY_SLOW_FIRST), {108, 100, 84}, "minimap very slow ground 14-17: umber"},
-    {minimap_colour(CELL_SLOW_EXTRA), ground_rgb(CELL_SLOW_EXTRA), "minimap slow ground 18, as its picture"},
+    {minimap_colour(CELL_SLOW_EXTRA), look_rgb(CELL_SLOW_EXTRA), "minimap slow ground 18, as its picture"},
     {minimap_colour(CELL_VERY_SLOW_EXTRA), {70, 108, 160}, "minimap very slow 19: the shallows' blue, lighter to show on the black"},
     {minimap_colour(CELL_START), {236, 50, 50}, "minimap start line: red on the black road"},
     {minimap_colour(CELL_SPIN), {176, 90, 240}, "minimap oil: violet"},
@@ -92,7 +89,10 @@ static const Ramp RAMPS[] = {
     {PAL_NEON + 4, 4, {8, 50, 80}, {90, 240, 255}, "neon cyan"},
     {PAL_PANEL, 14, {6, 8, 22}, {60, 86, 160}, "panel blues"},
     {PAL_PANEL + 14, 6, {80, 110, 190}, {190, 214, 255}, "panel frames and glints"},
-    {PAL_SPARE, PAL_SPARE_COUNT, {40, 40, 48}, {200, 200, 210}, "greys nothing paints with yet"},
+    {PAL_CLAY, PAL_CLAY_COUNT, {58, 22, 12}, {176, 80, 44}, "mud's wet red clay: redder than any ground"},
+    {PAL_SHEEN, 1, {226, 190, 70}, {226, 190, 70}, "oil's rainbow: gold"},
+    {PAL_SHEEN + 1, 1, {214, 72, 170}, {214, 72, 170}, "oil's rainbow: rose"},
+    {PAL_SHEEN + 2, 1, {70, 200, 130}, {70, 200, 130}, "oil's rainbow: green"},
     {PAL_CAR_SPARE, PAL_CAR_LAST - PAL_CAR_SPARE + 1, {60, 60, 68}, {90, 90, 98}, "car greys nothing paints with yet"},
     {PAL_SUN, PAL_SUN_COUNT, {255, 220, 90}, {255, 100, 110}, "sun, top to bottom"},
 };
@@ -236,12 +236,12 @@ static void set_roles(PALETTE pal, int *given) {
   }
 }
 
-// The minimap colours come from the track code's table; the palette must have made each one.
+// The minimap colours come from the table of cell kinds; the palette must have made each one.
 static void check_minimap_roles(const int *given) {
-  for (int code = CELL_ROAD_FIRST; code <= CELL_CRAWL; code++) {
-    int colour = minimap_colour(code);
+  for (const CellKind &kind : CELL_KINDS) {
+    int colour = kind.minimap_colour;
     if (colour > 0 && !given[colour]) {
-      fprintf(stderr, "assetgen: minimap colour %d of cell %d has no palette entry\n", colour, code);
+      fprintf(stderr, "assetgen: minimap colour %d of cell %d has no palette entry\n", colour, kind.code);
       exit(1);
     }
   }

@@ -35,31 +35,29 @@ static void caption(BITMAP *b, const char *text, int x, int y) { textout_ex(b, f
 // ---- a small track, one screen of cells ---------------------------------
 
 // One screen (20 x 15 cells) of a made-up track: '#' road, with its kerbs picked from the
-// neighbours as the track compiler does, and one letter for every other cell class.
+// neighbours as the track compiler does, and every other cell kind by its own symbol.
 static const char *const MOCK_TRACK[15] = {
-    "XXXgggg,,,,,========",
-    "X##################=",
-    "X###>>#########OO##=",
-    "X##################=",
-    ",###,,,,,,,,,,,,###=",
-    ",#R#,**sss~~~,,,###=",
-    ",###,**ss:::;,,,#I#g",
-    ",###,%%,ss;;,,,,###g",
-    ",#S#,%%,,,,,,bbb###g",
-    ",###,,,,,,,,,bbb#v#g",
-    ",###,,,,,,,,,,,,###g",
-    ",##################g",
-    ",####MM######<<##r#g",
-    ",##################g",
-    ",,,,,,,,,,,,,,,,,,,g",
+    "XXXgggg.....,,,,,,,,",
+    "X##################,",
+    "X###rr#########OO##,",
+    "X##################,",
+    ".###............###,",
+    ".#^#.**sssddd...###,",
+    ".###.**sspppo...#i#g",
+    ".###.''.ssoo....###g",
+    ".#S#.''......hhh###g",
+    ".###.........hhh#v#g",
+    ".###............###g",
+    ".##################g",
+    ".####mm######ll##>#g",
+    ".##################g",
+    "...................g",
 };
 
 static int mock_code_of(char c) {
-  static const char LETTERS[] = "S RrOI^>v<XM,=*%bs~:;g";
-  static const int CODES[] = {CELL_START, 0,  21, 22, CELL_SPIN, CELL_SWERVE, 25, 26, 27, 28, CELL_BARRIER,
-                              CELL_CRAWL, 10, 11, 12, 13,        18,          14, 15, 16, 17, 19};
-  const char *p = strchr(LETTERS, c);
-  return p ? CODES[p - LETTERS] : CELL_ROAD_FIRST;
+  for (const CellKind &kind : CELL_KINDS)
+    if (kind.cell_class != CLASS_ROAD && kind.cell_class != CLASS_MARKER && kind.symbols[0] == c) return kind.code;
+  return ROAD_PLAIN;
 }
 
 static int mock_is_road(int x, int y) {
@@ -70,7 +68,7 @@ static int mock_is_road(int x, int y) {
 // The compiler's kerb rule; road too narrow for it (which the compiler refuses) stays plain.
 static int mock_cell(int x, int y) {
   char c = MOCK_TRACK[y][x];
-  if (c != '#') return mock_code_of(c);
+  if (c != cell_kind(ROAD_PLAIN)->symbols[0]) return mock_code_of(c);
   int tile = road_tile_for_kerbs(!mock_is_road(x, y - 1), !mock_is_road(x + 1, y), !mock_is_road(x, y + 1),
                                  !mock_is_road(x - 1, y));
   return tile ? tile : ROAD_PLAIN;
@@ -130,11 +128,13 @@ static BITMAP *track_sheet() {
 static BITMAP *cells_sheet() {
   BITMAP *b = create_bitmap(6 * 104 + 8, 5 * 118 + 8);
   clear_to_color(b, PAL_PANEL + 2);
-  for (int code = 1; code <= 30; code++) {
-    int x = 8 + ((code - 1) % 6) * 104, y = 8 + ((code - 1) / 6) * 118;
-    blit_scaled(cell_pic(code), b, x, y, 3);
+  for (const CellKind &kind : CELL_KINDS) {
+    if (!kind.picture) continue;
+    int at = kind.picture - CELL_PICTURE_FIRST;
+    int x = 8 + (at % 6) * 104, y = 8 + (at / 6) * 118;
+    blit_scaled(cell_pic(kind.picture), b, x, y, 3);
     char label[16];
-    snprintf(label, sizeof label, "%d", code);
+    snprintf(label, sizeof label, "%d", kind.code);
     caption(b, label, x, y + 100);
   }
   return b;

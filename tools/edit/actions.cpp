@@ -3,12 +3,16 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "shell/shell.h"
 #include "tools/edit/program.h"
+// The font's glyphs, to space out the dialogs' letters.
+#include <allegro/internal/aintern.h>
 
 const char *const MENU_TITLES[MENU_COUNT] = {"File", "Edit", "Tools", "View", "Track", "Help"};
 
@@ -34,21 +38,65 @@ void say(const char *format, ...) {
   show_state_in_title();
 }
 
+// The folder of the last file opened in this run, "" before the first.
+static char last_opened_folder[FILE_NAME_SIZE];
+
+// The folder, ending in '/', that `path` names a file in ("" for the working folder).
+static void folder_of(const char *path, char *folder, int size) {
+  const char *slash = strrchr(path, '/');
+  snprintf(folder, size, "%.*s", slash ? (int)(slash - path) + 1 : 0, path);
+}
+
 static const char *file_label() {
   return doc.path[0] ? base_name(doc.path) : "new track";
 }
 
 void show_state_in_title() {
-  char title[PROBLEM_TEXT_SIZE + 400];
+  char title[sizeof ed.message + 400];
   // A name longer than any title bar shows is cut here, and only here.
   snprintf(title, sizeof title, "gridrush-edit - %.200s%s - %d problem%s%s%s", file_label(), doc.modified ? " *" : "",
            ed.problems, ed.problems == 1 ? "" : "s", ed.message[0] ? " - " : "", ed.message);
   set_window_title(title);
 }
 
+// The library's font with a blank row of pixels above and below each letter, for the dialogs: their
+// lists put one row of text right under the other, and with the font's own height the letters of
+// neighbouring rows touch and the highlight of a row hides the one above it. Null when it cannot
+// be made (the dialogs then use the font as it is).
+static FONT *spaced_font() {
+  static FONT *spaced;
+  static int tried;
+  if (tried) return spaced;
+  tried = 1;
+  FONT *f = extract_font_range(font, ' ', 127);
+  if (!f || !is_mono_font(f)) {
+    if (f) destroy_font(f);
+    return NULL;
+  }
+  for (FONT_MONO_DATA *d = (FONT_MONO_DATA *)f->data; d; d = d->next)
+    for (int c = 0; c < d->end - d->begin; c++) {
+      FONT_GLYPH *old = d->glyphs[c];
+      int stride = (old->w + 7) / 8;
+      FONT_GLYPH *g = (FONT_GLYPH *)calloc(1, sizeof(FONT_GLYPH) + stride * (old->h + 2));
+      if (!g) continue;
+      g->w = old->w;
+      g->h = (short)(old->h + 2);
+      memcpy(g->dat + stride, old->dat, stride * old->h);
+      free(old);
+      d->glyphs[c] = g;
+    }
+  f->height += 2;
+  spaced = f;
+  return spaced;
+}
+
+static FONT *font_outside_dialogs;
+
 // The library's dialogs read the devices themselves and draw on the screen: the queue is emptied
 // on the way in and out, and the editor is drawn again after them.
 static void before_dialog() {
+  font_outside_dialogs = font;
+  if (spaced_font()) font = spaced_font();
   flush_input_events();
   gui_fg_color = colours.black;
   gui_bg_color = colours.white;
@@ -57,19 +105,11 @@ static void before_dialog() {
 }
 
 static void after_dialog() {
+  font = font_outside_dialogs;
   show_mouse(NULL);
   flush_input_events();
   ed.needs_redraw = 1;
 }
-
-// The library's dialogs read the mouse through this hook on every turn of their loop: an end
-// signal closes whatever dialog is open as Esc would, so that the main loop can act on it.
-static int mouse_buttons_or_close() {
-  if (close_requested.load() && !keypressed()) simulate_keypress((KEY_ESC << 8) | 27);
-  return mouse_b;
-}
-
-void end_dialogs_on_close_request() { gui_mouse_b = mouse_buttons_or_close; }
 
 // A file name from the library's file selector; 1 when one was chosen.
 static int choose_file(const char *title, char *path, const char *extensions) {
@@ -88,27 +128,18 @@ static int ask(const char *line1, const char *line2, const char *b1, const char 
   return close_requested.load() ? 0 : answer;
 }
 
-// Cuts `text` at a space so that the first part fits in `width` characters; the length taken.
-static int wrap_at(const char *text, int width) {
-  int n = (int)strlen(text);
-  if (n <= width) return n;
-  int cut = width;
-  while (cut > 0 && text[cut] != ' ') cut--;
-  return cut > 0 ? cut : width;
-}
-
-// A failure that must not go unseen: in a box, and in the status line after it.
+// A failure that must not go unseen: in a box, and in the status line after it. The box has two
+// lines for the reason, as wide as the window allows; a reason longer still ends the second line
+// with "...", and the status line and the log have it whole.
 static void complain(const char *what, const char *why) {
   say("%s: %s", what, why);
-  const int width = 64;
-  char first[80], second[80];
-  int cut = wrap_at(why, width);
-  snprintf(first, sizeof first, "%.*s", cut, why);
-  const char *rest = why + cut;
-  while (*rest == ' ') rest++;
-  snprintf(second, sizeof second, "%.*s", wrap_at(rest, width), rest);
+  int width = (ed.width - 48) / TEXT_W;
+  static char lines[3][MAX_WINDOW_W / TEXT_W + 1];
+  memset(lines, 0, sizeof lines);
+  int count = wrap_text(why, width, 0, lines[0], sizeof lines[0], 3);
+  if (count == 3) snprintf(lines[1] + (strlen(lines[1]) + 4 > (size_t)width ? width - 4 : strlen(lines[1])), 5, " ...");
   before_dialog();
-  alert(what, first, second, "OK", NULL, KEY_ENTER, 0);
+  alert(what, lines[0], lines[1], "OK", NULL, KEY_ENTER, 0);
   after_dialog();
 }
 
@@ -172,7 +203,7 @@ int offer_recovery(const char *path) {
   int answer = ask("Unsaved changes were kept when the editor was ended.", line, "&Recover", "&Not now",
                    "&Delete them", 'r', 'n', 'd');
   if (answer == 3) {
-    if (unlink(recovery) == 0) say("Deleted %s", recovery);
+    if (remove_recovery_copy(recovery)) say("Deleted %s", recovery);
     else say("Cannot delete %s: %s", recovery, strerror(errno));
     return 0;
   }
@@ -189,6 +220,10 @@ int offer_recovery(const char *path) {
 
 void open_file(const char *path) {
   char why[FILE_NAME_SIZE + PROBLEM_TEXT_SIZE];
+  // The folder chosen is where the next Open starts, whether this file opens or not.
+  folder_of(path, last_opened_folder, sizeof last_opened_folder);
+  if (!last_opened_folder[0] && getcwd(last_opened_folder, sizeof last_opened_folder - 2))
+    strcat(last_opened_folder, "/");
   if (offer_recovery(path)) return;
   if (!open_track(path, why, sizeof why)) {
     complain("Not opened", why);
@@ -252,17 +287,32 @@ static void new_track() {
   say("New track at scale %d: a grid of %d x %d blocks", scale, doc.blocks, doc.blocks);
 }
 
+static int is_folder(const char *path) {
+  struct stat s;
+  return stat(path, &s) == 0 && S_ISDIR(s.st_mode);
+}
+
+// Where the shipped tracks are: the sources of the checkout the editor was built from, when it is
+// still there, or the installation's data folder, which holds their maps.
+static int tracks_folder(char *folder, int size) {
+#ifdef GRIDRUSH_TRACK_SOURCES
+  if (is_folder(GRIDRUSH_TRACK_SOURCES)) return snprintf(folder, size, "%s/", GRIDRUSH_TRACK_SOURCES) < size;
+#endif
+  if (!data_folder[0] || !is_folder(data_folder) || strlen(data_folder) + 2 > (size_t)size) return 0;
+  snprintf(folder, size, "%s/", data_folder);
+  return 1;
+}
+
 static void open_track_file() {
   if (!may_discard_changes()) return;
-  // The selector starts in the folder of the open track, or the working folder.
-  char path[FILE_NAME_SIZE];
-  if (doc.path[0]) {
-    snprintf(path, sizeof path, "%s", doc.path);
-    char *slash = strrchr(path, '/');
-    if (slash) slash[1] = '\0';
-    else path[0] = '\0';
-  }
-  if (!doc.path[0] || !path[0]) {
+  // The selector starts in the folder of the open track, or of the last one opened, or where the
+  // shipped tracks are, or in the working folder.
+  char path[FILE_NAME_SIZE] = "";
+  const char *from = doc.path[0] ? doc.path : document_read_from();
+  if (from[0]) folder_of(from, path, sizeof path);
+  else if (last_opened_folder[0]) snprintf(path, sizeof path, "%s", last_opened_folder);
+  else tracks_folder(path, sizeof path);
+  if (!path[0]) {
     if (!getcwd(path, sizeof path - 2)) path[0] = '\0';
     else strcat(path, "/");
   }
@@ -272,22 +322,23 @@ static void open_track_file() {
 static void save_track_file() { save(); }
 static void save_track_as() { save_as(); }
 
-// The folder the export dialog opens in: that of the file the track was saved to or read from, so
-// that a track from the game's folder of shipped maps is exported there; for a new track the
-// working folder, unless that is the game's folder, where the home folder is offered instead.
+// The folder the export dialog opens in: the working folder, where the game started from the same
+// place looks for its tracks before its own; when that is the game's own folder, the home folder.
 static void export_folder(char *folder, int size) {
-  const char *from = doc.path[0] ? doc.path : document_read_from();
-  const char *slash = strrchr(from, '/');
-  if (slash) {
-    snprintf(folder, size, "%.*s", (int)(slash - from) + 1, from);
-    return;
-  }
   folder[0] = '\0';
   char cwd[FILE_NAME_SIZE - 1];
   if (!getcwd(cwd, sizeof cwd)) return;
   const char *home = getenv("HOME");
-  if (!from[0] && same_file(cwd, data_folder[0] ? data_folder : ".") && home && *home) snprintf(folder, size, "%s/", home);
+  if (same_file(cwd, data_folder[0] ? data_folder : ".") && data_folder[0] && home && *home)
+    snprintf(folder, size, "%s/", home);
   else snprintf(folder, size, "%s/", cwd);
+}
+
+// The number N of a name trackN.map the game races as its track N; 0 for any other name.
+static int raced_track_number(const char *path) {
+  int n = 0, used = 0;
+  if (sscanf(base_name(path), TRACK_FILE_PATTERN "%n", &n, &used) != 1 || base_name(path)[used]) return 0;
+  return n >= 1 && n <= TRACK_COUNT ? n : 0;
 }
 
 static void export_map() {
@@ -300,20 +351,27 @@ static void export_map() {
   }
   char path[FILE_NAME_SIZE], name[FILE_NAME_SIZE];
   const char *from = doc.path[0] ? doc.path : document_read_from();
-  snprintf(name, sizeof name, "%s", from[0] ? base_name(from) : "track.txt");
+  snprintf(name, sizeof name, "%s", from[0] ? base_name(from) : "track1.txt");
   char *dot = strrchr(name, '.');
   if (dot) *dot = '\0';
   export_folder(path, sizeof path);
   if (strlen(path) + strlen(name) + 4 >= sizeof path) path[0] = '\0';
   strncat(path, name, sizeof path - strlen(path) - 1);
   strncat(path, ".map", sizeof path - strlen(path) - 1);
-  if (!choose_file("Export the map the game loads", path, "map")) return;
+  char title[128];
+  snprintf(title, sizeof title, "Export (the game races trackN.map, N 1-%d, from where it starts)", TRACK_COUNT);
+  if (!choose_file(title, path, "map")) return;
   confirm_replace = ask_to_replace;
   int exported = export_track(path, why, sizeof why);
   ed.needs_compile = 1;
+  char folder[FILE_NAME_SIZE];
+  folder_of(path, folder, sizeof folder);
+  int number = raced_track_number(path);
   if (exported < 0) say("Not exported: %s", why);
   else if (!exported) complain("Not exported", why);
-  else say("Exported %s", path);
+  else if (number) say("Exported %s: the game started in %s races it as track %d", path, folder[0] ? folder : "this folder", number);
+  else say("Exported %s: the game races only track1.map to track%d.map, so name it one of those to race it", path,
+           TRACK_COUNT);
 }
 
 static void quit_editor() { request_quit(); }
@@ -497,7 +555,7 @@ static void next_problem() {
   ed.selected_problem = (ed.selected_problem + 1) % track_problem_count;
   const TrackProblem *p = &track_problems[ed.selected_problem];
   if (p->x >= 0) centre_view_on_cell(p->x, p->y);
-  say("Problem %d: %.120s", ed.selected_problem + 1, p->rule);
+  say("Problem %d: %s", ed.selected_problem + 1, p->rule);
 }
 
 static void more_computer_cars() {

@@ -67,7 +67,8 @@ static void measure_road() {
     for (int y = 0; y < MAP_CELLS; y++) {
       int code = draft_cell(x, y);
       if (cell_class(code) != CLASS_RAMP) continue;
-      int ax = code == CELL_RAMP_LAST, ay = code != CELL_RAMP_LAST; // up, or right
+      int heading = cell_kind(code)->heading;
+      int ax = heading == HEADING_RIGHT || heading == HEADING_LEFT, ay = !ax;
       for (int r = -reach; r <= reach; r++)
         if (inside(x + ax * r, y + ay * r)) flown[x + ax * r][y + ay * r] = 1;
     }

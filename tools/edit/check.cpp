@@ -107,14 +107,9 @@ void draw_check_paths() {
     }
 }
 
-// Copies `text` into a panel line, cut at the panel's width.
-static void panel_line(char *line, const char *text) {
-  int n = 0;
-  while (text[n] && n < PANEL_W / TEXT_W) {
-    line[n] = text[n];
-    n++;
-  }
-  line[n] = '\0';
+// `text` as panel lines from lines[*n] on, wrapped at the panel's width.
+static void panel_lines(char lines[][PANEL_W / TEXT_W + 1], int *n, int max, const char *text) {
+  *n += wrap_text(text, PANEL_W / TEXT_W - 1, 3, lines[*n], PANEL_W / TEXT_W + 1, max - *n);
 }
 
 // A key to the lines, then a race's line, then one line a car: its number and the colour of its
@@ -122,9 +117,8 @@ static void panel_line(char *line, const char *text) {
 int check_report_lines(char lines[][PANEL_W / TEXT_W + 1], int max) {
   int n = 0;
   if (!check_report_shown() || max < 3) return 0;
-  panel_line(lines[n++], prove_report.all_finished ? "Check: every car finished" : "Check: NOT every car finished");
-  panel_line(lines[n++], "Car, path colour, laps; stuck N: N");
-  panel_line(lines[n++], "spells of 2 s with no progress (X)");
+  panel_lines(lines, &n, max, prove_report.all_finished ? "Check: every car finished" : "Check: NOT every car finished");
+  panel_lines(lines, &n, max, "Car, path colour, laps; stuck N: N spells of 2 s with no progress (X)");
   for (int r = 0; r < prove_report.races_run && n + 1 < max; r++) {
     const ProvedRace *race = &prove_report.races[r];
     char slowest[32], text[128];
@@ -136,7 +130,7 @@ int check_report_lines(char lines[][PANEL_W / TEXT_W + 1], int max) {
     }
     snprintf(text, sizeof text, "%s%s: %s, %s", r == ed.check_race ? "> " : "", DIFFICULTY_NAMES[race->difficulty],
              race->all_finished ? "all finished" : "NOT ALL", slowest);
-    panel_line(lines[n++], text);
+    panel_lines(lines, &n, max, text);
     for (int i = 0; i < PROVE_CARS && n < max; i++) {
       const ProvedCar *car = &race->cars[i];
       int used = snprintf(text, sizeof text, " %d %s%s", i + 1, PATH_COLOURS[i % PATH_COLOUR_COUNT].name,
@@ -147,7 +141,7 @@ int check_report_lines(char lines[][PANEL_W / TEXT_W + 1], int max) {
         used += snprintf(text + used, sizeof text - used, " %s", t);
       }
       if (car->stuck_spells) snprintf(text + used, sizeof text - used, " stuck %d", car->stuck_spells);
-      panel_line(lines[n++], text);
+      panel_lines(lines, &n, max, text);
     }
   }
   return n;

@@ -6,30 +6,17 @@
 #include <cstring>
 
 #include "tools/edit/edit.h"
-#include "tools/grounds.h"
 
 EditDoc doc;
 
-// Names for the other codes a legend may use, after the table in the track guide; the grounds
-// 10-19 are named by the grounds table.
-static const char *const CODE_NAMES[CELL_CRAWL + 1] = {
-    "nothing", "", "", "", "", "", "", "", "", "",         // 0, road tiles 1-9
-    "", "", "", "", "", "", "", "", "", "",                 // grounds 10-19
-    "", "ramp up", "ramp right", "oil", "ice",             // 20-24
-    "boost up", "boost right", "boost down", "boost left", // 25-28
-    "barrier", "mud"};
-
-// Symbols a new legend entry takes, the first free one for its code; never a digit or S (marks),
-// a space (cut from the ends of rows) or ';' (a comment in the legend).
-static const char *const PREFERRED_SYMBOLS[CELL_CRAWL + 1] = {
-    "_", "", "", "", "", "", "", "", "", "", ".", ",", "*", "'", "s", "d", "p", "o", "h", "g",
-    "", "^", ">", "O", "i", "u", "r", "v", "l", "X", "m"};
+// Symbols a new legend entry takes when its kind's own are taken; never a digit or S (marks), a
+// space (cut from the ends of rows) or ';' (a comment in the legend).
 static const char SPARE_SYMBOLS[] = "abcefjknqtwxyzABCDEFGHIJKLMNPQRTUVWYZ!$%&+-/<=>?@[]_`{|}~\"#(),.:";
 
 const char *cell_code_name(int code) {
-  if (code < 0 || code > CELL_CRAWL) return "";
-  const Ground *ground = ground_of(code);
-  return ground ? ground->name : CODE_NAMES[code];
+  if (code < 0 || code >= CELL_KIND_COUNT) return "";
+  const CellKind *kind = cell_kind(code);
+  return kind->in_legend ? kind->name : "";
 }
 
 int ground_at(int gx, int gy) {
@@ -129,11 +116,16 @@ static int add_legend_line(int c, const char *kind, const char *name) {
   return 1;
 }
 
+// Codes the compiler places itself (road tiles, start, markers) have no legend entry.
+static int code_allowed_in_legend(int code) { return code >= 0 && code < CELL_KIND_COUNT && cell_kind(code)->in_legend; }
+
 static int free_symbol_for(int code) {
-  const char *preferred = code >= 0 && code <= CELL_CRAWL ? PREFERRED_SYMBOLS[code] : "";
+  // A kind's own symbols, the first free one; the road is the plain tile the compiler lays.
+  const char *preferred = code == SYMBOL_ROAD ? cell_kind(ROAD_PLAIN)->symbols
+                          : code_allowed_in_legend(code) ? cell_kind(code)->symbols
+                                                         : "";
   for (const char *p = preferred; *p; p++)
     if (symbol_free((unsigned char)*p)) return (unsigned char)*p;
-  if (code == SYMBOL_ROAD && symbol_free('#')) return '#';
   for (const char *p = SPARE_SYMBOLS; *p; p++)
     if (symbol_free((unsigned char)*p)) return (unsigned char)*p;
   return 0;
@@ -154,10 +146,6 @@ int road_symbol() {
   return c && add_legend_line(c, "road", "") ? c : 0;
 }
 
-// Codes the compiler places itself (road tiles, start, markers) have no legend entry.
-static int code_allowed_in_legend(int code) {
-  return code == CELL_EMPTY || (code > CELL_ROAD_LAST && code <= CELL_CRAWL && code != CELL_START);
-}
 
 int symbol_for_code(int code) {
   if (!code_allowed_in_legend(code)) return 0;
@@ -323,8 +311,7 @@ int document_from_text(const char *source, char *why, int why_size) {
     return 0;
   }
   // The compiler's reading finds the scale, and says first what is wrong with a damaged source.
-  print_track_problems = 0;
-  read_track_source_text("track", source);
+  read_track_source_text("track", source, PROBLEMS_KEPT);
   int scale = draft.scale;
   snprintf(text, sizeof text, "%s", source);
   memset(&loaded, 0, sizeof loaded);
@@ -415,13 +402,14 @@ int document_text(char *text, int size) {
 
 int compile_document() {
   static char text[MAX_DOCUMENT_TEXT];
-  print_track_problems = 0;
   if (document_text(text, sizeof text) < 0) return 1;
   const char *name = doc.path[0] ? doc.path : "untitled";
   // A source that cannot be read whole is still laid as far as it was read, to be shown; the rules
   // run only on a whole one, as the compiler runs them.
-  int read = read_track_source_text(name, text);
+  int read = read_track_source_text(name, text, PROBLEMS_KEPT);
   pick_road_tiles();
   if (read) validate_track();
+  advise_in_editor_words();
+  find_track_warnings();
   return draft.errors;
 }

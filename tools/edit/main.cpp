@@ -43,6 +43,23 @@ static void fail_start_up(const char *message) {
 
 static const char USAGE[] = "usage: gridrush-edit [--size WIDTHxHEIGHT] [TRACK.txt | TRACK.map]\n";
 
+// What the manual page says, for --help.
+static const char HELP[] =
+    "\n"
+    "The track editor of the Gridrush racing game: paints a track on the game's own cell\n"
+    "pictures, places the start and the checkpoints, lists every rule the track breaks as it\n"
+    "changes, keeps it as a text source and exports the map the game loads.\n"
+    "Without a file the editor starts a new track; a source or a map is opened for editing,\n"
+    "and a file that does not exist yet is where the new track will be saved.\n"
+    "Ctrl+K places the checkpoints along the road, F5 drives the track, F6 checks it with\n"
+    "computer cars, F9 races it in the game as its track 1; F1 lists every key.\n"
+    "\n"
+    "  --size WIDTHxHEIGHT  the window's size in pixels: at least 800x600, 1024x768 without it\n"
+    "  --help               this text\n"
+    "\n"
+    "Exit status: 0 closed; 1 the window could not be opened, or the game's datafiles are\n"
+    "missing or damaged; 2 an unknown option or a window size it cannot take.\n";
+
 static void usage() {
   fputs(USAGE, stderr);
   exit(2);
@@ -73,6 +90,7 @@ static const char *read_arguments(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--help") == 0) {
       fputs(USAGE, stdout);
+      fputs(HELP, stdout);
       exit(output_written(stdout, "gridrush-edit") ? 0 : 1);
     } else if (strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
       if (!read_window_size(argv[++i], &ed.width, &ed.height) || !window_size_fits(ed.width, ed.height)) {
@@ -80,14 +98,19 @@ static const char *read_arguments(int argc, char **argv) {
                 MIN_WINDOW_H, MAX_WINDOW_W, MAX_WINDOW_H);
         usage();
       }
-    } else if (argv[i][0] == '-' || file) {
+    } else if (argv[i][0] == '-') {
+      fprintf(stderr, "gridrush-edit: unknown option %s\n", argv[i]);
+      usage();
+    } else if (file) {
+      fprintf(stderr, "gridrush-edit: one track at a time: %s and %s\n", file, argv[i]);
       usage();
     } else {
       file = argv[i];
     }
   }
-  if (file && strlen(file) >= FILE_NAME_SIZE) {
-    fprintf(stderr, "gridrush-edit: the file name is longer than the %d bytes a path may have\n", FILE_NAME_SIZE - 1);
+  char why[128];
+  if (file && !track_path_fits(file, why, sizeof why)) {
+    fprintf(stderr, "gridrush-edit: %s\n", why);
     exit(2);
   }
   return file;
@@ -95,7 +118,8 @@ static const char *read_arguments(int argc, char **argv) {
 
 static void start_up(int argc, char **argv) {
   const char *file = read_arguments(argc, argv);
-  if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+  if (install_library(SYSTEM_AUTODETECT) != 0) {
+    explain_library_failure();
     fprintf(stderr, "gridrush-edit: cannot start the graphics library: %s\n", allegro_error);
     exit(1);
   }
@@ -120,7 +144,6 @@ static void start_up(int argc, char **argv) {
   if (!load_game_datafiles()) fail_start_up("Error loading data file.\n");
   set_palette(game_palette());
   sound_on = 0;
-  print_track_problems = 0;
   // The rules race the track in memory after every change: the window's palette stays.
   race_fade = no_race_fade;
   install_tick_counters();
@@ -128,7 +151,7 @@ static void start_up(int argc, char **argv) {
   canvas = create_bitmap(ed.width, ed.height);
   if (!canvas || !prepare_pictures()) fail_start_up("Not enough memory for the editor's pictures.\n");
   set_close_button_callback(on_close_button);
-  end_dialogs_on_close_request();
+  end_boxes_on_close_request();
   ed.zoom = 1;
   ed.grid_shown = 0;
   ed.open_menu = -1;
@@ -159,7 +182,7 @@ static void changed() {
 static void lay_stroke() {
   static char text[MAX_DOCUMENT_TEXT];
   if (document_text(text, sizeof text) < 0) return;
-  read_track_source_text("track", text);
+  read_track_source_text("track", text, PROBLEMS_KEPT);
   pick_road_tiles();
 }
 
@@ -308,15 +331,16 @@ static void press_problems(int y) {
   int l = ed.problem_scroll + (y - ed.problem_list_top - 12) / (TEXT_H + 2);
   if (y < ed.problem_list_top + 12 || l < 0 || l >= n) return;
   ed.selected_problem = owner[l];
-  const TrackProblem *p = &track_problems[owner[l]];
+  const TrackProblem *p = listed_problem(owner[l]);
   if (p->x >= 0) centre_view_on_cell(p->x, p->y);
   char place[48];
   describe_problem_place(p, place, sizeof place);
-  say("Problem %d at %s: %.140s", owner[l] + 1, place, p->rule);
+  if (owner[l] >= FIRST_WARNING) say("Warning %d at %s: %s", owner[l] - FIRST_WARNING + 1, place, p->rule);
+  else say("Problem %d at %s: %s", owner[l] + 1, place, p->rule);
 }
 
 static void overview_to(int x, int y) {
-  centre_view_on_cell((x - ed.overview_area.x) / OVERVIEW_CELL, (y - ed.overview_area.y) / OVERVIEW_CELL);
+  centre_view_on_cell((x - ed.overview_area.x) / ed.overview_cell, (y - ed.overview_area.y) / ed.overview_cell);
 }
 
 // ---- menus ----------------------------------------------------------------------
@@ -326,6 +350,8 @@ static int press_menus(int x, int y) {
   if (y < MENU_BAR_H) {
     int m = menu_at(x);
     ed.open_menu = m == ed.open_menu ? -1 : m;
+    // Shown at once, not at the pointer's next move.
+    ed.needs_redraw = 1;
     return 1;
   }
   if (ed.open_menu < 0) return 0;
@@ -476,7 +502,7 @@ static void recompile() {
   // The rules place the cars on the grid once there are checkpoints to race to; before that the
   // race's set-up is asked here, so that the grid shows as soon as the start stands.
   if (draft.start_count == 1 && draft.checkpoint_count < 2) measure_race_setup();
-  if (ed.selected_problem >= track_problem_count) ed.selected_problem = -1;
+  if (!listed_problem(ed.selected_problem)) ed.selected_problem = -1;
   forget_stale_check();
   layout_areas();
   ed.needs_compile = 0;

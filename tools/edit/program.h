@@ -18,6 +18,8 @@ constexpr int MENU_BAR_H = 16;
 constexpr int STATUS_BAR_H = 16;
 constexpr int PANEL_W = 300;
 constexpr int OVERVIEW_CELL = 2; // pixels a cell in the overview: 150 cells fill the panel's width
+// Windows shorter than this draw the overview at half that, one pixel a cell.
+constexpr int OVERVIEW_HALF_BELOW_H = 700;
 constexpr int TEXT_H = 8;        // the library's own font
 constexpr int TEXT_W = 8;
 
@@ -66,7 +68,9 @@ struct EditorState {
   int problem_list_top; // window row of the problem list's title, below the check's report
   int log_shown;        // the page of every message since the start
   int paste_pending;    // Ctrl+V was pressed: the copy follows the pointer until a click puts it down
-  char message[PROBLEM_TEXT_SIZE + 64];
+  int legend_columns;   // 1, or 2 where one would leave the problem list too little room
+  int overview_cell;    // pixels a cell in the overview
+  char message[PROBLEM_TEXT_SIZE + 256];
   Rect map_area, overview_area, tools_area, palette_area, grounds_area, problems_area;
 };
 
@@ -141,8 +145,21 @@ int checkpoint_gap_cells(int from, int to);
 int gap_too_far(int from, int to);
 // The gaps on either side of checkpoint k, for the status bar; "" when k has no stretch both sides.
 void gap_readout(int k, char *text, int size);
-// Text lines of the problem list and the problem each belongs to.
+// Text lines of the problem list, its problems and then its warnings, and the one each belongs to:
+// a problem's index, or FIRST_WARNING and up for the warnings.
 int problem_list_lines(int *owner, char lines[][PANEL_W / TEXT_W + 1], int max);
+constexpr int FIRST_WARNING = MAX_TRACK_PROBLEMS;
+// The problem or warning of a line's owner; null for none.
+const TrackProblem *listed_problem(int owner);
+// `text` in lines of at most `width` characters, broken at spaces where it can and the later lines
+// indented by `indent`, into `lines` (`max` of them, `line_size` bytes apart); how many.
+int wrap_text(const char *text, int width, int indent, char *lines, int line_size, int max);
+// The legend's entries, one a symbol, in rows as tall as their names wrapped to the panel; the
+// row after the last for LEGEND_ROWS_END.
+constexpr int LEGEND_ROWS_END = 256;
+constexpr int LEGEND_LINE_SIZE = (PANEL_W - 20) / TEXT_W + 1;
+constexpr int LEGEND_MAX_LINES = 4;
+Rect legend_row(int i);
 
 // ---- actions.cpp: every action, its key and its menu entry --------------
 
@@ -197,9 +214,6 @@ void open_file(const char *path);
 // Offers the recovery copy of `path` (null or "" for a new track) when there is one: 1 when it was
 // opened, 0 when there is none or it was not wanted (kept, or deleted when asked).
 int offer_recovery(const char *path);
-// From here on an end signal closes any dialog that is open.
-void end_dialogs_on_close_request();
-
 // ---- drive.cpp: a race on the track being edited -------------------------
 
 void drive_track();

@@ -24,13 +24,33 @@ EditorState ed;
 BITMAP *canvas;
 EditorColours colours;
 
-// Cell pictures at each zoom, index by code 0 .. CELL_CRAWL (0 is black: no ground).
-static BITMAP *pictures[ZOOM_COUNT][CELL_CRAWL + 1];
-static int overview_colour[CELL_CRAWL + 1];
+// Cell pictures at each zoom, by code of the cell kinds (black for a kind with no picture).
+static BITMAP *pictures[ZOOM_COUNT][CELL_KIND_COUNT];
+static int overview_colour[CELL_KIND_COUNT];
 
 static int picture_code(int code) {
   if (code >= CELL_MARKER_FIRST) return ROAD_PLAIN; // markers are road once the race has read them
   return code;
+}
+
+int wrap_text(const char *text, int width, int indent, char *lines, int line_size, int max) {
+  int n = 0;
+  const char *p = text;
+  if (width > line_size - 1) width = line_size - 1;
+  while (*p && n < max) {
+    int lead = n ? indent : 0, room = width - lead;
+    int len = (int)strlen(p), cut = len <= room ? len : room;
+    if (cut < len) {
+      int space = cut;
+      while (space > 0 && p[space] != ' ') space--;
+      if (space > 0) cut = space;
+    }
+    snprintf(lines + n * line_size, line_size, "%*s%.*s", lead, "", cut, p);
+    n++;
+    p += cut;
+    while (*p == ' ') p++;
+  }
+  return n;
 }
 
 static void find_colours() {
@@ -59,28 +79,72 @@ const PathColour PATH_COLOURS[PATH_COLOUR_COUNT] = {
 int prepare_pictures() {
   find_colours();
   for (int z = 0; z < ZOOM_COUNT; z++)
-    for (int code = 0; code <= CELL_CRAWL; code++) {
+    for (int code = 0; code < CELL_KIND_COUNT; code++) {
       int size = ZOOM_PIXELS[z];
       BITMAP *b = create_bitmap(size, size);
       if (!b) return 0;
-      if (code == CELL_EMPTY) clear_to_color(b, colours.black);
+      if (!cell_kind(code)->picture) clear_to_color(b, colours.black);
       else stretch_blit(cell_picture(code), b, 0, 0, CELL_SIZE, CELL_SIZE, 0, 0, size, size);
       pictures[z][code] = b;
     }
-  for (int code = 0; code <= CELL_CRAWL; code++)
-    overview_colour[code] = code == CELL_EMPTY ? colours.black : getpixel(cell_picture(code), CELL_SIZE / 2, CELL_SIZE / 2);
+  for (int code = 0; code < CELL_KIND_COUNT; code++)
+    overview_colour[code] = cell_kind(code)->picture ? getpixel(cell_picture(code), CELL_SIZE / 2, CELL_SIZE / 2) : colours.black;
   return 1;
 }
+
+// The name a legend entry shows for symbol c, wrapped to the entry's width; how many lines.
+static int legend_label_lines(int c, char lines[][LEGEND_LINE_SIZE], int max) {
+  char name[KEPT_LINE_SIZE], label[KEPT_LINE_SIZE + 4];
+  ground_name(c, name, sizeof name);
+  snprintf(label, sizeof label, "%c %s", c, name);
+  int width = (PANEL_W / ed.legend_columns - 20) / TEXT_W;
+  return wrap_text(label, width, 2, lines[0], LEGEND_LINE_SIZE, max);
+}
+
+static int legend_entry_height(int c) {
+  char lines[LEGEND_MAX_LINES][LEGEND_LINE_SIZE];
+  int count = legend_label_lines(c, lines, LEGEND_MAX_LINES);
+  return count * (TEXT_H + 1) + 2 > 18 ? count * (TEXT_H + 1) + 2 : 18;
+}
+
+// Legend entry i: in rows of ed.legend_columns entries, each row as tall as its tallest name's
+// lines (and the pictures); LEGEND_ROWS_END gives the row after the last.
+Rect legend_row(int i) {
+  char symbols[256];
+  int n = legend_symbols(symbols, sizeof symbols);
+  int columns = ed.legend_columns, w = PANEL_W / columns;
+  int y = ed.palette_area.y + 12;
+  for (int first = 0; first < n; first += columns) {
+    int h = 0;
+    for (int r = first; r < first + columns && r < n; r++) {
+      int entry = legend_entry_height((unsigned char)symbols[r]);
+      if (entry > h) h = entry;
+    }
+    if (i >= first && i < first + columns) return Rect{ed.palette_area.x + (i - first) * w, y, w, h};
+    y += h;
+  }
+  return Rect{ed.palette_area.x, y, PANEL_W, 0};
+}
+
+// Lines of problems the panel keeps room for below the legend before it puts the legend in two
+// columns.
+constexpr int PROBLEM_LINES_KEPT = 8;
 
 void layout_areas() {
   int panel_x = ed.width - PANEL_W;
   ed.map_area = Rect{0, MENU_BAR_H, panel_x, ed.height - MENU_BAR_H - STATUS_BAR_H};
-  ed.overview_area = Rect{panel_x, MENU_BAR_H, PANEL_W, MAP_CELLS * OVERVIEW_CELL};
+  // A short window gives the overview half the size, so that the legend and the problems fit.
+  ed.overview_cell = ed.height < OVERVIEW_HALF_BELOW_H ? OVERVIEW_CELL / 2 : OVERVIEW_CELL;
+  ed.overview_area = Rect{panel_x, MENU_BAR_H, MAP_CELLS * ed.overview_cell, MAP_CELLS * ed.overview_cell};
   ed.tools_area = Rect{panel_x, ed.overview_area.y + ed.overview_area.h + 4, PANEL_W, 54};
-  char symbols[256];
-  int n = legend_symbols(symbols, sizeof symbols);
-  ed.palette_area = Rect{panel_x, ed.tools_area.y + ed.tools_area.h + 4, PANEL_W, ((n + 1) / 2) * 18 + 12};
-  ed.grounds_area = Rect{panel_x, ed.palette_area.y + ed.palette_area.h + 2, PANEL_W, 12 + 2 * 18};
+  ed.palette_area = Rect{panel_x, ed.tools_area.y + ed.tools_area.h + 4, PANEL_W, 0};
+  const int grounds_h = 12 + 2 * 18;
+  for (ed.legend_columns = 1;; ed.legend_columns++) {
+    ed.palette_area.h = legend_row(LEGEND_ROWS_END).y - ed.palette_area.y;
+    int left = ed.height - STATUS_BAR_H - (ed.palette_area.y + ed.palette_area.h + 2 + grounds_h + 4);
+    if (ed.legend_columns == 2 || left >= 12 + PROBLEM_LINES_KEPT * (TEXT_H + 2)) break;
+  }
+  ed.grounds_area = Rect{panel_x, ed.palette_area.y + ed.palette_area.h + 2, PANEL_W, grounds_h};
   int top = ed.grounds_area.y + ed.grounds_area.h + 4;
   ed.problems_area = Rect{panel_x, top, PANEL_W, ed.height - STATUS_BAR_H - top};
 }
@@ -324,9 +388,23 @@ static void draw_paste_preview() {
 }
 
 static void draw_selected_problem() {
-  if (ed.selected_problem < 0 || ed.selected_problem >= track_problem_count) return;
-  const TrackProblem *p = &track_problems[ed.selected_problem];
-  if (p->x < 0) return;
+  const TrackProblem *p = listed_problem(ed.selected_problem);
+  if (!p || p->x < 0) return;
+  // The driving line the rule measured from, with the cells at its ends, over the route drawn.
+  if (p->line_x0 >= 0) {
+    int half = CAR_SIZE / 2, x0, y0, x1, y1;
+    world_to_window(p->line_x0 + half, p->line_y0 + half, &x0, &y0);
+    world_to_window(p->line_x1 + half, p->line_y1 + half, &x1, &y1);
+    for (int d = -1; d <= 1; d++) {
+      line(canvas, x0 + d, y0, x1 + d, y1, colours.warning);
+      line(canvas, x0, y0 + d, x1, y1 + d, colours.warning);
+    }
+    int z = zoom_px();
+    world_to_window(p->line_x0 / CELL_SIZE * CELL_SIZE, p->line_y0 / CELL_SIZE * CELL_SIZE, &x0, &y0);
+    world_to_window(p->line_x1 / CELL_SIZE * CELL_SIZE, p->line_y1 / CELL_SIZE * CELL_SIZE, &x1, &y1);
+    rect(canvas, x0 - 1, y0 - 1, x0 + z, y0 + z, colours.warning);
+    rect(canvas, x1 - 1, y1 - 1, x1 + z, y1 + z, colours.warning);
+  }
   int x, y;
   world_to_window(p->x * CELL_SIZE, p->y * CELL_SIZE, &x, &y);
   int z = zoom_px();
@@ -386,18 +464,18 @@ static void draw_overview() {
   const Rect &a = ed.overview_area;
   for (int cx = 0; cx < MAP_CELLS; cx++)
     for (int cy = 0; cy < MAP_CELLS; cy++) {
-      int x = a.x + cx * OVERVIEW_CELL, y = a.y + cy * OVERVIEW_CELL;
-      rectfill(canvas, x, y, x + OVERVIEW_CELL - 1, y + OVERVIEW_CELL - 1,
+      int x = a.x + cx * ed.overview_cell, y = a.y + cy * ed.overview_cell;
+      rectfill(canvas, x, y, x + ed.overview_cell - 1, y + ed.overview_cell - 1,
                overview_colour[picture_code(draft_cell(cx, cy))]);
     }
   for (int k = 0; k < doc.checkpoint_count; k++) {
     int cx, cy;
     mark_cell(doc.checkpoint_gx[k], doc.checkpoint_gy[k], &cx, &cy);
-    circlefill(canvas, a.x + cx * OVERVIEW_CELL, a.y + cy * OVERVIEW_CELL, 2, colours.mark);
+    circlefill(canvas, a.x + cx * ed.overview_cell, a.y + cy * ed.overview_cell, 2, colours.mark);
   }
   int seen_w = ed.map_area.w * CELL_SIZE / zoom_px(), seen_h = ed.map_area.h * CELL_SIZE / zoom_px();
-  int x0 = a.x + ed.view_x * OVERVIEW_CELL / CELL_SIZE, y0 = a.y + ed.view_y * OVERVIEW_CELL / CELL_SIZE;
-  int x1 = a.x + (ed.view_x + seen_w) * OVERVIEW_CELL / CELL_SIZE, y1 = a.y + (ed.view_y + seen_h) * OVERVIEW_CELL / CELL_SIZE;
+  int x0 = a.x + ed.view_x * ed.overview_cell / CELL_SIZE, y0 = a.y + ed.view_y * ed.overview_cell / CELL_SIZE;
+  int x1 = a.x + (ed.view_x + seen_w) * ed.overview_cell / CELL_SIZE, y1 = a.y + (ed.view_y + seen_h) * ed.overview_cell / CELL_SIZE;
   if (x1 > a.x + a.w - 1) x1 = a.x + a.w - 1;
   if (y1 > a.y + a.h - 1) y1 = a.y + a.h - 1;
   rect(canvas, x0, y0, x1, y1, colours.white);
@@ -435,14 +513,14 @@ static void draw_tools() {
     draw_button(r.x, r.y, r.w, label, ed.brush == b);
   }
   char zoom[32];
-  snprintf(zoom, sizeof zoom, "Zoom %d px a cell", zoom_px());
-  textout_ex(canvas, font, zoom, a.x + 170, a.y + 40, colours.text, -1);
+  snprintf(zoom, sizeof zoom, "Zoom %d px/cell", zoom_px());
+  textout_ex(canvas, font, zoom, a.x + a.w - 2 - text_length(font, zoom), a.y + 40, colours.text, -1);
 }
 
 static BITMAP *symbol_picture(int c, int zoom) {
   int meaning = symbol_meaning(c);
   int code = meaning == SYMBOL_ROAD ? ROAD_PLAIN : meaning;
-  if (code < 0 || code > CELL_CRAWL) return NULL;
+  if (code < 0 || code >= CELL_KIND_COUNT) return NULL;
   return pictures[zoom][code];
 }
 
@@ -453,22 +531,26 @@ static void draw_palette() {
   int n = legend_symbols(symbols, sizeof symbols);
   for (int i = 0; i < n; i++) {
     int c = (unsigned char)symbols[i];
-    int x = a.x + (i % 2) * (PANEL_W / 2), y = a.y + 12 + (i / 2) * 18;
-    if (c == ed.symbol) rectfill(canvas, x, y - 1, x + PANEL_W / 2 - 2, y + 16, colours.highlight);
+    Rect r = legend_row(i);
+    int x = r.x, y = r.y;
+    if (c == ed.symbol) rectfill(canvas, x, y - 1, x + r.w - 2, y + r.h - 2, colours.highlight);
     BITMAP *p = symbol_picture(c, 1);
     if (p) draw_sprite(canvas, p, x + 1, y);
     else rectfill(canvas, x + 1, y, x + 16, y + 15, colours.warning);
-    char name[40], label[48];
-    ground_name(c, name, sizeof name);
-    snprintf(label, sizeof label, "%c %.14s", c, name);
-    textout_ex(canvas, font, label, x + 20, y + 4, c == ed.symbol ? colours.black : colours.text, -1);
+    char lines[LEGEND_MAX_LINES][LEGEND_LINE_SIZE];
+    int count = legend_label_lines(c, lines, LEGEND_MAX_LINES);
+    // A single line sits in the middle of the picture's height.
+    int top = count == 1 ? y + 4 : y + 1;
+    for (int l = 0; l < count; l++)
+      textout_ex(canvas, font, lines[l], x + 20, top + l * (TEXT_H + 1), c == ed.symbol ? colours.black : colours.text,
+                 -1);
   }
 }
 
 int ground_codes_missing(int *codes, int max) {
   int n = 0;
-  for (int code = 0; code <= CELL_CRAWL && n < max; code++) {
-    if (code != CELL_EMPTY && (code <= CELL_ROAD_LAST || code == CELL_START)) continue;
+  for (int code = 0; code < CELL_KIND_COUNT && n < max; code++) {
+    if (!cell_kind(code)->in_legend) continue;
     char symbols[256];
     int count = legend_symbols(symbols, sizeof symbols), found = 0;
     for (int i = 0; i < count; i++) found |= symbol_meaning((unsigned char)symbols[i]) == code;
@@ -480,39 +562,32 @@ int ground_codes_missing(int *codes, int max) {
 static void draw_grounds() {
   const Rect &a = ed.grounds_area;
   textout_ex(canvas, font, "Add a ground to the legend:", a.x + 2, a.y, colours.dim_text, -1);
-  int codes[CELL_CRAWL + 1];
-  int n = ground_codes_missing(codes, CELL_CRAWL + 1);
+  int codes[CELL_KIND_COUNT];
+  int n = ground_codes_missing(codes, CELL_KIND_COUNT);
   for (int i = 0; i < n; i++) {
     int x = a.x + 2 + (i % 16) * 18, y = a.y + 12 + (i / 16) * 18;
     draw_sprite(canvas, pictures[1][codes[i]], x, y);
   }
 }
 
+const TrackProblem *listed_problem(int owner) {
+  if (owner >= 0 && owner < track_problem_count) return &track_problems[owner];
+  if (owner >= FIRST_WARNING && owner < FIRST_WARNING + track_warning_count) return &track_warnings[owner - FIRST_WARNING];
+  return NULL;
+}
+
 int problem_list_lines(int *owner, char lines[][PANEL_W / TEXT_W + 1], int max) {
   const int width = PANEL_W / TEXT_W - 1;
   int n = 0;
-  for (int i = 0; i < track_problem_count && n < max; i++) {
+  for (int i = 0; i < track_problem_count + track_warning_count && n < max; i++) {
+    int who = i < track_problem_count ? i : FIRST_WARNING + i - track_problem_count;
+    const TrackProblem *p = listed_problem(who);
     char place[48], text[PROBLEM_TEXT_SIZE + 64];
-    describe_problem_place(&track_problems[i], place, sizeof place);
-    snprintf(text, sizeof text, "%s: %s", place, track_problems[i].rule);
+    describe_problem_place(p, place, sizeof place);
+    snprintf(text, sizeof text, "%s: %s", place, p->rule);
     // Words wrapped to the panel, the later lines indented.
-    const char *p = text;
-    int first = 1;
-    while (*p && n < max) {
-      int room = first ? width : width - 2;
-      int len = (int)strlen(p);
-      int cut = len <= room ? len : room;
-      if (cut < len) {
-        int space = cut;
-        while (space > 0 && p[space] != ' ') space--;
-        if (space > 0) cut = space;
-      }
-      snprintf(lines[n], PANEL_W / TEXT_W + 1, "%s%.*s", first ? "" : "  ", cut, p);
-      owner[n++] = i;
-      p += cut;
-      while (*p == ' ') p++;
-      first = 0;
-    }
+    int count = wrap_text(text, width, 2, lines[n], PANEL_W / TEXT_W + 1, max - n);
+    for (int l = 0; l < count; l++) owner[n++] = who;
   }
   return n;
 }
@@ -533,20 +608,20 @@ static void draw_problems() {
   static int owner[512];
   static char text[512][PANEL_W / TEXT_W + 1];
   int n = problem_list_lines(owner, text, 512);
-  if (ed.problems == 0) {
-    textout_ex(canvas, font, "No problems: ready to export", a.x + 2, a.y, colours.good, -1);
-    return;
-  }
   char title[64];
-  snprintf(title, sizeof title, "Problems: %d (click one to see it)", ed.problems);
-  textout_ex(canvas, font, title, a.x + 2, a.y, colours.warning, -1);
+  if (ed.problems == 0)
+    snprintf(title, sizeof title, track_warning_count ? "No problems; %d warning%s" : "No problems: ready to export",
+             track_warning_count, track_warning_count == 1 ? "" : "s");
+  else snprintf(title, sizeof title, "Problems: %d (click one to see it)", ed.problems);
+  textout_ex(canvas, font, title, a.x + 2, a.y, ed.problems ? colours.warning : colours.good, -1);
+  if (!n) return;
   int shown = (a.h - 12) / (TEXT_H + 2);
   if (ed.problem_scroll > n - 1) ed.problem_scroll = n > 0 ? n - 1 : 0;
   for (int i = 0; i < shown && ed.problem_scroll + i < n; i++) {
     int l = ed.problem_scroll + i;
     int y = a.y + 12 + i * (TEXT_H + 2);
     if (owner[l] == ed.selected_problem) rectfill(canvas, a.x, y - 1, a.x + a.w - 1, y + TEXT_H, colours.panel_light);
-    textout_ex(canvas, font, text[l], a.x + 2, y, colours.text, -1);
+    textout_ex(canvas, font, text[l], a.x + 2, y, owner[l] >= FIRST_WARNING ? colours.highlight : colours.text, -1);
   }
 }
 
@@ -625,13 +700,13 @@ static void describe_pointer(char *text, int size) {
   if (!rect_holds(ed.map_area, mouse_x, mouse_y) || !pointer_on_world(&wx, &wy)) return;
   int cx = wx / CELL_SIZE, cy = wy / CELL_SIZE, gx = cx / doc.scale, gy = cy / doc.scale;
   int code = draft_cell(cx, cy), c = ground_at(gx, gy);
-  char name[48] = "", what[48];
+  char name[KEPT_LINE_SIZE] = "", what[48];
   if (c) ground_name(c, name, sizeof name);
   if (code >= CELL_MARKER_FIRST) snprintf(what, sizeof what, "checkpoint %d", code - CELL_MARKER_FIRST);
   else if (code == CELL_START) snprintf(what, sizeof what, "start line");
   else if (code >= CELL_ROAD_FIRST && code <= CELL_ROAD_LAST) snprintf(what, sizeof what, "road");
   else snprintf(what, sizeof what, "%s", cell_code_name(code));
-  snprintf(text, size, "cell (%d, %d) block (%d, %d): '%c' %.32s, code %d %s", cx, cy, gx, gy, c ? c : ' ', name, code,
+  snprintf(text, size, "cell (%d, %d) block (%d, %d): '%c' %s, code %d %s", cx, cy, gx, gy, c ? c : ' ', name, code,
            what);
 }
 
@@ -648,19 +723,37 @@ void gap_readout(int k, char *text, int size) {
            gap_too_far(k, after) ? " (too far)" : "");
 }
 
+// The status bar: the file, the ground under the pointer, the selected checkpoint's gaps and the
+// last message, as many of them whole as it has room for; the rest are shown whole in a band above
+// it, wrapped.
 static void draw_status() {
   int y = ed.height - STATUS_BAR_H;
   rectfill(canvas, 0, y, ed.width - 1, ed.height - 1, colours.panel_light);
-  char where[160], gaps[128], line[512];
+  char file[FILE_NAME_SIZE + 4], where[KEPT_LINE_SIZE + 96], gaps[128];
+  snprintf(file, sizeof file, "%s%s", doc.path[0] ? base_name(doc.path) : "(new track)", doc.modified ? " *" : "");
   describe_pointer(where, sizeof where);
   gap_readout(ed.selected_checkpoint, gaps, sizeof gaps);
-  // The file by its name alone, and the whole line cut to the window with "..." where it is cut.
-  int n = snprintf(line, sizeof line, "%s%s  %s  %s%s%s", doc.path[0] ? base_name(doc.path) : "(new track)",
-                   doc.modified ? " *" : "", where, gaps, gaps[0] ? "  " : "", ed.message);
-  int fits = (ed.width - 8) / TEXT_W;
-  if (fits > (int)sizeof line - 1) fits = (int)sizeof line - 1;
-  if (n > fits && fits > 3) snprintf(line + fits - 3, 4, "...");
-  textout_ex(canvas, font, line, 4, y + 4, colours.text, -1);
+  const char *parts[4] = {file, where, gaps, ed.message};
+  static char bar[MAX_WINDOW_W / TEXT_W + 1], rest[FILE_NAME_SIZE + sizeof ed.message + 320];
+  int fits = (ed.width - 8) / TEXT_W, used = 0, left = 0;
+  bar[0] = rest[0] = '\0';
+  for (const char *part : parts) {
+    int length = (int)strlen(part);
+    if (!length) continue;
+    if (!left && used + length + (used ? 2 : 0) <= fits) {
+      used += snprintf(bar + used, sizeof bar - used, "%s%s", used ? "  " : "", part);
+    } else {
+      left += snprintf(rest + left, sizeof rest - left, "%s%s", left ? "  " : "", part);
+      if (left >= (int)sizeof rest) left = (int)sizeof rest - 1;
+    }
+  }
+  textout_ex(canvas, font, bar, 4, y + 4, colours.text, -1);
+  if (!left) return;
+  static char band[16][MAX_WINDOW_W / TEXT_W + 1];
+  int count = wrap_text(rest, (ed.map_area.w - 8) / TEXT_W, 2, band[0], sizeof band[0], 16);
+  int top = y - count * (TEXT_H + 3) - 3;
+  rectfill(canvas, 0, top, ed.map_area.w - 1, y - 1, colours.black);
+  for (int l = 0; l < count; l++) textout_ex(canvas, font, band[l], 4, top + 3 + l * (TEXT_H + 3), colours.white, -1);
 }
 
 int pointer_on_world(int *wx, int *wy) {
@@ -671,19 +764,19 @@ int pointer_on_world(int *wx, int *wy) {
 // ---- names under the pointer ----------------------------------------------
 
 int legend_entry_under(int x, int y) {
-  const Rect &a = ed.palette_area;
-  if (!rect_holds(a, x, y) || y < a.y + 12) return -1;
+  if (!rect_holds(ed.palette_area, x, y)) return -1;
   char symbols[256];
   int n = legend_symbols(symbols, sizeof symbols);
-  int i = ((y - a.y - 12) / 18) * 2 + (x - a.x) / (PANEL_W / 2);
-  return i < n ? (unsigned char)symbols[i] : -1;
+  for (int i = 0; i < n; i++)
+    if (rect_holds(legend_row(i), x, y)) return (unsigned char)symbols[i];
+  return -1;
 }
 
 int ground_picture_under(int x, int y) {
   const Rect &a = ed.grounds_area;
   if (!rect_holds(a, x, y) || y < a.y + 12 || x < a.x + 2) return -1;
-  int codes[CELL_CRAWL + 1];
-  int n = ground_codes_missing(codes, CELL_CRAWL + 1);
+  int codes[CELL_KIND_COUNT];
+  int n = ground_codes_missing(codes, CELL_KIND_COUNT);
   int column = (x - a.x - 2) / 18;
   if (column >= 16) return -1;
   int i = ((y - a.y - 12) / 18) * 16 + column;
@@ -715,9 +808,9 @@ static int hover_text(char *text, int size) {
     char name[KEPT_LINE_SIZE];
     ground_name(c, name, sizeof name);
     int meaning = symbol_meaning(c);
-    if (meaning == SYMBOL_ROAD) snprintf(text, size, "'%c' %.200s: road, kerbs laid where it meets other ground", c, name);
-    else if (meaning == SYMBOL_UNKNOWN) snprintf(text, size, "'%c' %.200s: not a ground the compiler knows", c, name);
-    else snprintf(text, size, "'%c' %.200s: code %d, %s", c, name, meaning, cell_code_name(meaning));
+    if (meaning == SYMBOL_ROAD) snprintf(text, size, "'%c' %s: road, kerbs laid where it meets other ground", c, name);
+    else if (meaning == SYMBOL_UNKNOWN) snprintf(text, size, "'%c' %s: not a ground the compiler knows", c, name);
+    else snprintf(text, size, "'%c' %s: code %d, %s", c, name, meaning, cell_code_name(meaning));
     return 1;
   }
   int code = ground_picture_under(x, y);
@@ -734,16 +827,22 @@ static int hover_text(char *text, int size) {
 
 // The name under the pointer in a box beside it, kept inside the window.
 static void draw_hover() {
-  char text[320];
+  char text[KEPT_LINE_SIZE + 128];
   if (ed.open_menu >= 0 || !hover_text(text, sizeof text)) return;
-  int w = text_length(font, text) + 8, h = TEXT_H + 6;
+  // Wider than the window, the text takes more lines.
+  static char lines[8][MAX_WINDOW_W / TEXT_W + 1];
+  int count = wrap_text(text, (ed.width - 16) / TEXT_W, 2, lines[0], sizeof lines[0], 8), w = 0;
+  for (int l = 0; l < count; l++)
+    if (text_length(font, lines[l]) > w) w = text_length(font, lines[l]);
+  w += 8;
+  int h = count * (TEXT_H + 2) + 4;
   int x = mouse_x + 12, y = mouse_y + 16;
   if (x + w > ed.width) x = ed.width - w;
   if (x < 0) x = 0;
   if (y + h > ed.height) y = mouse_y - h - 2;
   rectfill(canvas, x, y, x + w - 1, y + h - 1, colours.white);
   rect(canvas, x, y, x + w - 1, y + h - 1, colours.black);
-  textout_ex(canvas, font, text, x + 4, y + 3, colours.black, -1);
+  for (int l = 0; l < count; l++) textout_ex(canvas, font, lines[l], x + 4, y + 3 + l * (TEXT_H + 2), colours.black, -1);
 }
 
 // Every message since the editor started, the newest at the foot of the page, with its time.

@@ -44,9 +44,27 @@ static const int EXIT_WRITTEN = 0;
 static const int EXIT_FAILED = 1;
 static const int EXIT_BAD_ARGUMENTS = 2;
 
+static const char USAGE[] = "usage: framecap [--track FILE] [--out FOLDER]\n";
+
 static int usage(const char *why) {
-  fprintf(stderr, "framecap: %s\nusage: framecap [--track FILE] [--out FOLDER]\n", why);
+  fprintf(stderr, "framecap: %s\n%s", why, USAGE);
   return EXIT_BAD_ARGUMENTS;
+}
+
+// What the head of this file says, for --help.
+static int help() {
+  printf("%s\n"
+         "Draws race frames with no display and saves them as 8-bit BMP pictures in the game palette,\n"
+         "one for each shot, as FOLDER/NAME.bmp (the folder is made when missing). Run it from the\n"
+         "game folder: the datafiles are read from the working directory.\n"
+         "\n"
+         "  --track FILE   the track map raced (track1.map without it)\n"
+         "  --out FOLDER   where the pictures go (the working directory without it)\n"
+         "  --help         this text\n"
+         "\n"
+         "Exit status: 0 every picture written, 1 otherwise, 2 bad arguments.\n",
+         USAGE);
+  return fflush(stdout) == 0 && !ferror(stdout) ? EXIT_WRITTEN : EXIT_FAILED;
 }
 
 static void configure(const Shot &shot) {
@@ -88,10 +106,12 @@ int main(int argc, char **argv) {
       track = argv[++i];
     else if (i + 1 < argc && strcmp(argv[i], "--out") == 0)
       folder = argv[++i];
+    else if (strcmp(argv[i], "--help") == 0)
+      return help();
     else
-      return usage("unknown argument");
+      return usage((std::string("unknown argument ") + argv[i]).c_str());
   }
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return usage("cannot start the library");
+  if (install_library(SYSTEM_NONE) != 0) return usage("cannot start the library");
   set_color_depth(8);
   if (!load_game_datafiles()) return usage("cannot load the datafiles from the working directory");
   // The race draws to the screen; without a display a memory bitmap stands in for it.

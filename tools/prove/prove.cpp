@@ -194,9 +194,7 @@ int prove_track(const unsigned char *cells, ProveProgress progress) {
 int prove_track_field(const unsigned char *cells, int car_count, unsigned seed, ProveProgress progress) {
   const long total = PROVE_RACES * PROVE_MAX_TICKS;
   memcpy(check_cells, cells, MAP_BYTES);
-  // Held before the counters are saved, so that no tick of the timer falls between the two.
-  tick_counters_held++;
-  save_race_state(&saved);
+  set_race_state_aside(&saved);
   prove_report = ProveReport{};
   prove_report.car_count = car_count < 1 ? 1 : car_count > PROVE_MAX_CARS ? PROVE_MAX_CARS : car_count;
   prove_report.seed = seed;
@@ -209,8 +207,7 @@ int prove_track_field(const unsigned char *cells, int car_count, unsigned seed, 
   }
   prove_report.outcome = prove_report.races_run == PROVE_RACES ? PROVE_DONE : PROVE_CANCELLED;
   sum_up(&prove_report);
-  restore_race_state(&saved);
-  tick_counters_held--;
+  take_race_state_back(&saved);
   if (prove_report.outcome == PROVE_CANCELLED) return -1;
   return prove_report.all_finished ? 1 : 0;
 }

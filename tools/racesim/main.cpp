@@ -1,42 +1,17 @@
-// racesim: runs one race with no display, no datafiles and no sound, deterministically.
-//
-//   racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] [--max-ticks T]
-//           [--human FILE] [--trace]
-//   racesim --track FILE --online [--human FILE] [--human2 FILE] [--cars N] [--laps L]
-//           [--difficulty D] [--seed S] [--max-ticks T] [--trace]
-//   racesim --track FILE --prove [--cars N] [--seed S]
-//
-// Every car is a computer car unless --human gives car 0 a script of held keys. The counters
-// advance as the timer would at exactly 30 ticks a second, and the end check runs once after every
-// tick, as a frame with one view would make it.
-//
-// Output: with --trace, after every tick one line per car
-//   T I x y angle speed z x_vel y_vel lap check_point_counter place finished
-// and when the race ends one line per car and a last line
-//   car I position P laps L best M S H finish_tick T
-//   ticks N race_over V
-// where P is the finishing position (0 if the car did not finish), L the laps completed, M S H the
-// best lap in minutes, seconds and hundredths, and T the tick the car finished on (-1 if it did
-// not). Exit status: 0 when every car finished, 1 when --max-ticks came first, 2 for bad arguments
-// or a track that cannot be raced, 3 when standard output could not be written (whatever the race).
-//
-// --online replays an online race as both machines ran it: cars 0 and 1 are the two players, driven
-// by the scripts of --human and --human2 (no keys without one), the race seeded with S as the host
-// seeded it; after the summary a last line "checksum C" gives the race's state checksum (eight hex
-// digits) after the last tick, as each machine prints it.
-//
-// --prove runs the check with computer cars instead (its own laps and difficulties; its own four
-// cars and seed 1 unless --cars and --seed say otherwise) and prints its report; exit status 0 when every car of every race finished, 1 when one did not.
+// racesim: runs one race with no display, no datafiles and no sound, deterministically. What it
+// takes and what it prints are in HELP, which --help prints.
 #include <allegro.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "input/input.h"
 #include "net/net.h"
 #include "options.h"
 #include "race/race.h"
+#include "race/race_state.h"
 #include "shell/shell.h"
 #include "tools/prove/prove.h"
 #include "track/track.h"
@@ -47,11 +22,54 @@ static const int EXIT_BAD_ARGUMENTS = 2;
 // The summary, the trace or the report could not be written.
 static const int EXIT_OUTPUT_LOST = 3;
 
-// A human car is driven through the arrow-key layout; the script holds its keys.
-static const int HUMAN_KEYS[][2] = {
-    {HELD_UP, KEY_UP},         {HELD_DOWN, KEY_DOWN},   {HELD_LEFT, KEY_LEFT},
-    {HELD_RIGHT, KEY_RIGHT},   {HELD_BUTTON1, KEY_ENTER}, {HELD_BUTTON2, KEY_RSHIFT},
-};
+// The replayed race went another way than its demo.
+static const int EXIT_DEMO_DIFFERS = 4;
+
+// The usage and what every option does, with the defaults filled in.
+static const char HELP[] =
+    "usage: racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] [--max-ticks T]\n"
+    "               [--human FILE] [--trace]\n"
+    "       racesim --track FILE --online [--human FILE] [--human2 FILE] [--cars N] [--laps L]\n"
+    "               [--difficulty D] [--seed S] [--max-ticks T] [--trace]\n"
+    "       racesim --track FILE --prove [--cars N] [--seed S]\n"
+    "       racesim --demo FILE [--track FILE] [--trace]\n"
+    "       racesim --help\n"
+    "\n"
+    "Runs one race on the track map FILE with no display, no datafiles and no sound, deterministically.\n"
+    "Every car is a computer car unless --human gives car 0 a script of held keys, which it is fed\n"
+    "tick by tick. The counters advance as the timer would at exactly 30 ticks a second, and the end\n"
+    "check runs once after every tick.\n"
+    "\n"
+    "  --cars N        cars in the race, 1 to 5 (default %d)\n"
+    "  --laps L        laps, 1 to 99 (default %d)\n"
+    "  --difficulty D  0 easy, 1 medium, 2 hard (default %d)\n"
+    "  --seed S        the random generator's seed, 0 to 4294967295 (default %u)\n"
+    "  --max-ticks T   the race stops after T ticks if it has not ended (default %ld)\n"
+    "  --human FILE    car 0 is driven by the held keys of FILE\n"
+    "  --trace         after every tick one line per car:\n"
+    "                  T I x y angle speed z x_vel y_vel lap check_point_counter place finished\n"
+    "  --online        replays an online race as both machines ran it: cars 0 and 1 are the two\n"
+    "                  players, driven by --human and --human2 (no keys without one), seeded with S\n"
+    "                  as the host seeded it; a last line \"checksum C\" gives the race state's\n"
+    "                  checksum (eight hex digits) after the last tick, as each machine prints it\n"
+    "  --human2 FILE   the held keys of car 1 in an online race\n"
+    "  --prove         runs the check with computer cars instead (its own laps and difficulties; four\n"
+    "                  cars and seed 1 unless --cars and --seed say otherwise) and prints its report\n"    "  --record FILE   writes the race as a demo\n"
+    "  --demo FILE     replays a demo as it was recorded (on its own track, track%%d.map of the working\n"
+    "                  folder, unless --track names the file), every tick's readings from the demo, and\n"
+    "                  checks it against the demo: after the summary a line \"demo agrees\", or \"demo\n"
+    "                  differs: ...\" naming the first tick whose state went another way, or what\n"
+    "                  differs at the end\n"
+    "\n"
+    "When the race ends: one line per car, \"car I position P laps L best M S H finish_tick T\", and a\n"
+    "last line \"ticks N race_over V\": P the finishing position (0 if the car did not finish), L the\n"
+    "laps completed, M S H the best lap in minutes, seconds and hundredths, T the tick the car\n"
+    "finished on (-1 if it did not).\n"
+    "\n"
+    "Exit status: 0 when every car finished (--prove: every car of every race), 1 when --max-ticks\n"
+    "came first (--prove: a car did not finish), 2 for bad arguments, a track that cannot be raced or a\n"
+    "demo that cannot be read or was raced on another track, 3 when standard output could not be\n"
+    "written, 4 when a demo's replay differs from it.\n";
 
 static long finish_ticks[MAX_CARS];
 
@@ -60,7 +78,8 @@ static int fail(const std::string &message) {
   fprintf(stderr, "usage: racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] "
                   "[--max-ticks T] [--human FILE] [--trace]\n"
                   "       racesim --track FILE --online [--human FILE] [--human2 FILE] [options as above]\n"
-                  "       racesim --track FILE --prove [--cars N] [--seed S]\n");
+                  "       racesim --track FILE --prove [--cars N] [--seed S]\n"
+                  "       racesim --demo FILE [--track FILE] [--trace]\n");
   return EXIT_BAD_ARGUMENTS;
 }
 
@@ -91,11 +110,7 @@ static void configure_race(const SimOptions &options) {
   configure_computer_race(options.cars, options.laps, options.difficulty);
   if (options.human.empty()) return;
   human_players = 1;
-  controls[0].type = ArrowKeys;
-}
-
-static void hold_keys(int keys) {
-  for (const auto &pair : HUMAN_KEYS) key[pair[1]] = (keys & pair[0]) ? -1 : 0;
+  controls[0].type = Fed;
 }
 
 static void print_trace(long n) {
@@ -140,8 +155,7 @@ static long run_ticks(const SimOptions &options, const std::vector<HeldKeys> &sc
   long n = 0;
   auto hold_script_keys = [&](long t) {
     if (race_over != 0) return 0;
-    int keys = held_at(script, &next_line, &held, t);
-    if (!options.human.empty()) hold_keys(keys);
+    feed_controls(0, held_at(script, &next_line, &held, t));
     return 1;
   };
   auto check_and_trace = [&](long t) {
@@ -164,13 +178,68 @@ static void print_summary(long ticks) {
   printf("ticks %ld race_over %d\n", ticks, race_over);
 }
 
+// A demo that cannot be replayed is no mistake of the command line: said without the usage.
+static int refuse_demo(const char *why) {
+  fprintf(stderr, "racesim: the demo is refused: %s\n", why);
+  return EXIT_BAD_ARGUMENTS;
+}
+
+// The track number a map's file name gives (track%d.map), for a demo to name; 0 for any other.
+static int track_number_of(const std::string &path) {
+  size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  int n = 0;
+  char rest[8] = "";
+  if (sscanf(name.c_str(), "track%d%7s", &n, rest) != 2 || strcmp(rest, ".map") != 0) return 0;
+  return n >= 1 && n <= TRACK_COUNT ? n : 0;
+}
+
+// The demo's race again, tick for tick, checked against the demo.
+static int run_demo(const SimOptions &options) {
+  static Demo demo;
+  char why[DATA_PATH_MAX + 400];
+  if (!read_demo_file(options.demo.c_str(), &demo, why, sizeof why)) return refuse_demo(why);
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return fail("cannot start the library");
+  set_color_depth(8);
+  invalid_map_alert = note_map_fault;
+  race_sound = silent_race_sound;
+  race_fade = no_race_fade;
+  if (!prepare_demo_race(&demo, options.track.c_str(), why, sizeof why)) return refuse_demo(why);
+  setup_race();
+  if (!play_demo_race(&demo, why, sizeof why)) return refuse_demo(why);
+  for (int i = 0; i < MAX_CARS; i++) finish_ticks[i] = -1;
+  long n = 0;
+  while (!demo_played_out()) {
+    race_tick();
+    n++;
+    note_finishers(n);
+    if (options.trace) print_trace(n);
+  }
+  int agrees = check_demo_end(&demo, why, sizeof why);
+  end_race();
+  print_summary(n);
+  if (agrees) printf("demo agrees\n");
+  else printf("demo differs: %s\n", why);
+  return agrees ? EXIT_FINISHED : EXIT_DEMO_DIFFERS;
+}
+
+static int write_demo(const std::string &path, const Demo *demo) {
+  std::string text;
+  char why[DATA_PATH_MAX + 200];
+  write_demo_text(demo, &text);
+  if (write_file_safely(path.c_str(), text.data(), (long)text.size(), why, sizeof why)) return 1;
+  fprintf(stderr, "racesim: the demo is lost: %s\n", why);
+  return 0;
+}
+
 static int run(int argc, char **argv) {
   SimOptions options;
   std::string error;
   if (!parse_options(argc, argv, &options, &error)) return fail(error);
+  if (!options.demo.empty()) return run_demo(options);
   std::vector<HeldKeys> script;
   if (!options.human.empty() && !load_held_keys(options.human, &script, &error)) return fail(error);
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return fail("cannot start the library");
+  if (install_library(SYSTEM_NONE) != 0) return fail("cannot start the library");
   set_color_depth(8);
   error = load_track(options.track);
   if (!error.empty()) return fail(error);
@@ -191,10 +260,20 @@ static int run(int argc, char **argv) {
     ticks = run_online_ticks(options, script, guest);
     checksum = race_state_checksum();
   } else {
+    static Demo demo;
     configure_race(options);
     srand(options.seed);
+    if (!options.record.empty()) {
+      record_race_demo_start(&demo);
+      demo.start.track = track_number_of(options.track);
+    }
     setup_race();
+    if (!options.record.empty()) record_race_demo_ticks(&demo);
     ticks = run_ticks(options, script);
+    if (!options.record.empty()) {
+      record_race_demo_end(&demo);
+      if (!write_demo(options.record, &demo)) return EXIT_OUTPUT_LOST;
+    }
   }
   int ended = race_over;
   end_race();
@@ -204,6 +283,12 @@ static int run(int argc, char **argv) {
 }
 
 int main(int argc, char **argv) {
-  int status = run(argc, argv);
+  int status = EXIT_FINISHED;
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+    const SimOptions defaults;
+    printf(HELP, defaults.cars, defaults.laps, defaults.difficulty, defaults.seed, defaults.max_ticks);
+  } else {
+    status = run(argc, argv);
+  }
   return output_written(stdout, "racesim") ? status : EXIT_OUTPUT_LOST;
 }

@@ -59,6 +59,12 @@ static bool take_option(int argc, char **argv, int *at, SimOptions *options, std
   const char *arg = argv[*at];
   long long n = 0;
   if (strcmp(arg, "--track") == 0) return take_text(argc, argv, at, &options->track, error);
+  if (strcmp(arg, "--demo") == 0) return take_text(argc, argv, at, &options->demo, error);
+  // The trace serves every race but the check's.
+  if (strcmp(arg, "--trace") == 0) {
+    options->trace = true;
+    return true;
+  }
   if (strcmp(arg, "--prove") == 0) {
     options->prove = true;
     return true;
@@ -80,12 +86,9 @@ static bool take_option(int argc, char **argv, int *at, SimOptions *options, std
   options->race_options = true;
   if (strcmp(arg, "--human") == 0) return take_text(argc, argv, at, &options->human, error);
   if (strcmp(arg, "--human2") == 0) return take_text(argc, argv, at, &options->human2, error);
+  if (strcmp(arg, "--record") == 0) return take_text(argc, argv, at, &options->record, error);
   if (strcmp(arg, "--online") == 0) {
     options->online = true;
-    return true;
-  }
-  if (strcmp(arg, "--trace") == 0) {
-    options->trace = true;
     return true;
   }
   if (strcmp(arg, LAPS_OPTION.name) == 0) {
@@ -107,8 +110,20 @@ static bool take_option(int argc, char **argv, int *at, SimOptions *options, std
 bool parse_options(int argc, char **argv, SimOptions *options, std::string *error) {
   for (int at = 1; at < argc; at++)
     if (!take_option(argc, argv, &at, options, error)) return false;
+  if (!options->demo.empty()) {
+    // The demo holds the race: only the track may be named, and the trace asked for.
+    if (options->race_options || options->field_options || options->prove) {
+      *error = "--demo holds its own race: give it only --track and --trace";
+      return false;
+    }
+    return true;
+  }
   if (options->track.empty()) {
     *error = "--track FILE is required";
+    return false;
+  }
+  if (!options->record.empty() && (options->online || options->prove)) {
+    *error = "--record writes the demo of a race of computer cars or of --human";
     return false;
   }
   if (!options->human2.empty() && !options->online) {
@@ -119,7 +134,7 @@ bool parse_options(int argc, char **argv, SimOptions *options, std::string *erro
     *error = "--online races both players' cars: --cars must be 2 or more";
     return false;
   }
-  if (options->prove && options->race_options) {
+  if (options->prove && (options->race_options || options->trace)) {
     *error = "--prove sets its own race: give it only --track, --cars and --seed";
     return false;
   }
@@ -128,8 +143,8 @@ bool parse_options(int argc, char **argv, SimOptions *options, std::string *erro
 
 // The bit of a key letter, or 0 for any other character.
 static int key_bit(char c) {
-  const char *letter = c ? strchr(NET_KEY_LETTERS, c) : nullptr;
-  return letter ? 1 << (letter - NET_KEY_LETTERS) : 0;
+  const char *letter = c ? strchr(CONTROL_KEY_LETTERS, c) : nullptr;
+  return letter ? 1 << (letter - CONTROL_KEY_LETTERS) : 0;
 }
 
 // "-" for none, or a set of distinct key letters.

@@ -4,20 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "net/net.h"
+#include "input/input.h"
 
-// Letters of a held-keys line, as bits: those an online race sends, so that a recorded race
-// replays as it was played.
-enum HeldKey {
-  HELD_UP = NET_KEY_UP,
-  HELD_DOWN = NET_KEY_DOWN,
-  HELD_LEFT = NET_KEY_LEFT,
-  HELD_RIGHT = NET_KEY_RIGHT,
-  HELD_BUTTON1 = NET_KEY_BUTTON1,
-  HELD_BUTTON2 = NET_KEY_BUTTON2
-};
-
-// One line of the script: these keys are held from `tick` (counted from 1) until the next line.
+// One line of the script: these keys (CONTROL_KEY bits, by their letters) are held from `tick`
+// (counted from 1) until the next line.
 struct HeldKeys {
   long tick;
   int keys;
@@ -32,6 +22,8 @@ struct SimOptions {
   long max_ticks = 54000; // 30 minutes at 30 ticks a second
   std::string human;      // empty: every car is a computer car
   std::string human2;     // car 1's script (with --online only)
+  std::string demo;       // a demo to replay and check against its end
+  std::string record;     // a demo of the race to write
   bool online = false;    // replays an online race: cars 0 and 1 from --human and --human2
   bool trace = false;
   bool prove = false; // the check with computer cars, which sets its own race

@@ -158,14 +158,11 @@ static void configure(const RaceChoice &c) {
   race_laps = c.laps;
   ai_tolerance = c.track == 0 ? 0 : tolerance_for_difficulty(c.difficulty);
   for (int i = 0; i < MAX_CARS; i++) controls[i].type = Computer;
-  if (c.track != 0 && c.humans >= 1) controls[0].type = ArrowKeys;
-  if (c.track != 0 && c.humans >= 2) controls[1].type = WasdKeys;
-  for (int k = 0; k < KEY_MAX; k++) key[k] = 0;
+  if (c.track != 0 && c.humans >= 1) controls[0].type = Fed;
+  if (c.track != 0 && c.humans >= 2) controls[1].type = Fed;
   if (c.track != 0) load_track_number(c.track);
 }
 
-// Keys of the two human layouts: left, right, throttle.
-static const int HUMAN_KEYS[2][3] = {{KEY_LEFT, KEY_RIGHT, KEY_ENTER}, {KEY_A, KEY_D, KEY_F}};
 // A human turns when the next checkpoint lies more than this far off the car's heading.
 static const int STEER_SLACK = 8;
 
@@ -177,9 +174,11 @@ static void steer_human(int i, long n) {
   int target = heading_to(car->x, car->y, next->x, next->y) + 64;
   int off = ((target - car->angle) % 256 + 256) % 256;
   int idle = n % STEER_PERIOD == 0;
-  key[HUMAN_KEYS[i][0]] = !idle && off > 128 && off < 256 - STEER_SLACK ? -1 : 0;
-  key[HUMAN_KEYS[i][1]] = !idle && off > STEER_SLACK && off <= 128 ? -1 : 0;
-  key[HUMAN_KEYS[i][2]] = idle ? 0 : -1;
+  int keys = 0;
+  if (!idle && off > 128 && off < 256 - STEER_SLACK) keys |= CONTROL_KEY_LEFT;
+  if (!idle && off > STEER_SLACK && off <= 128) keys |= CONTROL_KEY_RIGHT;
+  if (!idle) keys |= CONTROL_KEY_BUTTON1;
+  feed_controls(i, keys);
 }
 
 // One race as run_race runs it, with the pacing loop's ticks and frames made here.
@@ -192,7 +191,8 @@ static long run_one_race(const RaceChoice &c, const SoakOptions &o) {
     if (race_over != 0) return 0;
     n++;
     for (int i = 0; c.track != 0 && i < c.humans; i++) steer_human(i, n);
-    if (n >= o.max_ticks) key[KEY_ESC] = -1;
+    // As EXIT or a close would end it: the race ends at its next tick.
+    if (n >= o.max_ticks) quit_requested = -1;
     return 1;
   };
   auto draw_and_check = [&](long) {
@@ -245,7 +245,7 @@ int main(int argc, char **argv) {
 #endif
   SoakOptions o;
   if (!parse_options(argc, argv, &o)) return usage("bad arguments");
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return usage("cannot start the library");
+  if (install_library(SYSTEM_NONE) != 0) return usage("cannot start the library");
   set_color_depth(8);
   if (!load_game_datafiles()) return usage("cannot load the datafiles of the working folder");
   find_shipped_tracks();

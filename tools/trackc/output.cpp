@@ -10,7 +10,6 @@
 #include <allegro.h>
 
 #include "race/race.h"
-#include "tools/grounds.h"
 #include "tools/trackc/trackc.h"
 
 // Preview: pixels per cell, and a strip above the map for the title.
@@ -33,23 +32,11 @@ int write_track_map(const char *path, char *why, int why_size) {
 
 static int rgb(int r, int g, int b) { return makecol_depth(PREVIEW_DEPTH, r, g, b); }
 
-// A colour per cell class; each ground in the colour its picture shows, so that a preview shows
-// the track's setting.
+// Each kind in the colour of its look: the grounds as their pictures show them, so that a
+// preview shows the track's setting.
 static int cell_colour(int code) {
-  const Ground *ground = ground_of(code);
-  if (ground) return rgb(ground->colour.r, ground->colour.g, ground->colour.b);
-  switch (cell_class(code)) {
-  case CLASS_ROAD:
-  case CLASS_MARKER: return rgb(104, 104, 112);
-  case CLASS_START: return rgb(255, 255, 255);
-  case CLASS_RAMP: return rgb(255, 140, 0);
-  case CLASS_SPIN: return rgb(40, 20, 60);
-  case CLASS_SWERVE: return rgb(0, 200, 220);
-  case CLASS_BOOST: return rgb(255, 240, 0);
-  case CLASS_BARRIER: return rgb(220, 0, 0);
-  case CLASS_CRAWL: return rgb(110, 70, 30);
-  default: return rgb(0, 0, 0);
-  }
+  const CellColour &look = cell_kind(code)->look;
+  return rgb(look.r, look.g, look.b);
 }
 
 static void draw_cell(BITMAP *bmp, int x, int y) {
@@ -58,10 +45,11 @@ static void draw_cell(BITMAP *bmp, int x, int y) {
   int right = left + PREVIEW_CELL - 1, bottom = top + PREVIEW_CELL - 1;
   rectfill(bmp, left, top, right, bottom, cell_colour(code));
   int kerb = rgb(230, 40, 40);
-  if (code == ROAD_KERB_N || code == ROAD_KERB_NE || code == ROAD_KERB_NW) hline(bmp, left, top, right, kerb);
-  if (code == ROAD_KERB_S || code == ROAD_KERB_SE || code == ROAD_KERB_SW) hline(bmp, left, bottom, right, kerb);
-  if (code == ROAD_KERB_E || code == ROAD_KERB_NE || code == ROAD_KERB_SE) vline(bmp, right, top, bottom, kerb);
-  if (code == ROAD_KERB_W || code == ROAD_KERB_NW || code == ROAD_KERB_SW) vline(bmp, left, top, bottom, kerb);
+  int kerbs = cell_kind(code)->kerbs;
+  if (kerbs & KERB_N) hline(bmp, left, top, right, kerb);
+  if (kerbs & KERB_S) hline(bmp, left, bottom, right, kerb);
+  if (kerbs & KERB_E) vline(bmp, right, top, bottom, kerb);
+  if (kerbs & KERB_W) vline(bmp, left, top, bottom, kerb);
 }
 
 static int preview_x(int world_x) { return world_x * PREVIEW_CELL / CELL_SIZE; }

@@ -1,6 +1,8 @@
 // What the race does with a track, found by running the race's own code headless: where its set-up
 // puts the grid and the start box, which checkpoints its scan finds, how fast road and boosts let a
 // car go, how long a jump lasts. The checks then follow the race instead of a copy of its numbers.
+// Each measurement races with the state set aside and gives it back, as the check does: a program
+// that checks a track, the editor among them, finds its own race state as it left it.
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,9 +12,13 @@
 
 #include "input/input.h"
 #include "race/race.h"
+#include "race/race_state.h"
 #include "tools/trackc/trackc.h"
 
 RaceFacts race_facts;
+
+// Where the program's own race state waits while a measurement races.
+static RaceState program_state;
 
 // A car at `speed` on a scratch track of one code, as the terrain step leaves it after one tick.
 static Car *car_on_ground(int code, float speed) {
@@ -66,17 +72,18 @@ int measure_race_physics() {
 }
 
 void measure_race_numbers() {
+  set_race_state_aside(&program_state);
   race_facts.road_top_speed = car_on_ground(ROAD_PLAIN, 0.0f)->top_speed;
   race_facts.boost_speed = (int)car_on_ground(CELL_BOOST_FIRST, 0.0f)->speed;
   race_facts.jump_ticks_road = count_airborne_ticks(race_facts.road_top_speed);
   race_facts.jump_ticks_boost = count_airborne_ticks(race_facts.boost_speed);
   race_facts.boost_reach = count_boost_reach();
-  sprite_reset(&cars[0]);
-  clear_track_map();
+  take_race_state_back(&program_state);
 }
 
 // The race's set-up on the draft: its grid and start box, and the checkpoints its scan finds.
 void measure_race_setup() {
+  set_race_state_aside(&program_state);
   memcpy(track_map, draft.cells, sizeof track_map);
   demo_mode = 0;
   racer_count = GRID_PLACES;
@@ -88,4 +95,5 @@ void measure_race_setup() {
   race_facts.box = start_box;
   race_facts.checkpoints_found = checkpoint_count;
   end_race();
+  take_race_state_back(&program_state);
 }

@@ -43,6 +43,16 @@ static void describe_line(char *text, int size, const DriveLine *line) {
   snprintf(text, size, "the driving line from %s to %s", from, to);
 }
 
+// The problem just reported, if it was kept, was measured from `line`.
+static void note_measured_line(int kept_before, const DriveLine *line) {
+  if (track_problem_count <= kept_before) return;
+  TrackProblem *p = &track_problems[track_problem_count - 1];
+  p->line_x0 = line->x0;
+  p->line_y0 = line->y0;
+  p->line_x1 = line->x1;
+  p->line_y1 = line->y1;
+}
+
 // ---- start and checkpoints ----------------------------------------------
 
 static int count_checkpoints() {
@@ -124,11 +134,17 @@ static int walk_into_start_box(int x, int y, double angle, int *end_x, int *end_
 // tolerance of it; every such line must bring it into the start box. The low edge of that window is
 // common, not rare: a car whose angle wraps past 255 comes back up from 0 and stops there. An angle
 // above 255 never lasts, as the wrap takes it to 0 first.
-static int add_lines_to_start_box(int from, int x, int y, int main) {
+static void angles_to_start_box(int x, int y, double angles[3]) {
   double target = atan2(-(double)x, (double)y) * 128.0 / PI + 256.0;
   int tolerance = tolerance_for_difficulty(0);
-  double angles[3] = {target, target - tolerance, target + tolerance};
-  if (angles[2] > 255) angles[2] = 255;
+  angles[0] = target;
+  angles[1] = target - tolerance;
+  angles[2] = target + tolerance > 255 ? 255 : target + tolerance;
+}
+
+static int add_lines_to_start_box(int from, int x, int y, int main) {
+  double angles[3];
+  angles_to_start_box(x, y, angles);
   int reached = 1;
   for (int t = 0; t < 3; t++) {
     int end_x, end_y;
@@ -141,14 +157,64 @@ static int add_lines_to_start_box(int from, int x, int y, int main) {
   return reached;
 }
 
+// 1 when a last checkpoint in cell (cx, cy) brings the cars into the start box from every place
+// they pass it in.
+static const int PASS_DX[5] = {0, -1, 1, -1, 1};
+static const int PASS_DY[5] = {0, -1, -1, 1, 1};
+
+static int last_checkpoint_reaches_box(int cx, int cy) {
+  for (int v = 0; v < 5; v++) {
+    int x = cx * CELL_SIZE + PASS_DX[v] * PASS_REACH, y = cy * CELL_SIZE + PASS_DY[v] * PASS_REACH;
+    double angles[3];
+    angles_to_start_box(x, y, angles);
+    for (int t = 0; t < 3; t++) {
+      int end_x, end_y;
+      if (!walk_into_start_box(x, y, angles[t], &end_x, &end_y)) return 0;
+    }
+  }
+  return 1;
+}
+
+// 1 when checkpoint k's number can be written with its marker in cell (cx, cy): the marker inside
+// the road in the middle cell of its block, and a second digit on road in the next block.
+static int label_fits(int k, int cx, int cy) {
+  if (cx % draft.scale != draft.scale / 2 || cy % draft.scale != draft.scale / 2) return 0;
+  if (!is_road_surface(draft_cell(cx, cy)) || !is_road_surface(draft_cell(cx - 1, cy)) ||
+      !is_road_surface(draft_cell(cx + 1, cy)) || !is_road_surface(draft_cell(cx, cy - 1)) ||
+      !is_road_surface(draft_cell(cx, cy + 1)))
+    return 0;
+  return k < 10 || is_road_surface(draft_cell((cx / draft.scale + 1) * draft.scale, cy));
+}
+
+// Where the last checkpoint k would serve: the nearest cell below the start that takes its number
+// and brings the cars into the box, said as the fix; or, when none does, that the start must move.
+static void describe_last_checkpoint_fix(int k, char *text, int size) {
+  // Straight below first, then to the left, then one to the right.
+  static const int COLUMNS[] = {0, -1, -2, -3, -4, 1};
+  int sx = draft.start_x, sy = draft.start_y;
+  for (int rows = 1; rows <= 6; rows++)
+    for (int dx : COLUMNS) {
+      int cx = sx + dx, cy = sy + rows;
+      if (!label_fits(k, cx, cy) || !last_checkpoint_reaches_box(cx, cy)) continue;
+      snprintf(text, size, "put it at cell (%d, %d), %d row%s below the start and %d column%s to its %s", cx, cy, rows,
+               rows == 1 ? "" : "s", cx > sx ? cx - sx : sx - cx, (cx > sx ? cx - sx : sx - cx) == 1 ? "" : "s",
+               cx > sx ? "right" : "left");
+      return;
+    }
+  snprintf(text, size, "no place below the start (%d, %d) that takes checkpoint %d brings them in: move the start "
+           "lower down the road or further left (the further right it stands, the lower it must be)", sx, sy, k);
+}
+
 // The places a computer car can stand in when it passes checkpoint k: the point and the corners of
 // the box it must enter.
 static void pass_place(int k, int variant, int *x, int *y) {
-  static const int DX[5] = {0, -1, 1, -1, 1};
-  static const int DY[5] = {0, -1, -1, 1, 1};
-  *x = point_x(k) + DX[variant] * PASS_REACH;
-  *y = point_y(k) + DY[variant] * PASS_REACH;
+  *x = point_x(k) + PASS_DX[variant] * PASS_REACH;
+  *y = point_y(k) + PASS_DY[variant] * PASS_REACH;
 }
+
+// Which of the places a car passes checkpoint k in a line leaves from, for the messages.
+static const char *const PASS_PLACE_NAMES[5] = {"its point", "the top-left corner", "the top-right corner",
+                                                "the bottom-left corner", "the bottom-right corner"};
 
 static void collect_drive_lines() {
   int n = draft.checkpoint_count;
@@ -165,10 +231,12 @@ static void collect_drive_lines() {
     int x, y;
     pass_place(n - 1, v, &x, &y);
     if (!add_lines_to_start_box(n - 1, x, y, v == 0)) {
+      char fix[320];
+      describe_last_checkpoint_fix(n - 1, fix, sizeof fix);
       report_cell(draft.label_x[n - 1], draft.label_y[n - 1],
                   "after the last checkpoint %d computer cars head for the top-left corner of the world, "
-                  "within %d degrees: from here they can miss the start box",
-                  n - 1, (int)(tolerance_for_difficulty(0) * 360 / 256));
+                  "within %d degrees: from here they can miss the start box; %s",
+                  n - 1, (int)(tolerance_for_difficulty(0) * 360 / 256), fix);
       return;
     }
   }
@@ -206,6 +274,18 @@ static int first_blocking_cell(const DriveLine *line, int *cx, int *cy) {
 
 static int same_stretch(const DriveLine *a, const DriveLine *b) { return a->from == b->from && a->to == b->to; }
 
+// Which place of the checkpoint's square a line leaves from (0 its point); 0 for a line that
+// leaves from the grid or the start box.
+static int pass_variant(const DriveLine *line) {
+  if (line->from < 0) return 0;
+  for (int v = 0; v < 5; v++) {
+    int x, y;
+    pass_place(line->from, v, &x, &y);
+    if (x == line->x0 && y == line->y0) return v;
+  }
+  return 0;
+}
+
 // One message for each stretch between two aims, however many of its lines are blocked.
 static void check_drive_lines_drivable() {
   const DriveLine *reported = NULL;
@@ -214,10 +294,18 @@ static void check_drive_lines_drivable() {
     if (reported && same_stretch(reported, &drive_lines[i])) continue;
     if (!first_blocking_cell(&drive_lines[i], &x, &y)) continue;
     reported = &drive_lines[i];
-    char what[96];
+    char what[96], from[96] = "";
     describe_line(what, sizeof what, reported);
-    if (draft_cell(x, y) == CELL_BARRIER) report_cell(x, y, "%s crosses a barrier", what);
-    else report_cell(x, y, "%s runs over an empty cell, off the ground cars drive on", what);
+    // The lines from the corners of the square a car passes a checkpoint in are not the middle
+    // one a map draws: the message says which it is.
+    int variant = pass_variant(reported);
+    if (variant > 0) snprintf(from, sizeof from, " where it leaves %s of the square cars pass the checkpoint in",
+                              PASS_PLACE_NAMES[variant]);
+    int kept = track_problem_count;
+    if (draft_cell(x, y) == CELL_BARRIER)
+      report_cell(x, y, "%s crosses a barrier%s: move the barrier off it, or the checkpoints", what, from);
+    else report_cell(x, y, "%s runs over an empty cell, off the ground cars drive on%s", what, from);
+    note_measured_line(kept, reported);
   }
 }
 
@@ -234,8 +322,8 @@ static double distance_to_line(const DriveLine *line, int x, int y) {
   return hypot(px - (ax + t * lx), py - (ay + t * ly));
 }
 
-// The nearest barrier cell to a line closer than `room`; 0 when there is none.
-static int barrier_within(const DriveLine *line, double room, int *bx, int *by) {
+// The nearest barrier cell to a line closer than `room`, and how near; 0 when there is none.
+static int barrier_within(const DriveLine *line, double room, int *bx, int *by, double *found) {
   double nearest = room;
   for (int x = 0; x < MAP_CELLS; x++)
     for (int y = 0; y < MAP_CELLS; y++) {
@@ -246,6 +334,7 @@ static int barrier_within(const DriveLine *line, double room, int *bx, int *by) 
       *bx = x;
       *by = y;
     }
+  *found = nearest;
   return nearest < room;
 }
 
@@ -253,12 +342,20 @@ static void check_barrier_room() {
   for (int i = 0; i < drive_line_count; i++) {
     const DriveLine *line = &drive_lines[i];
     if (!line->main) continue;
-    double room = CAR_SIZE + BARRIER_ROOM + BOW_FRACTION * hypot(line->x1 - line->x0, line->y1 - line->y0);
+    double length = hypot(line->x1 - line->x0, line->y1 - line->y0);
+    double room = CAR_SIZE + BARRIER_ROOM + BOW_FRACTION * length;
     int x = 0, y = 0;
-    if (!barrier_within(line, room, &x, &y)) continue;
+    double found = 0;
+    if (!barrier_within(line, room, &x, &y, &found)) continue;
     char what[96];
     describe_line(what, sizeof what, line);
-    report_cell(x, y, "barrier too close to %s: a computer car held against it can stay there", what);
+    int kept = track_problem_count;
+    report_cell(x, y,
+                "barrier too close to %s: its middle is %.1f cells from the line, where %.1f are needed (%d cells "
+                "and 15%% of the line's %d); a computer car held against it can stay there",
+                what, found / CELL_SIZE, room / CELL_SIZE, (CAR_SIZE + BARRIER_ROOM) / CELL_SIZE,
+                (int)(length / CELL_SIZE + 0.5));
+    note_measured_line(kept, line);
   }
 }
 
@@ -380,9 +477,17 @@ static void check_road_pieces() {
 int validate_track() {
   int before = draft.errors;
   drive_line_count = 0;
-  if (draft.start_count == 0) report_file("has no start cell: mark one with S in the grid");
+  if (draft.start_count == 0)
+    report_file("has no start cell: mark one with %c in the grid on a stretch that runs up", START_SYMBOL);
   draft.checkpoint_count = count_checkpoints();
-  if (draft.errors > before) return draft.errors - before;
+  if (draft.errors > before) {
+    // A start that stands wrong is said at once, before there are checkpoints to race to.
+    if (draft.start_count == 1) {
+      measure_race_setup();
+      check_start_grid();
+    }
+    return draft.errors - before;
+  }
   measure_race_setup();
   if (race_facts.checkpoints_found != draft.checkpoint_count)
     report_file("the race's scan finds %d checkpoints of %d", race_facts.checkpoints_found, draft.checkpoint_count);

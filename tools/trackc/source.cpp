@@ -11,7 +11,6 @@
 TrackDraft draft;
 TrackProblem track_problems[MAX_TRACK_PROBLEMS];
 int track_problem_count;
-int print_track_problems = 1;
 
 // A legend entry that asks for road, whose tile the compiler picks.
 constexpr int LEGEND_ROAD = 256;
@@ -38,6 +37,7 @@ static void keep_problem(int line, int x, int y, const char *format, va_list arg
   p->line = line;
   p->x = x;
   p->y = y;
+  p->line_x0 = p->line_y0 = p->line_x1 = p->line_y1 = -1;
   vsnprintf(p->rule, sizeof p->rule, format, args);
 }
 
@@ -47,7 +47,7 @@ static void vreport(const char *where, int line, int x, int y, const char *forma
   va_copy(kept, args);
   keep_problem(line, x, y, format, kept);
   va_end(kept);
-  if (draft.errors > MAX_MESSAGES || !print_track_problems) return;
+  if (draft.errors > MAX_MESSAGES || draft.output != PROBLEMS_PRINTED) return;
   va_list copy;
   va_copy(copy, args);
   int length = vsnprintf(NULL, 0, format, copy);
@@ -63,7 +63,7 @@ static void vreport(const char *where, int line, int x, int y, const char *forma
 }
 
 void report_messages_left_out() {
-  if (draft.errors <= MAX_MESSAGES || !print_track_problems) return;
+  if (draft.errors <= MAX_MESSAGES || draft.output != PROBLEMS_PRINTED) return;
   print_clean(draft.file);
   fprintf(stderr, ": %d more messages left out after the first %d\n", draft.errors - MAX_MESSAGES, MAX_MESSAGES);
 }
@@ -104,9 +104,10 @@ int draft_cell(int x, int y) {
   return draft.cells[x * MAP_CELLS + y];
 }
 
-static void reset_draft(const char *path) {
+static void reset_draft(const char *path, int output) {
   memset(&draft, 0, sizeof draft);
   snprintf(draft.file, sizeof draft.file, "%s", path);
+  draft.output = output;
   for (int c = 0; c < 256; c++) legend[c] = LEGEND_NONE;
   part = PART_HEADER;
   grid_rows = 0;
@@ -141,29 +142,46 @@ int split_legend_entry(const char *text, int *symbol, char kind[LEGEND_KIND_SIZE
 // narrowing, so that 4294967297 is not scale 1.
 int valid_scale(long scale) { return scale >= 1 && scale <= MAP_CELLS && MAP_CELLS % scale == 0; }
 
+// The scales a grid may have, as a message lists them: "1, 2, ... or 150".
+static const char *scale_list() {
+  static char list[96];
+  if (list[0]) return list;
+  int at = 0;
+  for (int scale = 1; scale <= MAP_CELLS; scale++) {
+    if (!valid_scale(scale)) continue;
+    const char *between = at == 0 ? "" : scale == MAP_CELLS ? " or " : ", ";
+    at += snprintf(list + at, sizeof list - at, "%s%d", between, scale);
+  }
+  return list;
+}
+
 static void read_scale(int line, const char *value) {
   char *end;
   long scale = strtol(value, &end, 10);
   if (end == value || *end != '\0' || !valid_scale(scale)) {
-    report_line(line, "scale must divide %d (1, 2, 3, 5, 6, 10, 15, 25, 30, 50, 75 or 150)", MAP_CELLS);
+    report_line(line, "scale must divide %d (%s)", MAP_CELLS, scale_list());
     return;
   }
   draft.scale = (int)scale;
   draft.blocks = MAP_CELLS / draft.scale;
 }
 
+// A legend names only the kinds the compiler does not place itself; a code it places is refused
+// with the way the grid writes it.
 static int legend_code_allowed(int line, long code) {
   if (code < CELL_EMPTY || code > CELL_CODE_LAST) {
-    report_line(line, "cell code %ld does not exist (0 to 255)", code);
-  } else if (code >= CELL_ROAD_FIRST && code <= CELL_ROAD_LAST) {
-    report_line(line, "codes 1 to 9 are road tiles the compiler picks: write 'road'");
-  } else if (code == CELL_START) {
-    report_line(line, "code 20 is the start line: mark it with S in the grid");
-  } else if (code >= CELL_MARKER_FIRST) {
-    report_line(line, "codes above 30 are checkpoint markers: write their numbers in the grid");
-  } else {
-    return 1;
+    report_line(line, "cell code %ld does not exist (%d to %d)", code, CELL_EMPTY, CELL_CODE_LAST);
+    return 0;
   }
+  const CellKind *kind = cell_kind((int)code);
+  if (kind->in_legend) return 1;
+  if (kind->cell_class == CLASS_ROAD)
+    report_line(line, "codes %d to %d are road tiles the compiler picks: write 'road'", first_code_of(CLASS_ROAD),
+                last_code_of(CLASS_ROAD));
+  else if (kind->cell_class == CLASS_MARKER)
+    report_line(line, "codes above %d are checkpoint markers: write their numbers in the grid", CELL_MARKER_FIRST - 1);
+  else
+    report_line(line, "code %ld is the %s: mark it with %c in the grid", code, kind->name, kind->symbols[0]);
   return 0;
 }
 
@@ -176,8 +194,8 @@ static void read_legend_entry(int line, const char *text) {
     report_line(line, "a legend entry is a character, then 'road' or a cell code, then an optional name");
     return;
   }
-  if (isdigit(symbol) || symbol == 'S') {
-    report_line(line, "'%c' is reserved: digits label checkpoints and S marks the start", symbol);
+  if (isdigit(symbol) || symbol == START_SYMBOL) {
+    report_line(line, "'%c' is reserved: digits label checkpoints and %c marks the start", symbol, START_SYMBOL);
     return;
   }
   if (legend[symbol] != LEGEND_NONE) {
@@ -212,8 +230,8 @@ static int block_anchor(int g) { return g * draft.scale + draft.scale / 2; }
 static void mark_start(int line, int gx, int gy) {
   draft.start_count++;
   if (draft.start_count > 1) {
-    report_line(line, "a second start S (the first is on line %d): a track has exactly one start cell",
-                draft.start_line);
+    report_line(line, "a second start %c (the first is on line %d): a track has exactly one start cell",
+                START_SYMBOL, draft.start_line);
     return;
   }
   draft.start_x = block_anchor(gx);
@@ -270,7 +288,7 @@ static void read_grid_row(int line, const char *row) {
       gx += length;
       continue;
     }
-    if (symbol == 'S') {
+    if (symbol == START_SYMBOL) {
       mark_start(line, gx, gy);
       fill_block(gx, gy, ROAD_PLAIN, 1);
     } else if (legend[symbol] == LEGEND_ROAD) {
@@ -365,8 +383,8 @@ static int read_source_file(FILE *file) {
   return draft.errors == 0;
 }
 
-int read_track_source(const char *path) {
-  reset_draft(path);
+int read_track_source(const char *path, int output) {
+  reset_draft(path, output);
   int not_regular = 0;
   // Lines are read whole, so a device without end must not be read at all.
   FILE *file = open_regular_file(path, &not_regular);
@@ -377,8 +395,8 @@ int read_track_source(const char *path) {
   return read_source_file(file);
 }
 
-int read_track_source_text(const char *name, const char *text) {
-  reset_draft(name);
+int read_track_source_text(const char *name, const char *text, int output) {
+  reset_draft(name, output);
   FILE *file = fmemopen((void *)text, strlen(text), "r");
   if (!file) {
     report_file("cannot be read");

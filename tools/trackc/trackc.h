@@ -10,8 +10,6 @@ constexpr int LABEL_COUNT = MAX_TRACK_CHECKPOINTS;
 // Past this many messages about one source the rest only add noise; they are counted.
 constexpr int MAX_MESSAGES = 40;
 constexpr int TITLE_SIZE = 64;
-// Room for any path the system takes (PATH_MAX); a longer one is refused, never cut.
-constexpr int FILE_NAME_SIZE = 4096;
 
 // The track as its source describes it, cell by cell; road cells hold ROAD_PLAIN until
 // pick_road_tiles runs. Column-major like the map, so cell (x, y) is element x * MAP_CELLS + y.
@@ -33,17 +31,27 @@ struct TrackDraft {
   int label_line[LABEL_COUNT];
   int checkpoint_count; // the run 0 .. N-1 once the markers are checked
   int errors;
+  int output; // ProblemOutput: where the problems of this source go
 };
+
+// Where the problems found in a source go: printed to standard error as they are found (the
+// compiler), or only kept in track_problems (a program that lists them itself).
+enum ProblemOutput { PROBLEMS_KEPT, PROBLEMS_PRINTED };
 
 extern TrackDraft draft;
 
 // ---- source.cpp: reading a source and naming places in it ---------------
 
+// The grid's mark of the start cell, as the start line's kind has it.
+constexpr char START_SYMBOL = CELL_KINDS[CELL_START].symbols[0];
+
 // Fills the draft from a source file; 1 when it reads cleanly, 0 after reporting what is wrong.
-int read_track_source(const char *path);
+// Every problem found in the source from here on, by the reading, the tiles and the rules, goes
+// where `output` (ProblemOutput) says.
+int read_track_source(const char *path, int output);
 
 // The same from a source held in memory, named `name` in the messages.
-int read_track_source_text(const char *name, const char *text);
+int read_track_source_text(const char *name, const char *text, int output);
 
 // 1 for a scale the grid can have: a divisor of the map side, taken as read before any narrowing.
 int valid_scale(long scale);
@@ -63,17 +71,18 @@ int read_label_digits(const char *row, int *number);
 // Every rule broken since the draft was last filled, kept for programs that show them in a list
 // rather than print them: the rule in words and the place it names.
 constexpr int MAX_TRACK_PROBLEMS = 64;
-constexpr int PROBLEM_TEXT_SIZE = 256;
+constexpr int PROBLEM_TEXT_SIZE = 512;
 struct TrackProblem {
   int line; // source line, 0 when the rule names the file or only a cell
   int x;    // cell, -1 when the rule names no cell
   int y;
+  // The driving line the rule measured from (car positions, world pixels), -1 when none: a
+  // program that shows the problem on the map draws it.
+  int line_x0, line_y0, line_x1, line_y1;
   char rule[PROBLEM_TEXT_SIZE];
 };
 extern TrackProblem track_problems[MAX_TRACK_PROBLEMS];
 extern int track_problem_count;
-// 0 keeps the problems without printing them.
-extern int print_track_problems;
 
 // The draft's code of cell (x, y); 0 outside the map, as the race reads it.
 int draft_cell(int x, int y);
@@ -145,54 +154,15 @@ struct RaceFacts {
 extern RaceFacts race_facts;
 
 // Measures speeds, reach and jumps on scratch tracks with the race's code; 0 when the library
-// cannot start. Leaves the map empty.
+// cannot start. The race's state is left as it was.
 int measure_race_physics();
 
 // The same measurements in a program that has started the library itself.
 void measure_race_numbers();
 
-// Runs the race's set-up on the draft and notes its grid, start box and checkpoints.
+// Runs the race's set-up on the draft and notes its grid, start box and checkpoints, the race's
+// state left as it was.
 void measure_race_setup();
-
-// ---- new_file.cpp: files written in place of old ones --------------------
-
-// What writing over `path` meets: the file the name leads to through its symbolic links, and what
-// about it asks for care before it is replaced.
-struct OutputFacts {
-  char target[FILE_NAME_SIZE];
-  int exists;
-  int read_only;
-  int links; // hard links: other names that keep the old file when this one gets a new file
-  long long size;
-  long long mtime_sec;
-  long mtime_nsec;
-  unsigned long long device;
-  unsigned long long inode;
-};
-
-// 1 with the facts; 0 when `path` cannot be written over at all (not a regular file, a name too
-// long, a link that leads nowhere it can follow), with the reason.
-int inspect_output(const char *path, OutputFacts *facts, char *why, int why_size);
-
-// A new file made beside the file a name leads to, to take its place once whole: begin it (it is
-// open in `fd`, with the old file's permissions, or the usual ones less the umask), write it (or
-// close `fd` and write `temp` by name), finish it (synced and closed), then put it in place (renamed
-// over the old one). Each 1 done, 0 with the reason; after a failure, abandon it (it is removed).
-struct NewFile {
-  char shown[FILE_NAME_SIZE];  // the name as given, for messages
-  char target[FILE_NAME_SIZE]; // what it replaces
-  char temp[FILE_NAME_SIZE + 160];
-  int fd;
-};
-int begin_new_file(NewFile *f, const char *path, char *why, int why_size);
-// Every byte is written, or it is a failure.
-int write_new_file(NewFile *f, const void *bytes, long size, char *why, int why_size);
-int finish_new_file(NewFile *f, char *why, int why_size);
-int put_new_file_in_place(NewFile *f, char *why, int why_size);
-void abandon_new_file(NewFile *f);
-
-// The whole of it for bytes held in memory.
-int write_file_safely(const char *path, const void *bytes, long size, char *why, int why_size);
 
 // ---- output.cpp: map file and preview -----------------------------------
 
