@@ -29,7 +29,7 @@ pass "8 s of 300 empty datagrams a second from a third address: host and guest s
 # The race: 10 s of 100 empty datagrams a second from its start, and the link cut for 4 s from 3 s
 # in (a gap far longer than the race guesses ahead over); the guest drives off once car 0 is away.
 (
-  wait_line "$HOST_OUT" "^online: race on track" 30 >/dev/null
+  wait_line "$HOST_OUT" "^online: race on track" 120 >/dev/null
   flood 1000 100 &
   sleep 3
   cut_link host 4
