@@ -114,6 +114,10 @@ constexpr int MENU_STATUS_LINE_SPACING = 12;
 // has one: the offset each line starts at into `starts` (at most `most` lines), and after them the
 // offset where the last one ends (`starts` has room for most + 1); the number of lines.
 int status_line_breaks(const FONT *f, const char *text, int width, int *starts, int most);
+// Draws `text` so broken, at most `most` lines, the first at (x, y) and each next `spacing` lower;
+// the number of lines drawn.
+int draw_text_lines(BITMAP *b, const FONT *f, const char *text, int x, int y, int spacing, int width, int most,
+                    int colour);
 void run_menu_screen(void (*step)(void), void (*status)(char *text, int size));
 // One frame of the menu with `selected_item` highlighted, composed in the frontend buffer: the
 // background, the texts, the selected track read again from its file and its minimap. draw_menu

@@ -310,21 +310,31 @@ int status_line_breaks(const FONT *f, const char *text, int width, int *starts, 
   return lines;
 }
 
+int draw_text_lines(BITMAP *b, const FONT *f, const char *text, int x, int y, int spacing, int width, int most,
+                    int colour) {
+  int starts[MENU_STATUS_TEXT_SIZE + 1];
+  if (most > MENU_STATUS_TEXT_SIZE) most = MENU_STATUS_TEXT_SIZE;
+  int lines = status_line_breaks(f, text, width, starts, most);
+  for (int i = 0; i < lines; i++) {
+    char line[MENU_STATUS_TEXT_SIZE];
+    int n = starts[i + 1] - starts[i];
+    if (n >= (int)sizeof line) n = (int)sizeof line - 1;
+    memcpy(line, text + starts[i], n);
+    while (n > 0 && line[n - 1] == ' ') n--;
+    line[n] = '\0';
+    textout_ex(b, f, line, x, y + i * spacing, colour, -1);
+  }
+  return lines;
+}
+
 // The status line left of the minimap, broken at spaces into as many lines as it needs, the last
 // of them on MENU_STATUS_Y: a long host name or reason is shown whole, never under the minimap.
 static void draw_status_lines(BITMAP *b, const char *text) {
   int starts[MENU_STATUS_LINES + 1];
   int width = SCREEN_W_PIXELS - MINIMAP_SIZE - MENU_STATUS_MARGIN - MENU_STATUS_X;
   int lines = status_line_breaks(font, text, width, starts, MENU_STATUS_LINES);
-  for (int i = 0; i < lines; i++) {
-    char line[MENU_STATUS_TEXT_SIZE];
-    int n = starts[i + 1] - starts[i];
-    memcpy(line, text + starts[i], n);
-    while (n > 0 && line[n - 1] == ' ') n--;
-    line[n] = '\0';
-    int y = MENU_STATUS_Y - (lines - 1 - i) * MENU_STATUS_LINE_SPACING;
-    textout_ex(b, font, line, MENU_STATUS_X, y, MENU_BRIGHT_COLOUR, -1);
-  }
+  int y = MENU_STATUS_Y - (lines - 1) * MENU_STATUS_LINE_SPACING;
+  draw_text_lines(b, font, text, MENU_STATUS_X, y, MENU_STATUS_LINE_SPACING, width, MENU_STATUS_LINES, MENU_BRIGHT_COLOUR);
 }
 
 // Everything a frame of the menu shows that can change while the menu is open.
@@ -368,7 +378,7 @@ static void draw_menu_screen() {
     if (screen_shows_menu(status)) return;
   }
   compose_menu(menu_state.selected_item);
-  draw_status_lines(frontend_buffer, status);
+  if (menu_status) draw_status_lines(frontend_buffer, status);
   blit(frontend_buffer, screen, 0, 0, 0, 0, frontend_buffer->w, frontend_buffer->h);
 }
 static int menu_done() { return menu_state.done; }

@@ -181,6 +181,9 @@ constexpr int NET_ALIVE_MS = 1000;
 // A connection the host answered but whose sender never answered back holds one of the host's
 // slots this long at most, so that addresses which only knock cannot keep a guest out.
 constexpr int NET_HALF_OPEN_MS = 5000;
+// A connection that has not said its HELLO this long after it was made gives its place to the
+// next guest that connects: one that connects and says nothing cannot keep a guest out.
+constexpr int NET_HANDSHAKE_MS = 2000;
 // A guest that got no answer, or lost its host, asks again after this long.
 constexpr int NET_RECONNECT_MS = 1000;
 // A game that leaves waits this long at most for the other to take its goodbye.
@@ -213,6 +216,7 @@ struct NetSession {
   // player says so (net_connect clears it).
   int refused;
   int ever_ready;            // -1 once any peer passed the handshake in this run
+  int last_bye;              // the NetBye that ended the last connection; -1 while none has
   // Why the connection ended or was refused, for the player; empty while nothing went wrong.
   char ended[NET_MESSAGE_TEXT];
 };
@@ -262,6 +266,10 @@ void net_drop(const char *why);
 void net_bye(int bye, unsigned differences);
 // Says goodbye (BYE_LEFT) and waits up to NET_BYE_MS for the peer to take it: the game is ending.
 void net_leave();
+// Sends one message once, without ENet's resending or ordering (the early copy of an INPUT).
+void net_send_early(const NetMessage *m);
+// Silence this long from the peer ends the connection (NET_SILENCE_MS unless a race says otherwise).
+void net_watch_silence(int ms);
 // Takes each INPUT while an online race runs (null otherwise: INPUT is then ignored); 0 refuses it,
 // which drops the peer.
 extern int (*net_input_taker)(const NetMessage *m);
@@ -272,7 +280,20 @@ unsigned long net_clock_ms();
 
 // ---- online_race.cpp ----------------------------------------------------
 
-enum OnlineOutcome { RACE_RUNNING = 0, RACE_FINISHED, RACE_LEFT, RACE_PEER_LEFT, RACE_DESYNC, RACE_LOST };
+// The longest outage of the link an online race survives: the race waits, with "Waiting for the
+// other player", and goes on when the link comes back. Silence from the other game beyond it ends
+// the race on both machines, and so does a wait this long for the other game's controls while it
+// is still heard (a game that stalls). README and manual page say it.
+constexpr int NET_RACE_OUTAGE_MS = 10000;
+// Every this many steps the controls the other game may lack go again without ENet's resending,
+// in up to NET_RESEND_WINDOWS windows of NET_INPUT_TICKS ticks from the newest tick it confirmed,
+// and the newest window too while the race waits: ENet delivers its ordered messages only once a
+// lost one has been resent, seconds later at times on a lossy link, and after an outage the race
+// goes on as soon as the link is back, whatever was lost meanwhile.
+constexpr int NET_RESEND_STEPS = 2;
+constexpr int NET_RESEND_WINDOWS = 3;
+
+enum OnlineOutcome { RACE_RUNNING = 0, RACE_FINISHED, RACE_LEFT, RACE_PEER_LEFT, RACE_DESYNC, RACE_LOST, RACE_STALLED };
 
 // A checksum the other machine reported for a tick, kept until this machine confirms that tick.
 struct PeerSum {
@@ -290,6 +311,8 @@ struct OnlineRace {
   // machine's controls were too late: the share of frames on which the local player moved on time.
   long steps;
   long waited_steps;
+  long waiting_for;  // steps the race has been waiting in a row
+  long peer_confirmed; // the newest tick the other game said it confirmed: it holds our keys up to it
   long demo_kept; // the newest tick the demo of the race holds (ticks are kept once confirmed)
   PeerSum peer_sums[ROLLBACK_RING]; // by tick
 };
@@ -303,6 +326,12 @@ int run_online_race(int local_car, const RaceChoice *choice, unsigned seed);
 void online_outcome_text(char *text, int size);
 // Tells the other game this one leaves the race (QUIT_LEFT) or disagrees from `tick` (QUIT_DESYNC).
 void send_quit(int reason, long tick);
+// The race's fade hook: the countdown fades the screen in a step a tick, reaching the whole
+// palette on the last tick of the fade's window, as a local race's blocking fade does.
+void online_race_fade(int call);
+// One step of the online race as the pacing loop runs it: the network, the end checks, then the
+// next tick or a wait.
+void online_race_step();
 
 // ---- online_screens.cpp -------------------------------------------------
 

@@ -19,6 +19,7 @@ static int take_input(const NetMessage *m) {
     if (tick >= 1 && !rollback_add_remote(tick, m->keys[i])) return 0;
   }
   if (m->sum_tick > 0) online_race.peer_sums[m->sum_tick & (ROLLBACK_RING - 1)] = PeerSum{m->sum_tick, m->sum};
+  if (m->sum_tick > online_race.peer_confirmed) online_race.peer_confirmed = m->sum_tick;
   return 1;
 }
 
@@ -63,6 +64,21 @@ static void keep_confirmed_ticks() {
   if (last > r.demo_kept) r.demo_kept = last;
 }
 
+// The INPUT of this machine's keys for the ticks up to `newest`, with the newest confirmed
+// checksum when that tick is older (a message only confirms ticks it is past).
+static NetMessage input_message(long newest) {
+  NetMessage m = {};
+  m.kind = NET_INPUT;
+  m.tick = newest;
+  for (int i = 0; i < NET_INPUT_TICKS; i++) m.keys[i] = rollback_local_keys(m.tick - (NET_INPUT_TICKS - 1) + i);
+  int known = 0;
+  if (rollback.confirmed < newest) {
+    m.sum_tick = rollback.confirmed;
+    m.sum = confirmed_sum(rollback.confirmed, &known);
+  }
+  return m;
+}
+
 // Reads this machine's player, sends the keys on and runs the next tick.
 static void advance_race() {
   ControlRecord own = {};
@@ -70,18 +86,36 @@ static void advance_race() {
   read_controls(&own);
   int keys = control_keys(&own);
   rollback_set_local(keys);
-  NetMessage m = {};
-  m.kind = NET_INPUT;
-  m.tick = rollback.local_known;
-  for (int i = 0; i < NET_INPUT_TICKS; i++) m.keys[i] = rollback_local_keys(m.tick - (NET_INPUT_TICKS - 1) + i);
-  int known = 0;
-  m.sum_tick = rollback.confirmed;
-  m.sum = confirmed_sum(rollback.confirmed, &known);
+  NetMessage m = input_message(rollback.local_known);
   net_send(&m);
   rollback_advance();
 }
 
-static void online_step() {
+// The keys the other game may still lack (those after the newest tick it said it confirmed) go
+// again, without waiting for ENet to resend what was lost: the oldest first, for the other game
+// takes them in order. While the race waits it sends nothing new, so the newest keys go too,
+// with the newest confirmed tick: the other game hears this one and learns what it has.
+static void resend_missing() {
+  const OnlineRace &r = online_race;
+  if (r.paused) {
+    NetMessage m = input_message(rollback.local_known);
+    net_send_early(&m);
+  }
+  long newest_window_first = rollback.local_known - (NET_INPUT_TICKS - 1);
+  long first = r.peer_confirmed + 1;
+  for (int w = 0; w < NET_RESEND_WINDOWS && first < newest_window_first; w++) {
+    long newest = first + NET_INPUT_TICKS - 1;
+    if (newest >= newest_window_first) newest = newest_window_first - 1;
+    NetMessage m = input_message(newest);
+    net_send_early(&m);
+    first = newest + 1;
+  }
+}
+
+// Steps a race waits for the other game's controls at most.
+static const long WAIT_LIMIT_STEPS = (long)NET_RACE_OUTAGE_MS * LOGIC_TICKS_PER_SECOND / 1000;
+
+void online_race_step() {
   OnlineRace &r = online_race;
   net_service();
   if (!net_ready()) {
@@ -108,10 +142,25 @@ static void online_step() {
     r.outcome = RACE_FINISHED;
     return;
   }
-  r.paused = !rollback_can_advance();
+  r.paused = rollback_can_advance() ? 0 : -1;
   r.steps++;
-  if (r.paused) r.waited_steps++;
-  else advance_race();
+  if (r.paused) {
+    r.waited_steps++;
+    r.waiting_for++;
+    // The race stands still, and Esc with it: the wait is left here.
+    if (key[KEY_ESC]) {
+      r.outcome = RACE_LEFT;
+      return;
+    }
+    if (r.waiting_for >= WAIT_LIMIT_STEPS) {
+      r.outcome = RACE_STALLED;
+      return;
+    }
+  } else {
+    r.waiting_for = 0;
+    advance_race();
+  }
+  if (r.steps % NET_RESEND_STEPS == 0) resend_missing();
 }
 
 static void online_draw() {
@@ -153,23 +202,34 @@ void online_outcome_text(char *text, int size) {
   case RACE_DESYNC:
     snprintf(text, size, "The two games disagree from tick %ld: race ended", online_race.desync_tick);
     break;
+  case RACE_STALLED:
+    snprintf(text, size, "No controls from the other game for %d seconds: race ended", NET_RACE_OUTAGE_MS / 1000);
+    break;
   default:
     snprintf(text, size, "%s", session.ended[0] ? session.ended : "The connection to the other game was lost");
     break;
   }
 }
 
+// The most hundredths race clock 0 moves in one tick.
+static const int CLOCK_STEP_MAX = (100 + LOGIC_TICKS_PER_SECOND - 1) / LOGIC_TICKS_PER_SECOND;
+
 // The countdown fades the screen in over its first half second, as the local race does, but a
 // step at each tick instead of a whole blocking fade at each: a fade holds the main thread, and
-// with it the exchange of controls, for a sixth of a second.
-static void fade_in_by_the_tick(int call) {
+// with it the exchange of controls, for a sixth of a second. The clock moves by 3 or 4 hundredths
+// a tick, so the last call in the window may stand a few hundredths short of its end: that call
+// is the whole palette, as the local fade ends.
+void online_race_fade(int call) {
   if (call == RACE_FADE_OUT) {
     fade_race_screen(call);
     return;
   }
-  PALETTE step;
   int c = race_clocks[0].load();
-  if (c > FADE_IN_LAST) c = FADE_IN_LAST;
+  if (c + CLOCK_STEP_MAX > FADE_IN_LAST) {
+    set_palette(game_palette());
+    return;
+  }
+  PALETTE step;
   fade_interpolate(black_palette, game_palette(), step, c * 64 / FADE_IN_LAST, 0, PAL_SIZE - 1);
   set_palette(step);
 }
@@ -189,8 +249,9 @@ int run_online_race(int local_car, const RaceChoice *choice, unsigned seed) {
   load_track_number(choice->track);
   layout_online_views(local_car);
   set_palette(black_palette);
-  race_fade = fade_in_by_the_tick;
-  printf("online: race on track %d, %d laps, %d cars, seed %u\n", choice->track, choice->laps, choice->racers, seed);
+  race_fade = online_race_fade;
+  printf("online: race on track %d, %d laps, %d cars, difficulty %d, seed %u\n", choice->track, choice->laps,
+         choice->racers, choice->difficulty, seed);
   fflush(stdout);
   race_clocks_held++;
   setup_online_race(choice, seed);
@@ -201,9 +262,13 @@ int run_online_race(int local_car, const RaceChoice *choice, unsigned seed) {
   r.paused = 0;
   r.steps = 0;
   r.waited_steps = 0;
+  r.waiting_for = 0;
+  r.peer_confirmed = 0;
   r.demo_kept = 0;
   net_input_taker = take_input;
-  run_paced_loop(online_step, online_draw, online_done);
+  net_watch_silence(NET_RACE_OUTAGE_MS);
+  run_paced_loop(online_race_step, online_draw, online_done);
+  net_watch_silence(NET_SILENCE_MS);
   net_input_taker = nullptr;
   if (r.outcome == RACE_FINISHED && rollback.end_tick != rollback.now) rollback_restore(rollback.end_tick);
   // A race that did not finish is kept up to its last tick both machines were sure of.
@@ -211,7 +276,8 @@ int run_online_race(int local_car, const RaceChoice *choice, unsigned seed) {
       r.demo_kept > rollback.now - ROLLBACK_RING)
     rollback_restore(r.demo_kept);
   if (r.outcome == RACE_FINISHED) print_online_results();
-  if (r.outcome == RACE_LEFT || (r.outcome == RACE_RUNNING && close_requested.load())) send_quit(QUIT_LEFT, 0);
+  if (r.outcome == RACE_LEFT || r.outcome == RACE_STALLED || (r.outcome == RACE_RUNNING && close_requested.load()))
+    send_quit(QUIT_LEFT, 0);
   finish_race_demo();
   race_clocks_held--;
   end_race();

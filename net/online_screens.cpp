@@ -18,6 +18,9 @@ static const int TEXT_COLOUR = MENU_BRIGHT_COLOUR;
 static const int WAIT_TEXT_X = MENU_X;
 static const int WAIT_FIRST_Y = 100;
 static const int WAIT_LINE_SPACING = 30;
+// The waiting screen's lines for what it says of the host: a refusal may name many files.
+static const int WAIT_STATUS_LINES = 7;
+static const int WAIT_TEXT_MARGIN = 16;
 
 // What the online screens keep between their passes.
 struct OnlineScreens {
@@ -152,7 +155,9 @@ static void guest_wait_draw() {
   else if (net_ready()) snprintf(text, sizeof text, "Found the host: it is not in its menu yet");
   else if (session.ended[0]) snprintf(text, sizeof text, "%s", session.ended);
   else snprintf(text, sizeof text, "Connecting...");
-  wait_line(b, 1, text);
+  // A refusal may name many files: broken into the lines the lobby's texts leave free.
+  draw_text_lines(b, menu_font(), text, WAIT_TEXT_X, WAIT_FIRST_Y + WAIT_LINE_SPACING, WAIT_LINE_SPACING,
+                  SCREEN_W_PIXELS - WAIT_TEXT_X - WAIT_TEXT_MARGIN, net_ready() ? 1 : WAIT_STATUS_LINES, TEXT_COLOUR);
   if (net_ready() && session.lobby_seen) {
     const RaceChoice &c = session.lobby;
     snprintf(text, sizeof text, "Track %d", c.track);
@@ -240,7 +245,8 @@ static void race_and_records(int local_car, const RaceChoice *choice, unsigned s
   // A lost link was said as soon as it was noticed.
   if (strcmp(text, session.ended) != 0) tell(text);
   // The QUIT goes first, the goodbye once it has arrived.
-  if (outcome == RACE_DESYNC || outcome == RACE_LEFT) net_bye(outcome == RACE_LEFT ? BYE_LEFT : BYE_LOST, 0);
+  if (outcome == RACE_DESYNC || outcome == RACE_LEFT || outcome == RACE_STALLED)
+    net_bye(outcome == RACE_DESYNC ? BYE_LOST : BYE_LEFT, 0);
   show_online_message(text);
 }
 

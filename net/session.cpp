@@ -23,6 +23,19 @@ static const int EARLY_CHANNEL = 1;
 static const int NET_PEER_SLOTS = 32;
 // ENet gives up on a peer whose reliable messages go unanswered this long.
 static const int NET_RETRY_LIMIT = 32;
+// Once connected, ENet gives up on the peer only when one message has gone unacknowledged this
+// long. It waits twice as long before each resend of a message, and on a lossy link a message or
+// its acknowledgement is lost again and again now and then: at 300 ms each way with 15 % loss,
+// a limit of 10 s ended a live connection every half minute. The silence check of net_service
+// ends a dead connection long before this.
+static const int NET_GIVE_UP_MS = 120000;
+static const int NET_GIVE_UP_RETRIES = 4096;
+
+// Silence this long from a connected peer ends the connection: NET_SILENCE_MS, or the longer
+// limit an online race sets while it runs.
+static int silence_limit_ms = NET_SILENCE_MS;
+// Datagrams read in one pass at most: a flood from anywhere cannot hold the game in the network.
+static const int NET_READS_PER_PASS = 4096;
 
 static int enet_started = 0;
 static ENetHost *net_host = nullptr;
@@ -34,6 +47,8 @@ struct HalfOpen {
   unsigned long since; // 0: not half-open
 };
 static HalfOpen half_open[NET_PEER_SLOTS];
+// When the connection now in its handshake was made.
+static unsigned long handshake_since = 0;
 
 unsigned long net_clock_ms() {
   using namespace std::chrono;
@@ -210,15 +225,21 @@ void net_leave() {
   if (!connected) return;
   ENetEvent ev;
   unsigned long until = net_clock_ms() + NET_BYE_MS;
-  while (net_clock_ms() < until && enet_host_service(net_host, &ev, 10) >= 0) {
+  int got;
+  while (net_clock_ms() < until && (got = enet_host_service(net_host, &ev, 10)) >= 0) {
+    if (got == 0) continue;
     if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
     if (ev.type == ENET_EVENT_TYPE_DISCONNECT && ev.peer == peer) return;
-    ev.type = ENET_EVENT_TYPE_NONE;
   }
+  // Not taken in time (what went before it still unanswered): the goodbye goes once, unanswered.
+  enet_peer_disconnect_now(peer, bye_code(BYE_LEFT, 0));
+  enet_host_flush(net_host);
 }
 
 int net_open() {
   session = NetSession{};
+  session.last_bye = -1;
+  silence_limit_ms = NET_SILENCE_MS;
   hash_game_files();
   if (!enet_started) {
     if (enet_initialize() != 0) {
@@ -267,8 +288,18 @@ void net_close() {
 }
 
 static void watch_peer(ENetPeer *peer) {
-  enet_peer_timeout(peer, NET_RETRY_LIMIT, NET_SILENCE_MS, NET_SILENCE_MS);
+  enet_peer_timeout(peer, NET_RETRY_LIMIT, silence_limit_ms, silence_limit_ms);
   session.last_heard = net_clock_ms();
+}
+
+void net_watch_silence(int ms) { silence_limit_ms = ms; }
+
+void net_send_early(const NetMessage *m) {
+  if (!net_ready()) return;
+  unsigned char bytes[NET_MESSAGE_MAX];
+  ENetPacket *early = enet_packet_create(bytes, write_net_message(m, bytes), ENET_PACKET_FLAG_UNSEQUENCED);
+  if (early && enet_peer_send(net_peer, EARLY_CHANNEL, early) != 0) enet_packet_destroy(early);
+  enet_host_flush(net_host);
 }
 
 void net_connect() {
@@ -326,6 +357,7 @@ static void take_hello(const NetMessage *m) {
   session.ended[0] = '\0';
   session.refused = 0;
   session.ever_ready = -1;
+  session.last_bye = -1;
   say(online_options.role == ONLINE_HOST ? "a guest joined" : "joined the host");
 }
 
@@ -360,6 +392,12 @@ static void take_message(const NetMessage *m) {
     session.quit_seen = -1;
     session.quit_reason = m->reason;
     session.quit_tick = m->tick;
+    // Outside a race nothing waits for the rest: the other game is going, whether or not its
+    // goodbye follows.
+    if (!net_input_taker) {
+      net_drop(nullptr);
+      note_news("The other player left");
+    }
     break;
   case NET_INPUT:
     if (net_input_taker && !net_input_taker(m)) net_drop("The other game sent controls out of place");
@@ -382,30 +420,52 @@ static void receive(ENetEvent *ev) {
   take_message(&m);
 }
 
+// Milliseconds since the peer was last heard: a message, or once it has passed the handshake,
+// ENet's acknowledgement of one of ours. Behind a lost message the ones after it wait, unseen,
+// until it is sent again, seconds at times on a lossy link, while the peer's acknowledgements show
+// the link alive; a peer that never said its HELLO is not a game, whatever ENet hears of it.
+static unsigned long heard_ago(unsigned long now) {
+  unsigned long message = now - session.last_heard;
+  if (session.link != LINK_READY) return message;
+  // ENet's clock wraps; a time just ahead of it reads as now.
+  enet_uint32 since = enet_time_get() - net_peer->lastReceiveTime;
+  unsigned long ack = since > 0x80000000u ? 0 : since;
+  return message < ack ? message : ack;
+}
+
 static void connected(ENetEvent *ev) {
   if (net_peer && ev->peer != net_peer) {
     // A guest asks again from the address of the one connected, which has missed its last
     // ALIVEs, when it lost that connection on its side: outside a race the host takes the newest
     // at once, rather than keeping it out until the old connection is given up for silent. A
-    // guest still heard keeps its place, whoever shares its address.
-    int again = online_options.role == ONLINE_HOST && !net_input_taker &&
-                ev->peer->address.host == net_peer->address.host &&
-                net_clock_ms() - session.last_heard > 2UL * NET_ALIVE_MS;
+    // guest still heard keeps its place, whoever shares its address; a connection that never
+    // said its HELLO keeps it for NET_HANDSHAKE_MS.
+    unsigned long now = net_clock_ms();
+    int same_guest = ev->peer->address.host == net_peer->address.host && heard_ago(now) > 2UL * NET_ALIVE_MS;
+    int mute = session.link == LINK_HANDSHAKE && now - handshake_since > (unsigned long)NET_HANDSHAKE_MS;
+    int again = online_options.role == ONLINE_HOST && !net_input_taker && (same_guest || mute);
     if (!again) {
       // One guest at a time.
       enet_peer_disconnect(ev->peer, bye_code(BYE_BUSY, 0));
       return;
     }
-    enet_peer_reset(net_peer);
-    net_peer = nullptr;
-    session.link = LINK_NONE;
-    note_end("The connection to the other game was lost");
+    net_drop("The connection to the other game was lost");
   }
   net_peer = ev->peer;
   watch_peer(net_peer);
+  enet_peer_timeout(net_peer, NET_GIVE_UP_RETRIES, NET_GIVE_UP_MS, NET_GIVE_UP_MS);
+  // ENet times a connection's silence from the first unanswered command, which for one accepted
+  // late in its attempt is the CONNECT sent seconds ago: without this it would be given up at once.
+  net_peer->earliestTimeout = 0;
+  // ENet thins out the packets that are not resent when the round trip grows; the early copies
+  // of the controls are what carries a race over a lost packet, so they always go.
+  enet_peer_throttle_configure(net_peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
   forget_peer_news();
   peer_version[0] = '\0';
+  // A new connection: how it ends is news again.
+  session.ended[0] = '\0';
   session.link = LINK_HANDSHAKE;
+  handshake_since = net_clock_ms();
   send_hello();
 }
 
@@ -446,8 +506,11 @@ static void disconnected(ENetEvent *ev) {
   if (bye == BYE_REFUSED) session.refused = -1;
   // A QUIT that came before a silent end said it all.
   if (bye == BYE_LOST && session.quit_seen) goodbye_text(bye_code(BYE_LEFT, 0), nullptr, why, sizeof why);
-  if (bye == BYE_LOST && !session.quit_seen) note_end(why);
+  // A guest kept out by a busy host asks again every second: only the first time is news.
+  if (bye == BYE_BUSY && session.last_bye == BYE_BUSY) snprintf(session.ended, sizeof session.ended, "%s", why);
+  else if (bye == BYE_LOST && !session.quit_seen) note_end(why);
   else note_news(why);
+  session.last_bye = bye;
 }
 
 // Ends the host's connections that were answered but never answered back once they are
@@ -483,12 +546,25 @@ static void end_half_open(unsigned long now) {
   }
 }
 
+// -1 when a datagram waits in the socket. ENet stops reading at an empty one, which anybody can
+// send: the datagrams behind it must still be read now, not a pass later.
+static int datagram_waiting() {
+  enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
+  return net_host && enet_socket_wait(net_host->socket, &wait, 0) == 0 && (wait & ENET_SOCKET_WAIT_RECEIVE) ? -1 : 0;
+}
+
 void net_service() {
   // The controls that follow a START belong to the race it starts: they wait in the queue until
   // that race takes them, whichever screen serves the network meanwhile.
   if (!net_host || (session.start_seen && !net_input_taker)) return;
   ENetEvent ev;
-  while (net_host && enet_host_service(net_host, &ev, 0) > 0) {
+  int reads = 0;
+  for (;;) {
+    if (!net_host || reads++ >= NET_READS_PER_PASS) break;
+    if (enet_host_service(net_host, &ev, 0) <= 0) {
+      if (datagram_waiting()) continue;
+      break;
+    }
     switch (ev.type) {
     case ENET_EVENT_TYPE_CONNECT: connected(&ev); break;
     case ENET_EVENT_TYPE_RECEIVE:
@@ -501,8 +577,11 @@ void net_service() {
   }
   unsigned long now = net_clock_ms();
   if (online_options.role == ONLINE_HOST) end_half_open(now);
-  if (net_peer && session.link >= LINK_HANDSHAKE && now - session.last_heard > (unsigned long)NET_SILENCE_MS)
-    net_drop("Nothing heard from the other game for 5 seconds");
+  if (net_peer && session.link >= LINK_HANDSHAKE && heard_ago(now) > (unsigned long)silence_limit_ms) {
+    char why[80];
+    snprintf(why, sizeof why, "Nothing heard from the other game for %d seconds", silence_limit_ms / 1000);
+    net_drop(why);
+  }
   if (net_ready() && now - session.last_sent > (unsigned long)NET_ALIVE_MS) {
     NetMessage m = {};
     m.kind = NET_ALIVE;

@@ -1,6 +1,7 @@
 // Ending the game from outside it: the window's close button and the termination signals.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -89,4 +90,12 @@ void show_start_up_message(const char *text) {
   box_opening.store(0);
   n = 0;
   for (int s : END_SIGNALS) sigaction(s, &kept[n++], nullptr);
+}
+
+void explain_library_failure() {
+  // The library says nothing when no system driver starts; on X11 that is a missing display.
+  if (allegro_error[0]) return;
+  const char *display = getenv("DISPLAY");
+  if (!display || !display[0]) snprintf(allegro_error, ALLEGRO_ERROR_SIZE, "no display: DISPLAY is not set");
+  else snprintf(allegro_error, ALLEGRO_ERROR_SIZE, "cannot open the display \"%s\"", display);
 }

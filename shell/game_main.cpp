@@ -25,13 +25,6 @@ static void fail_start_up(const char *message) {
   exit(-1);
 }
 
-// The library says nothing when no system driver starts; on X11 that is a missing display.
-static void describe_missing_display(char *out, int size) {
-  const char *display = getenv("DISPLAY");
-  if (!display || !display[0]) snprintf(out, size, "no display: DISPLAY is not set");
-  else snprintf(out, size, "cannot open the display \"%s\"", display);
-}
-
 static void fail_graphics() {
   char message[512];
   snprintf(message, sizeof message, "Unable initialize graphics module\n%s\n", allegro_error);
@@ -70,7 +63,7 @@ static void start_up() {
   // With no display to open (none named, or no server behind the name) the library has no system
   // driver, and nothing of it may be used: the graphics mode has failed.
   if (install_library(SYSTEM_AUTODETECT) != 0) {
-    if (allegro_error[0] == 0) describe_missing_display(allegro_error, ALLEGRO_ERROR_SIZE);
+    explain_library_failure();
     fail_graphics();
   }
   install_close_requests();

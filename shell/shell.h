@@ -15,7 +15,7 @@ enum GameState { STATE_TITLE = 1, STATE_PLAY = 2, STATE_SHUTDOWN = 3 };
 
 extern int game_state;
 // The status game_main returns: 0, or 1 once the online game it was started for failed (no
-// network, no port to listen on, a guest that never joined its host).
+// network, no port to listen on, no host found, a guest left with Esc before it ever joined).
 extern int exit_status;
 
 // The program's main routine: start-up, then the state loop until EXIT. Returns exit_status after
@@ -102,6 +102,10 @@ void abandon_new_file(NewFile *f);
 // The whole of it for bytes held in memory.
 int write_file_safely(const char *path, const void *bytes, long size, char *why, int why_size);
 
+// Removes the new files that saves of `path` by processes no longer running left beside the file
+// its name leads to (a save cut short by SIGKILL or a crash), when they are this user's.
+void remove_stale_new_files(const char *path);
+
 // ---- command_line.cpp ---------------------------------------------------
 
 // The game's version, as the build names it, and its window's title.
@@ -182,6 +186,10 @@ void install_close_requests();
 // END_SIGNALS end the program at once, and the box ends with the program, however it ends.
 void show_start_up_message(const char *text);
 
+// After install_library failed: gives allegro_error the reason when the library left it empty
+// (it gives none when no display can be opened), for the message that says the start failed.
+void explain_library_failure();
+
 // When a close was requested, sets quit_requested and game_state as EXIT does and returns 1;
 // else 0. The pacing loop and the state loop ask it, so every screen ends in its own order.
 int honour_close_request();
@@ -195,12 +203,12 @@ void seconds_handler();
 // Locks the counters and callbacks for the timer and installs the three callbacks in order.
 void install_tick_counters();
 
-// How run_paced_loop paces the screens, one setting: PACE_BY_TIMER (the game's own) runs the logic
-// steps the timer's ticks owe and draws a frame on every pass, never resting, so that frames come
-// as fast as the machine allows; PACE_POWER_SAVE (--power-save) steps as the timer says too, but
-// draws only after a pass that ran a step and otherwise rests until the next tick is near;
-// PACE_FLAT_OUT (a demo timed) runs one step and one drawing a pass without waiting for the timer.
-// The race is the same in every one: only how often it is drawn, and how soon, differs.
+// How run_paced_loop paces the screens: PACE_BY_TIMER (the game's own) draws a frame on every
+// pass and never rests, so that frames come as fast as the machine allows; PACE_POWER_SAVE
+// (--power-save) draws only after a pass that ran a logic step and otherwise rests until the next
+// tick is near; PACE_FLAT_OUT (a demo timed) runs one logic step and one drawing a pass without
+// waiting for the timer. The race is the same every way: only how often and how fast it is drawn
+// differs.
 enum Pacing { PACE_BY_TIMER = 0, PACE_POWER_SAVE, PACE_FLAT_OUT };
 extern int pacing;
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SIGTERM, SIGINT and SIGHUP end the editor without a question and without losing work: with nothing
 # unsaved it ends with status 0 and writes nothing; with unsaved changes it writes them to
-# NAME~recovered beside the file (the file itself untouched) and ends with status 0, and the next
+# NAME~recovered beside the file (the file itself untouched; a link planted at that name is never
+# followed, the copy takes the next name) and ends with status 0, and the next
 # time that file is opened the editor offers the copy; a dialog open at the time does not hold it;
 # and 50 signals sent at moments spread over a change being made never end in an abort.
 set -u
@@ -43,6 +44,26 @@ grep -q 'kept in .*track2.txt~recovered' "$WORK/editor.out" || fail "the editor 
 "$TRACKC" --check "$WORK/track2.txt~recovered" >/dev/null 2>&1 || fail "the recovery copy is not the track"
 cp "$WORK/track2.txt~recovered" "$WORK/recovered.before"
 pass "SIGTERM with unsaved changes: status 0, the changes in track2.txt~recovered, the file untouched"
+
+# Another user's link planted at the copy's name in a shared folder: the copy is made new under
+# the next name, and the file the link names is not touched.
+mv "$WORK/track2.txt~recovered" "$WORK/first-copy.txt"
+echo "not the editor's" >"$WORK/victim.txt"
+ln -s "$WORK/victim.txt" "$WORK/track2.txt~recovered"
+start_editor track2.txt
+wait_for_title 10 'track2.txt - 0 problems - Opened'
+press_keys minus minus r
+drag_blocks 30 30 40 40
+wait_for_title 5 'track2.txt \*'
+signal_and_expect_clean_end TERM "a link at the copy's name"
+[ "$(cat "$WORK/victim.txt")" = "not the editor's" ] || fail "the recovery copy was written through the planted link"
+[ -L "$WORK/track2.txt~recovered" ] || fail "the planted link was replaced"
+[ -f "$WORK/track2.txt~recovered-2" ] && [ ! -L "$WORK/track2.txt~recovered-2" ] ||
+  fail "no recovery copy of its own after SIGTERM beside a planted link: $(ls "$WORK")"
+grep -q 'kept in .*track2.txt~recovered-2' "$WORK/editor.out" || fail "the editor did not say where the changes are"
+rm "$WORK/track2.txt~recovered" "$WORK/track2.txt~recovered-2" "$WORK/victim.txt"
+mv "$WORK/first-copy.txt" "$WORK/track2.txt~recovered"
+pass "SIGTERM beside a planted link: the changes in track2.txt~recovered-2, the link and its file untouched"
 
 # Opened next time, the copy is offered; Recover opens it unsaved, Save writes it and removes it.
 start_editor track2.txt

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The lobby on a bridge, against real games and the hostile test peer. A guest joins a host still
-# on its title (found, not in its menu yet) and sees the menu once the host opens it; hostile peers
-# (a table of cases) are refused or served while a real guest stays connected; a guest that
-# leaves the lobby is reported as leaving; a guest whose files differ is told what differs, asks
-# again only when its player says so, and leaves having never joined with status 1; a second host
-# on a taken port says why and ends with status 1; the host's EXIT reaches its guest as leaving.
+# The lobby on a bridge, against real games and the hostile test peer. A guest with no host says
+# nobody answers; it joins the host once that starts, still on its title (found, not in its menu
+# yet), and sees the menu once the host opens it. Hostile peers (a table of cases) are refused or
+# served while a real guest stays connected; a guest that leaves the lobby is reported as leaving;
+# a guest whose files differ is told what differs, asks again only when its player says so, and
+# leaves having never joined with status 1; a second host on a taken port says why and ends with
+# status 1; the host's EXIT reaches its guest as leaving.
 set -u
 . "$(dirname "$0")/journey.sh" "$1" "$2" "44 online lobby"
 . "$E2E_DIR/online.sh"
@@ -23,10 +24,15 @@ guest_says() {
     "$(text_box menu 160 130 "$text")"
 }
 
+# A guest before its host: nobody answers, and it says so on its screen and standard output.
+start_side guest --join "$(join_target)"
+wait_line "$GUEST_OUT" "^online: No answer from $HOST_IP$" 20 >/dev/null
+guest_says guest-no-answer "No answer from $HOST_IP"
+pass "a guest with no host said there was no answer, on its screen and standard output"
+
 start_side host "${HOST_OPTION[@]}"
 on_side host
 reach_title 30
-start_side guest --join "$(join_target)"
 wait_line "$HOST_OUT" "^online: a guest joined" 20 >/dev/null
 wait_line "$GUEST_OUT" "^online: joined the host" 10 >/dev/null
 guest_says guest-found "Found the host: it is not in its menu yet"
@@ -67,6 +73,29 @@ await_exit "$GUEST_PID" 20
 GUEST_PID=""
 wait_line "$HOST_OUT" "^online: The other player left$" 5 >/dev/null
 pass "the guest's Esc in the lobby: the host said the other player left; the guest ended with status 0"
+
+# A peer from another address that connects and never says HELLO, again at once each time it is
+# dropped: a guest still gets in while it goes on.
+(cd "$GUEST_DIR" && exec $(run_in_prefix host) "$PEER" mute "$HOST_IP" "$ONLINE_PORT" >"$WORK/mute.out") &
+mute=$!
+PEER_PIDS+=("$mute")
+wait_line "$HOST_OUT" "^online: (Nothing heard|The connection to the other game was lost)" 10 >/dev/null
+start_side guest --join "$(join_target)"
+wait_line "$GUEST_OUT" "^online: joined the host" 30 >/dev/null
+kill -0 "$mute" 2>/dev/null || online_fail "the mute peer had stopped before the guest got in: $(cat "$WORK/mute.out")"
+await_count "$WORK/mute.out" "^connection " 2 10
+kill "$mute"
+wait "$mute" 2>/dev/null
+sed -n '/^online: joined the host/,$p' "$GUEST_OUT" | grep -q -E "^online: (The|Nothing)" &&
+  online_fail "the guest lost its host to the mute peer"
+on_side guest
+snap guest-before-esc
+hold_key Escape 0.5
+await_exit "$GUEST_PID" 20
+[ "$EXIT_STATUS" = 0 ] || online_fail "Esc ended the guest that had joined with status $EXIT_STATUS"
+GUEST_PID=""
+await_count "$HOST_OUT" "^online: The other player left$" 2 10
+pass "a peer that connects again and again without a HELLO kept no guest out ($(grep -c '^connection ' "$WORK/mute.out") connections)"
 
 # With no guest.
 peer_cases <<'CASES'

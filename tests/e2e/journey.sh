@@ -449,21 +449,47 @@ highlighted_row() {
   pic menu_row "$LAST_SHOT" "$BRIGHT" "$DIM"
 }
 
+# await_menu_change BEFORE QUESTION: after a press, looks at new screenshots (for up to two
+# seconds) until the function QUESTION, which reads $LAST_SHOT, answers other than BEFORE: a loaded
+# game may show a press late, and a press chosen from a screen that does not show the last one yet
+# overshoots.
+await_menu_change() {
+  local before=$1 question=$2 answer j
+  for j in $(seq 1 20); do
+    sleep 0.1
+    snap "menu-change"
+    answer=$("$question") || continue
+    [ "$answer" != "$before" ] && return 0
+  done
+  return 0
+}
+
 # menu_select ROW: moves the highlight with W and S, looking after every press, until ROW is lit.
 menu_select() {
-  local target=$1 row i
+  local target=$1 row i unreadable=0
   for i in $(seq 1 30); do
     snap "select-row-$target"
-    row=$(highlighted_row) || fail "no highlighted row while moving to row $target: $row"
+    if ! row=$(highlighted_row); then
+      # A screenshot of a loaded machine can catch the menu being drawn: five in a row are a fault.
+      unreadable=$((unreadable + 1))
+      [ "$unreadable" -lt 5 ] || fail "no highlighted row while moving to row $target: $row"
+      sleep 0.1
+      continue
+    fi
+    unreadable=0
     [ "$row" -eq "$target" ] && return 0
     if [ "$row" -lt "$target" ]; then menu_press down; else menu_press up; fi
-    sleep 0.15
+    await_menu_change "$row" highlighted_row
   done
   fail "row $target could not be reached (row $row stays highlighted)"
 }
 
 # menu_set ROW VALUE CHOICE...: with ROW highlighted, presses D (or A) until ROW shows VALUE; the
 # choices are the values the row can show, in the order D steps through them.
+# The value the row of menu_set shows, by its number among the choices (menu_set's own area and
+# refs, seen from inside it).
+menu_set_shown() { pic which_text "$LAST_SHOT" "$BRIGHT" "$area" "${refs[@]}"; }
+
 menu_set() {
   local row=$1 target=$2 i n shown wanted=0
   shift 2
@@ -482,7 +508,7 @@ menu_set() {
       fail "row $row shows none of its values: $shown"
     [ "$shown" -eq "$wanted" ] && return 0
     if [ "$shown" -lt "$wanted" ]; then menu_press right; else menu_press left; fi
-    sleep 0.15
+    await_menu_change "$shown" menu_set_shown
   done
   fail "row $row could not be set to $target"
 }

@@ -30,12 +30,40 @@ trap 'kill "$pid" 2>/dev/null && wait "$pid"; stop_xvfb' EXIT
 step=0
 snap() { step=$((step + 1)); shot "$out/$step-$1.png"; }
 press() { hold_key "$1" "${2:-0.2}"; sleep "${3:-0.4}"; }
-# The split screen of a demonstration race: a one-colour, not black, divider row at y = 239.
-in_demo() {
-  import -window root -crop 640x1+0+239 "$out/row.png" 2>/dev/null &&
-    [ "$(convert "$out/row.png" -format '%k %[fx:mean>0]' info:)" = "1 1" ]
+# One look at the whole screen, which every question about that moment asks of the same picture.
+look() { import -window root "$out/look.png" 2>/dev/null; }
+# The game's window is there (a full-screen game keeps the named one unmapped).
+shows_window() { [ -n "$(xdotool search --name '^Gridrush$' 2>/dev/null)" ]; }
+# The title has begun: its first pieces drop onto the black screen start-up leaves.
+shows_picture() { [ "$(convert "$out/look.png" -format '%[fx:maxima>0]' info:)" = 1 ]; }
+# The split screen of a demonstration race: its divider, rows 238 and 239, in one colour, not black.
+# The finished title has two colours in row 239; both rows of one look are needed.
+shows_demo() { [ "$(convert "$out/look.png" -crop 640x2+0+238 +repage -format '%k %[fx:mean>0]' info:)" = "1 1" ]; }
+fail() {
+  echo "FAIL sanitised game: $*; screenshots in $out"
+  # What the game was doing, for a failure seen once on a loaded machine.
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "  the game still runs: $(ps -o stat=,wchan=,time= -p "$pid")"
+    command -v gdb >/dev/null && gdb -q -batch -p "$pid" -ex "thread apply all bt" 2>&1 | grep -E '^(Thread|#)' |
+      head -n 80 | sed 's/^/    /'
+  else
+    wait "$pid"
+    echo "  the game has ended, with status $?"
+  fi
+  box=$(xmessage_on_display) && echo "  a message box is open: $(tr '\0' ' ' <"/proc/$box/cmdline")"
+  [ -s "$out/game.out" ] && { echo "  it printed:"; head -n 40 "$out/game.out" | sed 's/^/    /'; }
+  exit 1
 }
-fail() { echo "FAIL sanitised game: $*; screenshots in $out"; exit 1; }
+# wait_until SECONDS WHAT QUESTION: looks until the question holds; fails after SECONDS.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  while :; do
+    look && $3 && return 0
+    [ "$SECONDS" -ge "$deadline" ] && { cp "$out/look.png" "$out/last-look.png" 2>/dev/null; fail "$2"; }
+    kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for $2"
+    sleep 0.5
+  done
+}
 # The options menu's highlighted row (0 = START): its label is the one drawn in white.
 lit_row() {
   local r v best=0 best_v=-1
@@ -58,8 +86,12 @@ go_to_row() {
   fail "menu row $1 could not be reached"
 }
 
-for i in $(seq 1 120); do in_demo && break; sleep 1; done
-in_demo || fail "no demonstration race within two minutes"
+# Each wait is for what the step needs, from the moment it can begin: start-up under the
+# sanitizers on a loaded machine may take long, and the demonstration comes once the title has
+# been idle for 20 seconds of its own time.
+wait_until 600 "the game's window within ten minutes of the start" shows_window
+wait_until 600 "the title within ten minutes of the game's window" shows_picture
+wait_until 120 "a demonstration race within two minutes of the title's first picture" shows_demo
 snap demonstration
 sleep 10
 press Return 0.3 5 && snap title-again     # Enter ends the demonstration: the title starts over

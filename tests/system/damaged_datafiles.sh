@@ -77,6 +77,8 @@ damage() {
     # Opening a FIFO for reading waits for a writer: start-up must not.
     fifo) mkfifo "$out" ;;
     folder) mkdir "$out" ;;
+    # A device that never ends.
+    zero) ln -s /dev/zero "$out" ;;
     # entry-INDEX-KIND-PAYLOAD: one entry replaced by the payload.
     entry-*)
       local what=${2#entry-} index kind name
@@ -151,8 +153,10 @@ for file in $DATAFILES; do
   refused "$file" not-a-datafile "damaged: not a datafile"
   refused "$file" too-few-entries "where the game needs"
 done
-refused race.dat fifo "cannot open: not a regular file"
-refused music.dat folder "cannot open: not a regular file"
+# Special files: whatever the game opens, a FIFO, a folder or a device in its place.
+for file in $DATAFILES; do
+  for how in fifo folder zero; do refused "$file" "$how" "cannot open: not a regular file"; done
+done
 # Fonts the library cannot draw with: SIGSEGV on the title (big font) or in the menu (menu font).
 refused bigpics.dat entry-2-FONT-no-ranges "damaged: entry 2: a font with no character ranges"
 refused bigpics.dat entry-0-FONT-no-ranges "damaged: entry 0: a font with no character ranges"
@@ -168,4 +172,27 @@ runs bigpics.dat entry-2-FONT-proportional-font
 # Fonts that lack most of what the game writes: the library draws what they hold.
 runs bigpics.dat entry-0-FONT-letters-only entry-2-FONT-letters-only
 runs race.dat entry-18-FILE-nested-file entry-19-RLE-rle-sprite
+# The instrument patches: the library's synthesiser opened a FIFO in their place and waited in open()
+# for ever, deaf to the end signals. The game runs without music, and ends on SIGTERM as ever.
+for how in fifo zero; do
+  prepare patches.dat "$how"
+  await_x_server || { failures=$((failures + 1)); continue; }
+  (cd "$work/game" && exec ./gridrush --verbose >"$work/game.out" 2>&1) &
+  pid=$!
+  sleep 6
+  kill -TERM "$pid" 2>/dev/null
+  await_exit "$pid" 20
+  if [ "$EXIT_STATUS" != 0 ]; then
+    echo "FAIL patches.dat $how: SIGTERM 6 s after start-up ended the game with status $EXIT_STATUS, expected 0"
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    failures=$((failures + 1))
+  elif ! grep -qF "patches.dat: cannot open: not a regular file" "$work/game.out"; then
+    echo "FAIL patches.dat $how: standard error does not say why there is no music:"
+    sed 's/^/  /' "$work/game.out"
+    failures=$((failures + 1))
+  else
+    echo "ok patches.dat $how: the game started without music and ended on SIGTERM"
+  fi
+done
 [ "$failures" -eq 0 ]

@@ -863,6 +863,23 @@ TEST_F(MenuTest, StatusLinesFitLeftOfTheMinimap) {
     if (c.text != long_name) {
       EXPECT_EQ(joined, c.text);
     }
+    // Drawn, nothing lands right of the width or below the lines.
+    BITMAP *b = create_bitmap_ex(8, SCREEN_W_PIXELS, SCREEN_H_PIXELS);
+    ASSERT_NE(b, nullptr);
+    clear_to_color(b, 0);
+    EXPECT_EQ(draw_text_lines(b, font, c.text.c_str(), MENU_STATUS_X, 10, MENU_STATUS_LINE_SPACING, width,
+                              MENU_STATUS_LINES, MENU_BRIGHT_COLOUR),
+              c.lines);
+    int drawn = 0, outside = 0;
+    for (int y = 0; y < b->h; y++)
+      for (int x = 0; x < b->w; x++) {
+        if (!getpixel(b, x, y)) continue;
+        drawn++;
+        if (x >= MENU_STATUS_X + width || y >= 10 + c.lines * MENU_STATUS_LINE_SPACING) outside++;
+      }
+    EXPECT_EQ(drawn > 0, c.lines > 0);
+    EXPECT_EQ(outside, 0);
+    destroy_bitmap(b);
   }
 }
 

@@ -2,6 +2,11 @@
 // joins, and the handshake's verdict on two games.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -225,6 +230,56 @@ TEST(OnlineMessagesTest, RefusalsNameWhatDiffers) {
     EXPECT_EQ(bye_code(BYE_REFUSED, c.differences) >> 24, (unsigned)BYE_REFUSED);
     EXPECT_EQ(bye_code(BYE_REFUSED, c.differences) & HELLO_DIFFERENCES, c.differences);
   }
+}
+
+unsigned fnv1a(const std::string &bytes) {
+  unsigned h = 2166136261u;
+  for (unsigned char b : bytes) h = (h ^ b) * 16777619u;
+  return h;
+}
+
+// A file of `bytes`, then as many zero bytes as make it `size` long (a sparse tail: no disk used).
+void write_file(const std::string &path, const std::string &bytes, off_t size) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+  ASSERT_EQ(ftruncate(fd, size), 0);
+  close(fd);
+}
+
+// The handshake hashes what the game reads: a whole datafile, a map's header and cells (its
+// loader never reads further, so neither does the hash), and no datafile of an absurd size, which
+// would hold the screen for as long as it takes to read. 12 GB as in the wild, sparse.
+TEST(OnlineMessagesTest, HashesReadWhatTheGameReads) {
+  char pattern[] = "/tmp/gridrush-hashes-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  std::string old_data = data_folder;
+  // Nothing of the working folder's own: every file comes from the data folder.
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  ASSERT_EQ(mkdir("data", 0755), 0);
+  snprintf(data_folder, sizeof data_folder, "%s/data", folder.c_str());
+  const off_t huge = 12LL * 1024 * 1024 * 1024;
+  std::string map(MAP_FILE_SIZE, '\0');
+  memcpy(&map[0], "racer", 5);
+  map[100] = 7;
+  write_file(folder + "/data/race.dat", "abc", 3);
+  write_file(folder + "/data/track.dat", "abc", huge);
+  write_file(folder + "/data/track1.map", map, MAP_FILE_SIZE);
+  write_file(folder + "/data/track2.map", map + "trailing bytes the loader never reads", huge);
+  hash_game_files();
+  EXPECT_EQ(session.my_hashes[RACE_DAT], fnv1a("abc"));
+  EXPECT_EQ(session.my_hashes[TRACK_DAT], 0u) << "a 12 GB datafile is no datafile";
+  EXPECT_EQ(session.my_hashes[BIGPICS_DAT], 0u) << "a missing file";
+  EXPECT_EQ(session.my_hashes[HASHED_DATAFILES + 0], fnv1a(map));
+  EXPECT_EQ(session.my_hashes[HASHED_DATAFILES + 1], fnv1a(map)) << "bytes after the cells are not the race's";
+  for (const char *name : {"race.dat", "track.dat", "track1.map", "track2.map"}) unlink((folder + "/data/" + name).c_str());
+  rmdir((folder + "/data").c_str());
+  ASSERT_EQ(chdir(here), 0);
+  rmdir(folder.c_str());
+  snprintf(data_folder, sizeof data_folder, "%s", old_data.c_str());
 }
 
 } // namespace

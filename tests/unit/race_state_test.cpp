@@ -229,7 +229,7 @@ static const std::map<std::string, std::string> NOT_RACE_STATE = {
     {"last_frame", "when a demo's shown race last drew, for --timedemo's figures"},
     {"frame_ms", "the frame times --timedemo prints"},
     {"viewer_left", "whether the viewer of a demo left it"},
-    {"pacing", "whether the loop draws every pass, rests (--power-save) or runs flat out (--timedemo): how often and how fast, not how a race goes"},
+    {"pacing", "whether the loop draws every pass, rests, or runs flat out (--timedemo): how often and how fast a race is drawn, not how it goes"},
     {"begin_new_file(NewFile*, char const*, char*, int)::made", "the count that names each new file"},
     {"write_file_safely(char const*, void const*, long, char*, int)::f", "the new file being written"},
     // display/: what a frame keeps to draw the next one faster; the same pixels either way.

@@ -203,7 +203,7 @@ int offer_recovery(const char *path) {
   int answer = ask("Unsaved changes were kept when the editor was ended.", line, "&Recover", "&Not now",
                    "&Delete them", 'r', 'n', 'd');
   if (answer == 3) {
-    if (unlink(recovery) == 0) say("Deleted %s", recovery);
+    if (remove_recovery_copy(recovery)) say("Deleted %s", recovery);
     else say("Cannot delete %s: %s", recovery, strerror(errno));
     return 0;
   }
