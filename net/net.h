@@ -165,6 +165,8 @@ void online_race_tick(long n, int host_keys, int guest_keys);
 // network, the others computer cars; then the random generator is seeded and the race set up.
 // The caller has loaded the track. racesim sets its replays up with it.
 void setup_online_race(const RaceChoice *choice, unsigned seed);
+// The same without the set-up: the values, the records and the generator as the race starts from.
+void configure_online_race(const RaceChoice *choice, unsigned seed);
 
 // ---- session.cpp --------------------------------------------------------
 

@@ -56,9 +56,12 @@ int check_record_path(const char *path, char *why, int why_size) {
   char folder[FILE_NAME_SIZE];
   folder_of(facts.target, folder, sizeof folder);
   struct stat info;
-  if (stat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) {
-    snprintf(why, why_size, "cannot write %s: its folder %s: %s", path, folder,
-             errno && !S_ISDIR(info.st_mode) ? strerror(errno) : "not a folder");
+  if (stat(folder, &info) != 0) {
+    snprintf(why, why_size, "cannot write %s: its folder %s: %s", path, folder, strerror(errno));
+    return 0;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    snprintf(why, why_size, "cannot write %s: %s is not a folder", path, folder);
     return 0;
   }
   if (access(folder, W_OK | X_OK) != 0) {

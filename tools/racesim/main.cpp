@@ -8,7 +8,7 @@
 //   racesim --demo FILE [--track FILE] [--trace]
 //
 // Every car is a computer car unless --human gives car 0 a script of held keys, which it is fed
-// tick by tick. --record FILE writes the race as a demo. The counters
+// tick by tick. --record FILE writes the race (an online one too) as a demo. The counters
 // advance as the timer would at exactly 30 ticks a second, and the end check runs once after every
 // tick, as a frame with one view would make it.
 //
@@ -221,6 +221,23 @@ static int write_demo(const std::string &path, const Demo *demo) {
   return 0;
 }
 
+// The demo --record writes: its start before set-up, its ticks from set-up on, its end once the
+// race is over (then written; 0 when it could not be).
+static Demo recorded;
+static void record_start(const SimOptions &options) {
+  if (options.record.empty()) return;
+  record_race_demo_start(&recorded);
+  recorded.start.track = track_number_of(options.track);
+}
+static void record_ticks(const SimOptions &options) {
+  if (!options.record.empty()) record_race_demo_ticks(&recorded);
+}
+static int record_end(const SimOptions &options) {
+  if (options.record.empty()) return 1;
+  record_race_demo_end(&recorded);
+  return write_demo(options.record, &recorded);
+}
+
 static int run(int argc, char **argv) {
   SimOptions options;
   std::string error;
@@ -245,24 +262,21 @@ static int run(int argc, char **argv) {
     std::vector<HeldKeys> guest;
     if (!options.human2.empty() && !load_held_keys(options.human2, &guest, &error)) return fail(error);
     RaceChoice choice = {1, options.laps, options.difficulty, options.cars};
-    setup_online_race(&choice, options.seed);
+    configure_online_race(&choice, options.seed);
+    record_start(options);
+    setup_race();
+    record_ticks(options);
     ticks = run_online_ticks(options, script, guest);
     checksum = race_state_checksum();
+    if (!record_end(options)) return EXIT_OUTPUT_LOST;
   } else {
-    static Demo demo;
     configure_race(options);
     srand(options.seed);
-    if (!options.record.empty()) {
-      record_race_demo_start(&demo);
-      demo.start.track = track_number_of(options.track);
-    }
+    record_start(options);
     setup_race();
-    if (!options.record.empty()) record_race_demo_ticks(&demo);
+    record_ticks(options);
     ticks = run_ticks(options, script);
-    if (!options.record.empty()) {
-      record_race_demo_end(&demo);
-      if (!write_demo(options.record, &demo)) return EXIT_OUTPUT_LOST;
-    }
+    if (!record_end(options)) return EXIT_OUTPUT_LOST;
   }
   int ended = race_over;
   end_race();
