@@ -97,7 +97,7 @@ struct DemoTick {
   int held[MAX_CARS];      // CONTROL_KEY bits of record i's fields reading -1
   int held_one[MAX_CARS];  // and of those reading 1 (a joystick's flags); any other non-zero is -1
   int checked;             // -1 when the end check a frame makes came after this tick
-  unsigned sum;            // the race's state checksum after the tick
+  unsigned sum;            // the race's state checksum after the tick and that check
 };
 
 // The ticks recorded so far, or those of the demo playing.
@@ -119,10 +119,14 @@ int tick_key(int scancode);
 // The start of a race tick: the timer's counters for it (the hundredths and seconds a playing demo
 // holds, or while recording those the timer kept back since the tick before).
 void begin_tick_inputs();
-// The end of a race tick, with the race's state checksum after it: 1 when a playing demo's end
-// check is due after this tick (its frames' checks are not made, they are played), else 0.
-int end_tick_inputs(unsigned sum);
-// 1 when the end check a frame makes counts (not while a demo plays), noting it while recording.
+// 1 when a playing demo's tick was followed by a frame's end check, which is made there and then:
+// while a demo plays, the frames' own checks are not made.
+int demo_end_check_due();
+// The end of a race tick (and of the end check after it), with the race's state checksum then.
+void end_tick_inputs(unsigned sum);
+// 1 when the end check a frame makes counts (not while a demo plays), noting it while recording;
+// the sum after the check replaces the recorded tick's.
 int frame_end_check_counts();
+void sum_after_end_check(unsigned sum);
 // 1 once a playing demo has no more ticks.
 int demo_played_out();

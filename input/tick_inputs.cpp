@@ -64,17 +64,26 @@ void begin_tick_inputs() {
   demo_ticks.push_back(t);
 }
 
-int end_tick_inputs(unsigned sum) {
+int demo_end_check_due() {
+  const DemoTick *t = tick_input_mode == TICKS_PLAY ? tick_being_read() : nullptr;
+  return t && t->checked ? 1 : 0;
+}
+
+void end_tick_inputs(unsigned sum) {
   DemoTick *t = tick_being_read();
-  if (!t) return 0;
+  if (!t) return;
   if (tick_input_mode == TICKS_RECORD) {
     t->sum = sum;
     clock_after_tick = race_clocks[0].load();
     seconds_after_tick = seconds_counter.load();
-    return 0;
+    return;
   }
   if (t->sum != sum && demo_went_another_way == 0) demo_went_another_way = demo_play_at;
-  return t->checked ? 1 : 0;
+}
+
+void sum_after_end_check(unsigned sum) {
+  DemoTick *t = tick_input_mode == TICKS_RECORD ? tick_being_read() : nullptr;
+  if (t) t->sum = sum;
 }
 
 int frame_end_check_counts() {

@@ -222,6 +222,13 @@ void net_service();
 void net_send(const NetMessage *m);
 // Ends the connection politely (after a QUIT), keeping the host listening.
 void net_drop(const char *why);
+// Ends the connection once what was sent has arrived (the QUIT just sent, over a lossy link),
+// keeping the host listening; the peer's end is not news.
+void net_leave();
+// Sends one message once, without ENet's resending or ordering (the early copy of an INPUT).
+void net_send_early(const NetMessage *m);
+// Silence this long from the peer ends the connection (NET_SILENCE_MS unless a race says otherwise).
+void net_watch_silence(int ms);
 // Takes each INPUT while an online race runs (null otherwise: INPUT is then ignored); 0 refuses it,
 // which drops the peer.
 extern int (*net_input_taker)(const NetMessage *m);
@@ -230,7 +237,60 @@ int net_ready();
 // Milliseconds of a steady clock.
 unsigned long net_clock_ms();
 
-// ---- online.cpp ---------------------------------------------------------
+// ---- online_race.cpp ----------------------------------------------------
+
+// The longest outage of the link an online race survives: the race waits, with "Waiting for the
+// other player", and goes on when the link comes back. Silence from the other game beyond it ends
+// the race on both machines, and so does a wait this long for the other game's controls while it
+// is still heard (a game that stalls). README and manual page say it.
+constexpr int NET_RACE_OUTAGE_MS = 10000;
+// While the race waits, the newest controls go again every this many steps, in windows of
+// NET_INPUT_TICKS ticks back to the newest tick the other game confirmed: after an outage the race
+// goes on as soon as the link is back, whatever was lost meanwhile.
+constexpr int NET_RESEND_STEPS = 2;
+constexpr int NET_RESEND_WINDOWS = 3;
+
+enum OnlineOutcome { RACE_RUNNING = 0, RACE_FINISHED, RACE_LEFT, RACE_PEER_LEFT, RACE_DESYNC, RACE_LOST, RACE_STALLED };
+
+// A checksum the other machine reported for a tick, kept until this machine confirms that tick.
+struct PeerSum {
+  long tick; // -1: none
+  unsigned sum;
+};
+
+// The online race being driven on this machine.
+struct OnlineRace {
+  int outcome;      // OnlineOutcome
+  long desync_tick; // RACE_DESYNC: the first tick the two games disagree on
+  int local_device; // the device this machine's player drives with
+  int paused;       // -1 while the race waits for the other machine's controls
+  // Steps of the race, and those on which this machine's car could not move because the other
+  // machine's controls were too late: the share of frames on which the local player moved on time.
+  long steps;
+  long waited_steps;
+  long waiting_for;  // steps the race has been waiting in a row
+  long peer_confirmed; // the newest tick the other game said it confirmed: it holds our keys up to it
+  long demo_kept; // --record: the newest tick the race's demo holds (ticks are kept once confirmed)
+  PeerSum peer_sums[ROLLBACK_RING]; // by tick
+};
+
+extern OnlineRace online_race;
+
+// One online race from set-up to teardown, on the track, laps and seed the host chose: its
+// OnlineOutcome (RACE_RUNNING when the game was asked to close).
+int run_online_race(int local_car, const RaceChoice *choice, unsigned seed);
+// Why the last online race ended, for the player.
+void online_outcome_text(char *text, int size);
+// Tells the other game this one leaves the race (QUIT_LEFT) or disagrees from `tick` (QUIT_DESYNC).
+void send_quit(int reason, long tick);
+// The race's fade hook: the countdown fades the screen in a step a tick, reaching the whole
+// palette on the last tick of the fade's window, as a local race's blocking fade does.
+void online_race_fade(int call);
+// One step of the online race as the pacing loop runs it: the network, the end checks, then the
+// next tick or a wait.
+void online_race_step();
+
+// ---- online_screens.cpp -------------------------------------------------
 
 // The play state of a game started with --host or --join: the host's menu with a guest, the
 // guest's waiting screen, the online race, both records screens. 1 when the pass is done; 0 when

@@ -154,6 +154,8 @@ void rollback_reconcile() {
 }
 
 unsigned confirmed_sum(long tick, int *known) {
-  *known = tick >= 0 && tick <= rollback.confirmed && tick > rollback.confirmed - ROLLBACK_RING ? 1 : 0;
+  // The ring holds the ticks back from the newest simulated, which runs up to
+  // MAX_PREDICTED_TICKS past the confirmed one: older slots hold newer ticks.
+  *known = tick >= 0 && tick <= rollback.confirmed && tick > rollback.now - ROLLBACK_RING ? 1 : 0;
   return *known ? rollback.sums[slot(tick)] : 0;
 }

@@ -21,6 +21,12 @@ static const int NET_PEER_SLOTS = 4;
 // ENet gives up on a peer whose reliable messages go unanswered this long.
 static const int NET_RETRY_LIMIT = 32;
 
+// Silence this long from a connected peer ends the connection: NET_SILENCE_MS, or the longer
+// limit an online race sets while it runs.
+static int silence_limit_ms = NET_SILENCE_MS;
+// Datagrams read in one pass at most: a flood from anywhere cannot hold the game in the network.
+static const int NET_READS_PER_PASS = 4096;
+
 static int enet_started = 0;
 static ENetHost *net_host = nullptr;
 static ENetPeer *net_peer = nullptr;
@@ -136,6 +142,7 @@ void net_drop(const char *why) {
 
 int net_open() {
   session = NetSession{};
+  silence_limit_ms = NET_SILENCE_MS;
   hash_game_files();
   if (!enet_started) {
     if (enet_initialize() != 0) {
@@ -183,8 +190,30 @@ void net_close() {
 }
 
 static void watch_peer(ENetPeer *peer) {
-  enet_peer_timeout(peer, NET_RETRY_LIMIT, NET_SILENCE_MS, NET_SILENCE_MS);
+  enet_peer_timeout(peer, NET_RETRY_LIMIT, silence_limit_ms, silence_limit_ms);
   session.last_heard = net_clock_ms();
+}
+
+void net_watch_silence(int ms) {
+  silence_limit_ms = ms;
+  if (net_peer) enet_peer_timeout(net_peer, NET_RETRY_LIMIT, ms, ms);
+}
+
+void net_leave() {
+  if (net_peer) {
+    enet_peer_disconnect_later(net_peer, 0);
+    enet_host_flush(net_host);
+  }
+  net_peer = nullptr;
+  session.link = LINK_NONE;
+}
+
+void net_send_early(const NetMessage *m) {
+  if (!net_ready()) return;
+  unsigned char bytes[NET_MESSAGE_MAX];
+  ENetPacket *early = enet_packet_create(bytes, write_net_message(m, bytes), ENET_PACKET_FLAG_UNSEQUENCED);
+  if (early && enet_peer_send(net_peer, EARLY_CHANNEL, early) != 0) enet_packet_destroy(early);
+  enet_host_flush(net_host);
 }
 
 void net_connect() {
@@ -283,6 +312,9 @@ static void connected(ENetEvent *ev) {
   }
   net_peer = ev->peer;
   watch_peer(net_peer);
+  // ENet thins out the packets that are not resent when the round trip grows; the early copies
+  // of the controls are what carries a race over a lost packet, so they always go.
+  enet_peer_throttle_configure(net_peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
   forget_peer_news();
   session.link = LINK_HANDSHAKE;
   send_hello();
@@ -303,10 +335,23 @@ static void disconnected(ENetEvent *ev) {
   }
 }
 
+// -1 when a datagram waits in the socket. ENet stops reading at an empty one, which anybody can
+// send: the datagrams behind it must still be read now, not a pass later.
+static int datagram_waiting() {
+  enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
+  return net_host && enet_socket_wait(net_host->socket, &wait, 0) == 0 && (wait & ENET_SOCKET_WAIT_RECEIVE) ? -1 : 0;
+}
+
 void net_service() {
   if (!net_host) return;
   ENetEvent ev;
-  while (net_host && enet_host_service(net_host, &ev, 0) > 0) {
+  int reads = 0;
+  for (;;) {
+    if (!net_host || reads++ >= NET_READS_PER_PASS) break;
+    if (enet_host_service(net_host, &ev, 0) <= 0) {
+      if (datagram_waiting()) continue;
+      break;
+    }
     switch (ev.type) {
     case ENET_EVENT_TYPE_CONNECT: connected(&ev); break;
     case ENET_EVENT_TYPE_RECEIVE:
@@ -320,8 +365,11 @@ void net_service() {
     }
   }
   unsigned long now = net_clock_ms();
-  if (net_peer && session.link >= LINK_HANDSHAKE && now - session.last_heard > (unsigned long)NET_SILENCE_MS)
-    net_drop("Nothing heard from the other game for 5 seconds");
+  if (net_peer && session.link >= LINK_HANDSHAKE && now - session.last_heard > (unsigned long)silence_limit_ms) {
+    char why[80];
+    snprintf(why, sizeof why, "Nothing heard from the other game for %d seconds", silence_limit_ms / 1000);
+    net_drop(why);
+  }
   if (net_ready() && now - session.last_sent > (unsigned long)NET_ALIVE_MS) {
     NetMessage m = {};
     m.kind = NET_ALIVE;

@@ -317,8 +317,11 @@ void race_tick() {
   if (quit_requested == -1) race_over = 1;
   if (countdown_active == -1) countdown_step();
   for (int i = 0; i < race_car_count(); i++) car_step(i);
-  // A demo keeps the state's sum after every tick, to tell the first tick a replay went another way.
-  if (tick_input_mode != TICKS_LIVE && end_tick_inputs(race_state_checksum())) race_end_rule();
+  // A demo keeps the state's sum after every tick (and the end check a frame made after it), to
+  // tell the first tick a replay went another way.
+  if (tick_input_mode == TICKS_LIVE) return;
+  if (demo_end_check_due()) race_end_rule();
+  end_tick_inputs(race_state_checksum());
 }
 
 void simulated_race_tick(long n) {
@@ -336,7 +339,9 @@ void race_end_rule() {
 }
 
 void race_end_check() {
-  if (frame_end_check_counts()) race_end_rule();
+  if (!frame_end_check_counts()) return;
+  race_end_rule();
+  if (tick_input_mode == TICKS_RECORD) sum_after_end_check(race_state_checksum());
 }
 
 // ---- teardown -----------------------------------------------------------

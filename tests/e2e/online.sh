@@ -175,6 +175,14 @@ begin_online_journey() {
   trap finish_online_journey EXIT
 }
 
+# cut_link host SECONDS: the host's end of the bridge goes down for SECONDS, then up again (only
+# in namespaces of the journey's own).
+cut_link() {
+  ip link set "gh${ONLINE_ID}b" down || online_fail "cannot cut the link"
+  sleep "$2"
+  ip link set "gh${ONLINE_ID}b" up || online_fail "cannot mend the link"
+}
+
 # The address a guest joins.
 join_target() { echo "$HOST_IP:$ONLINE_PORT"; }
 
@@ -215,18 +223,28 @@ wait_line() {
   online_fail "no line '$pattern' in $(basename "$file") within $limit s"
 }
 
-# The host's menu: from the title into the menu, one lap, START held with F into the race, D held
-# too (car 0 circles right from the first tick). The guest holds F and A from DELAY seconds after
-# its race began (car 1 circles left once car 0 is away). Prints nothing; fails on a fault.
-race_one_lap() {
-  local guest_delay=${1:-8}
+# The laps of the races the journeys run (start_race_from_menu's second argument sets it).
+RACE_LAPS=1
+
+# The host's screen from the title into its menu, once a guest has joined.
+host_menu_with_guest() {
   on_side host
   reach_title 30
   hold_key Return
   wait_for 15 menu menu_row "$BRIGHT" "$DIM"
   wait_line "$HOST_OUT" "^online: a guest joined" 30 >/dev/null
+}
+
+# From the host's menu: LAPS laps (1 to 3; one unless told), START held with F into the race, D
+# held too (car 0 circles right from the first tick). The guest holds F and A from DELAY seconds
+# after its race began (car 1 circles left once car 0 is away). Prints nothing; fails on a fault:
+# start_race_from_menu DELAY [LAPS]
+start_race_from_menu() {
+  local guest_delay=${1:-8}
+  RACE_LAPS=${2:-1}
+  on_side host
   menu_select 8
-  menu_set 8 1 1 2 3
+  menu_set 8 "$RACE_LAPS" 1 2 3
   menu_select 0
   xdotool keydown f
   sleep 1
@@ -235,6 +253,12 @@ race_one_lap() {
   wait_line "$GUEST_OUT" "^online: race on track" 20 >/dev/null
   sleep "$guest_delay"
   xdotool keydown f a
+}
+
+# The whole way from the host's title into a race: race_one_lap DELAY [LAPS]
+race_one_lap() {
+  host_menu_with_guest
+  start_race_from_menu "$@"
 }
 
 release_keys() {
@@ -248,8 +272,10 @@ release_keys() {
 # demo of the race: positions, laps, best laps, the last tick and the state checksum.
 expect_same_race() {
   local host_over guest_over ticks sum replay side
-  host_over=$(wait_line "$HOST_OUT" "^online race over:" 90)
-  guest_over=$(wait_line "$GUEST_OUT" "^online race over:" 30)
+  # A race that ends early says why: that ends the wait too.
+  host_over=$(wait_line "$HOST_OUT" "^online race over:|^online: (The|You|Nothing) " 120)
+  guest_over=$(wait_line "$GUEST_OUT" "^online race over:|^online: (The|You|Nothing) " 30)
+  [[ "$host_over" == "online race over:"* ]] || online_fail "the host's race did not finish: $host_over"
   [ "$host_over" = "$guest_over" ] || online_fail "the games ended apart: '$host_over' and '$guest_over'"
   [ "$(grep '^car ' "$HOST_OUT")" = "$(grep '^car ' "$GUEST_OUT")" ] || online_fail "the games' results differ"
   wait_line "$HOST_OUT" "^demo: race [0-9]+ written" 20 >/dev/null
@@ -275,12 +301,12 @@ expect_same_race() {
 # journey.sh's helpers report through fail: here with both games' output.
 fail() { online_fail "$@"; }
 
-# A whole online race of one lap over the link made, with both players' controls recorded, checked
-# against racesim; the games then end on SIGTERM with status 0: race_over_link GUEST_DELAY
+# A whole online race over the link made, with both players' controls recorded, checked against
+# racesim; the games then end on SIGTERM with status 0: race_over_link GUEST_DELAY [LAPS]
 race_over_link() {
   start_side host "${HOST_OPTION[@]}" --record "$WORK/host.demo"
   start_side guest --join "$(join_target)" --record "$WORK/guest.demo"
-  race_one_lap "$1"
+  race_one_lap "$1" "${2:-1}"
   expect_same_race
   release_keys
   stop_side host
@@ -304,12 +330,17 @@ timing_of() {
   grep -m1 '^online timing:' "$file" | grep -oE "$2 [0-9]+" | cut -d' ' -f2
 }
 
+# waited_seconds host|guest: the seconds the race waited for the other machine's controls.
+waited_seconds() {
+  awk -v w="$(timing_of "$1" waited)" 'BEGIN { printf "%.1f", w / 30 }'
+}
+
 # "host moved on time on S of the frames, guest on S": the share of race steps that did not wait.
 on_time_figures() {
   local side out=""
   for side in host guest; do
     out+="$side moved on time on $(awk -v s="$(timing_of "$side" steps)" -v w="$(timing_of "$side" waited)" \
-      'BEGIN { printf "%.3f", (s > 0 ? (s - w) / s : 0) }') of its frames ($(timing_of "$side" replayed) ticks run again), "
+      'BEGIN { printf "%.3f", (s > 0 ? (s - w) / s : 0) }') of its frames, waited $(waited_seconds "$side") s ($(timing_of "$side" replayed) ticks run again), "
   done
   echo "${out%, }"
 }

@@ -138,6 +138,60 @@ TEST_F(OnlineRollbackTest, LateAndShuffledControlsConfirmTheInOrderRace) {
   }
 }
 
+// The other machine's checksum for a tick can arrive long after it (behind a lost packet): a
+// checksum given for a tick must be that tick's, or none, while the race guesses as far ahead as
+// it may and the ring holds the ticks back from the newest guessed one.
+TEST_F(OnlineRollbackTest, AChecksumIsGivenOnlyForATickTheRingStillHolds) {
+  run_reference();
+  start_race();
+  rollback_start(HOST_CAR);
+  long given = 0;
+  while (rollback.now < RACE_TICKS) {
+    // The remote keys of each tick come as late as the race may go on guessing without them.
+    for (long t = rollback.remote_known + 1; t <= rollback.now + 1 - MAX_PREDICTED_TICKS; t++)
+      ASSERT_EQ(rollback_add_remote(t, script_keys(1, t)), 1) << "tick " << t;
+    rollback_reconcile();
+    for (long t = rollback.confirmed - 2 * ROLLBACK_RING; t <= rollback.now; t++) {
+      if (t < 1) continue;
+      int known = 0;
+      unsigned sum = confirmed_sum(t, &known);
+      if (!known) continue;
+      given++;
+      ASSERT_EQ(sum, reference[t].sum) << "tick " << t << " with " << rollback.confirmed << " confirmed and "
+                                       << rollback.now << " simulated";
+    }
+    ASSERT_EQ(rollback_can_advance(), 1) << "tick " << rollback.now;
+    rollback_set_local(script_keys(0, rollback.local_known + 1));
+    rollback_advance();
+  }
+  EXPECT_GT(given, RACE_TICKS);
+  end_race();
+}
+
+// The countdown's fade on the online race's hook ends on the whole palette, as the local race's
+// blocking fade does, and starts from black.
+TEST_F(OnlineRollbackTest, TheCountdownFadesInToTheWholePalette) {
+  ASSERT_TRUE(load_real_datafiles());
+  start_race();
+  race_fade = online_race_fade;
+  PALETTE seen;
+  online_race_tick(1, 0, 0);
+  get_palette(seen);
+  const RGB *whole = game_palette();
+  int darker = 0;
+  for (int i = 0; i < PAL_SIZE; i++) darker += seen[i].r < whole[i].r || seen[i].g < whole[i].g || seen[i].b < whole[i].b;
+  EXPECT_GT(darker, PAL_SIZE / 2) << "the first tick shows the palette near black";
+  for (long t = 2; race_clocks[0] <= FADE_IN_LAST + 10; t++) online_race_tick(t, 0, 0);
+  get_palette(seen);
+  for (int i = 0; i < PAL_SIZE; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].r, whole[i].r);
+    EXPECT_EQ(seen[i].g, whole[i].g);
+    EXPECT_EQ(seen[i].b, whole[i].b);
+  }
+  end_race();
+}
+
 TEST_F(OnlineRollbackTest, GuessesRunNoFurtherThanTheLimitAndBadTicksAreRefused) {
   start_race();
   rollback_start(GUEST_CAR);
