@@ -82,7 +82,8 @@ struct MenuState {
   int repeat_lock;   // -1 while the next action is held off
   int repeat_delay;  // logic steps left until the lock is released
   int done;          // set to leave the menu
-  int loaded_track;  // track number last loaded for the preview; 0 before the first load
+  int loaded_track;  // track number the last frame read for the preview; 0 before the first frame
+  int box_shown;     // -1 once an invalid map's box has shown since loaded_track was chosen
 };
 
 extern MenuState menu_state;
@@ -99,10 +100,14 @@ void run_options_menu();
 constexpr int MENU_STATUS_Y = SCREEN_H_PIXELS - 20;
 constexpr int MENU_STATUS_TEXT_SIZE = 512; // room for a host name of the longest kind and more
 void run_menu_screen(void (*step)(void), void (*status)(char *text, int size));
+// One frame of the menu with `selected_item` highlighted, composed in the frontend buffer: the
+// background, the texts, the selected track read again from its file and its minimap. draw_menu
+// then copies it to the screen.
+void compose_menu(int selected_item);
 void draw_menu(int selected_item);
 
-// The menu's phases, for the tests: open on row 1 with the lock on and the track loaded; one logic
-// step, which reads player 1's controls first and loads the track if its number changed.
+// The menu's phases, for the tests: open on row 1 with the lock on; one logic step, which reads
+// player 1's controls first.
 void menu_open();
 void menu_step();
 

@@ -2,7 +2,6 @@
 #include "frontend/frontend.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "input/input.h"
 #include "shell/assets.h"
@@ -122,22 +121,13 @@ static void press_button(int row) {
   }
 }
 
-// Loads the selected track when its number differs from the one loaded last, so that an invalid
-// file raises its alert once each time it is chosen rather than on every frame.
-static void load_selected_track() {
-  int n = settings[ITEM_TRACK];
-  if (n == menu_state.loaded_track || n < 1 || n > track_count) return;
-  menu_state.loaded_track = n;
-  load_track_number(n);
-}
-
 void menu_open() {
   menu_state.selected_item = ITEM_SOUND_VOLUME;
   menu_state.repeat_lock = -1;
   menu_state.repeat_delay = MENU_REPEAT_DELAY;
   menu_state.done = 0;
   menu_state.loaded_track = 0;
-  load_selected_track();
+  menu_state.box_shown = 0;
 }
 
 // Repeat timing: an action locks, and the lock is released on the fifth step after it.
@@ -179,7 +169,6 @@ void menu_step() {
   count_repeat_delay();
   act_on_controls(controls[0]);
   clamp_settings();
-  load_selected_track();
 }
 
 // rectfill's square from (x, y) to (x + size, y + size), corners included and clipped, written
@@ -220,49 +209,61 @@ static void draw_menu_texts(BITMAP *b, int selected_item) {
   if (hint) textout_ex(b, font, hint, MENU_X, MENU_HINT_Y, MENU_BRIGHT_COLOUR, -1);
 }
 
-void draw_menu(int selected_item) {
+// Whatever box the loader would raise for an invalid map, at most once while one track number
+// stays chosen: the file is read on every frame, and a box on every frame would leave the menu
+// unusable. Choosing another number and coming back shows it again.
+static void (*box_of_the_loader)(const char *filename, const char *reason) = nullptr;
+static void box_once_per_track_number(const char *filename, const char *reason) {
+  if (menu_state.box_shown == -1) return;
+  menu_state.box_shown = -1;
+  box_of_the_loader(filename, reason);
+}
+
+// The selected track read into the track map again, so that a file that appears, changes or goes
+// while the menu shows is seen at once. A missing file leaves the map as it was.
+static void read_selected_track() {
+  int n = settings[ITEM_TRACK];
+  if (n != menu_state.loaded_track) {
+    menu_state.loaded_track = n;
+    menu_state.box_shown = 0;
+  }
+  if (n < 1 || n > track_count) return;
+  box_of_the_loader = invalid_map_alert;
+  invalid_map_alert = box_once_per_track_number;
+  load_track_number(n);
+  invalid_map_alert = box_of_the_loader;
+}
+
+void compose_menu(int selected_item) {
   BITMAP *b = frontend_buffer;
+  clear_bitmap(minimap_bitmap);
   clear_bitmap(b);
   blit(bigpics_bitmap(MENU_BACKGROUND), b, 0, 0, 0, 0, b->w, b->h);
   draw_menu_texts(b, selected_item);
+  read_selected_track();
   draw_minimap();
   blit(minimap_bitmap, b, 0, 0, b->w - MINIMAP_SIZE, MINIMAP_Y, MINIMAP_SIZE, MINIMAP_SIZE);
-  blit(b, screen, 0, 0, 0, 0, b->w, b->h);
 }
 
-// Everything draw_menu shows that can change while the menu is open.
-struct MenuPicture {
-  int selected_item;
-  int settings[MENU_ITEM_COUNT];
-  int sound_on;
-  int hint_device;
-  unsigned char map[MAP_BYTES];
-  char status[MENU_STATUS_TEXT_SIZE];
-};
+void draw_menu(int selected_item) {
+  compose_menu(selected_item);
+  blit(frontend_buffer, screen, 0, 0, 0, 0, frontend_buffer->w, frontend_buffer->h);
+}
 
-static MenuPicture shown_menu;
-static int menu_shown = 0; // -1 once this visit's screen shows shown_menu
+// The online host's line of status under the rows, when there is one.
 static void (*menu_status)(char *text, int size) = nullptr;
 
-// Draws the menu unless the screen already shows this very picture: a pass with nothing new
-// would only copy the same pixels to the screen again, thirty times a second.
-static void draw_current_menu() {
-  MenuPicture &p = shown_menu;
+// One pass's frame: the menu with the row now highlighted, and the status line.
+static void draw_menu_screen() {
+  if (!menu_status) {
+    draw_menu(menu_state.selected_item);
+    return;
+  }
   char status[MENU_STATUS_TEXT_SIZE] = "";
-  if (menu_status) menu_status(status, sizeof status);
-  int same = menu_shown && p.selected_item == menu_state.selected_item && p.sound_on == sound_on &&
-             p.hint_device == controls[0].type && memcmp(p.settings, settings, sizeof p.settings) == 0 &&
-             memcmp(p.map, track_map, sizeof p.map) == 0 && strcmp(p.status, status) == 0;
-  if (same) return;
-  draw_menu(menu_state.selected_item);
-  if (menu_status) textout_ex(screen, font, status, MENU_X, MENU_STATUS_Y, MENU_BRIGHT_COLOUR, -1);
-  memcpy(p.status, status, sizeof p.status);
-  p.selected_item = menu_state.selected_item;
-  p.sound_on = sound_on;
-  p.hint_device = controls[0].type;
-  memcpy(p.settings, settings, sizeof p.settings);
-  memcpy(p.map, track_map, sizeof p.map);
-  menu_shown = -1;
+  menu_status(status, sizeof status);
+  compose_menu(menu_state.selected_item);
+  textout_ex(frontend_buffer, font, status, MENU_X, MENU_STATUS_Y, MENU_BRIGHT_COLOUR, -1);
+  blit(frontend_buffer, screen, 0, 0, 0, 0, frontend_buffer->w, frontend_buffer->h);
 }
 static int menu_done() { return menu_state.done; }
 
@@ -273,11 +274,10 @@ void run_menu_screen(void (*step)(void), void (*status)(char *text, int size)) {
   clear_bitmap(frontend_buffer);
   clear_bitmap(screen);
   menu_open();
-  // The screen was cleared on the way in.
-  menu_shown = 0;
   menu_status = status;
-  // The loop draws its first frame at once, with row 1 highlighted.
-  run_paced_loop(step, draw_current_menu, menu_done);
+  // The first frame, with row 1 highlighted, before any step; then one every pass.
+  draw_menu_screen();
+  run_paced_loop(step, draw_menu_screen, menu_done);
   menu_status = nullptr;
   apply_settings();
   clear_bitmap(frontend_buffer);

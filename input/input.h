@@ -124,8 +124,9 @@ void begin_tick_inputs();
 int demo_end_check_due();
 // The end of a race tick (and of the end check after it), with the race's state checksum then.
 void end_tick_inputs(unsigned sum);
-// 1 when the end check a frame makes counts (not while a demo plays), noting it while recording;
-// the sum after the check replaces the recorded tick's.
+// Whether the end check a frame makes counts: 0 not (while a demo plays), -1 for the first check
+// after a recorded tick (the sum after it then replaces the tick's, see sum_after_end_check), else
+// 1. Between two ticks nothing the check reads changes, so only the first can end the race.
 int frame_end_check_counts();
 void sum_after_end_check(unsigned sum);
 // 1 once a playing demo has no more ticks.

@@ -89,8 +89,9 @@ void sum_after_end_check(unsigned sum) {
 int frame_end_check_counts() {
   if (tick_input_mode == TICKS_PLAY) return 0;
   DemoTick *t = tick_being_read();
-  if (t) t->checked = -1;
-  return 1;
+  if (!t || t->checked) return 1;
+  t->checked = -1;
+  return -1;
 }
 
 int demo_played_out() { return tick_input_mode == TICKS_PLAY && demo_play_at >= (long)demo_ticks.size(); }

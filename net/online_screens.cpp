@@ -42,9 +42,13 @@ static void message_step() {
   screens.message_ticks_left--;
 }
 
+// Composed off the screen: the loop draws it on every pass, and a screen cleared and then written
+// to would show it half drawn.
 static void message_draw() {
-  clear_bitmap(screen);
-  textout_centre_ex(screen, big_font(), screens.shown_message, SCREEN_W_PIXELS / 2, SCREEN_H_PIXELS / 2, TEXT_COLOUR, -1);
+  BITMAP *b = frontend_buffer;
+  clear_bitmap(b);
+  textout_centre_ex(b, big_font(), screens.shown_message, SCREEN_W_PIXELS / 2, SCREEN_H_PIXELS / 2, TEXT_COLOUR, -1);
+  blit(b, screen, 0, 0, 0, 0, b->w, b->h);
 }
 
 static int message_done() { return screens.message_ticks_left <= 0 || controls[0].button1; }
@@ -56,6 +60,7 @@ static void show_online_message(const char *text) {
   set_palette(game_palette());
   controls[0].button1 = 0;
   screens.message_ticks_left = MESSAGE_TICKS;
+  ensure_frontend_buffer();
   run_paced_loop(message_step, message_draw, message_done);
   controls[0].button1 = 0;
   clear_bitmap(screen);

@@ -339,9 +339,10 @@ void race_end_rule() {
 }
 
 void race_end_check() {
-  if (!frame_end_check_counts()) return;
+  int counts = frame_end_check_counts();
+  if (!counts) return;
   race_end_rule();
-  if (tick_input_mode == TICKS_RECORD) sum_after_end_check(race_state_checksum());
+  if (counts == -1) sum_after_end_check(race_state_checksum());
 }
 
 // ---- teardown -----------------------------------------------------------

@@ -84,7 +84,7 @@ extern const int BIGPICS_ENTRY_KINDS[BIGPICS_ENTRY_COUNT];
 extern const int MUSIC_ENTRY_KINDS[SONG_COUNT];
 
 // Why the start-up check last refused a datafile: the entry (-1 for the file as a whole) and what
-// is wrong. The message box stays the player's one line; this goes to standard error.
+// is wrong. The message box stays the player's one line; this is a reason (report_reason).
 struct DatafileFault {
   int entry;
   char what[192];
@@ -103,7 +103,7 @@ int datafile_is_intact(const char *name);
 // holds the characters the game writes, every song is one the library's player can start and loop.
 int datafile_serves(const DATAFILE *data, const int *kinds, int count);
 
-// Prints on standard error which file was refused and why, from datafile_fault.
+// Reports which file was refused and why, from datafile_fault (report_reason).
 void report_datafile_fault(const char *name);
 
 // Loads one datafile and checks it against its catalogue; NULL (nothing kept) when either fails,

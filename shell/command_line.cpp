@@ -19,7 +19,7 @@ int screen_choice = SCREEN_AUTO;
 static void print_usage(FILE *to) {
   fprintf(to,
           "usage: gridrush [--windowed | --fullscreen] [--host [PORT] | --join HOST[:PORT]] [--record FILE]\n"
-          "                [--playdemo FILE | --timedemo FILE] [--help] [--version]\n"
+          "                [--power-save] [--verbose] [--playdemo FILE | --timedemo FILE] [--help] [--version]\n"
           "  --windowed         play in a window\n"
           "  --fullscreen       play on the whole screen\n"
           "  --host [PORT]      race a guest on another machine: listen on UDP port PORT (%d)\n"
@@ -27,6 +27,9 @@ static void print_usage(FILE *to) {
           "  --record FILE      write a demo of every race: the first to FILE, then FILE.2, FILE.3, ...\n"
           "  --playdemo FILE    show the race of a demo again, tick for tick; Esc leaves\n"
           "  --timedemo FILE    draw the race of a demo as fast as it can and print how fast\n"
+          "  --power-save       draw a frame only when the game has moved on, and rest between\n"
+          "                     its steps: less processor and battery, the same race\n"
+          "  --verbose          say on standard error why a file was refused\n"
           "  --help             print this help and exit\n"
           "  --version          print the version and exit\n",
           NET_DEFAULT_PORT);
@@ -39,6 +42,10 @@ int read_command_line(int argc, char **argv, FILE *out, FILE *err) {
       screen_choice = SCREEN_WINDOWED;
     } else if (strcmp(a, "--fullscreen") == 0) {
       screen_choice = SCREEN_FULLSCREEN;
+    } else if (strcmp(a, "--power-save") == 0) {
+      pacing = PACE_POWER_SAVE;
+    } else if (strcmp(a, "--verbose") == 0) {
+      verbose_reasons = -1;
     } else if (strcmp(a, "--help") == 0) {
       print_usage(out);
       return 0;

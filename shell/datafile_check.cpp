@@ -554,9 +554,9 @@ int datafile_serves(const DATAFILE *data, const int *kinds, int count) {
 
 void report_datafile_fault(const char *name) {
   if (datafile_fault.entry >= 0)
-    fprintf(stderr, "gridrush: %s: damaged: entry %d: %s\n", name, datafile_fault.entry, datafile_fault.what);
+    report_reason("gridrush: %s: damaged: entry %d: %s", name, datafile_fault.entry, datafile_fault.what);
   else if (datafile_fault.what[0])
-    fprintf(stderr, "gridrush: %s: %s\n", name, datafile_fault.what);
+    report_reason("gridrush: %s: %s", name, datafile_fault.what);
   else
-    fprintf(stderr, "gridrush: %s: damaged: the library could not load it\n", name);
+    report_reason("gridrush: %s: damaged: the library could not load it", name);
 }

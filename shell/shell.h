@@ -181,11 +181,24 @@ void seconds_handler();
 // Locks the counters and callbacks for the timer and installs the three callbacks in order.
 void install_tick_counters();
 
-// Called by run_paced_loop when no logic step is owed and the current state is already drawn.
-// The real game gives up the processor (rest); tests install a hook that advances the counters.
+// How run_paced_loop paces the screens: PACE_BY_TIMER (the game's own) draws a frame on every
+// pass and never rests, so that frames come as fast as the machine allows; PACE_POWER_SAVE
+// (--power-save) draws only after a pass that ran a logic step and otherwise rests until the next
+// tick is near. The race is the same either way: only how often it is drawn differs.
+// PACE_FLAT_OUT (--timedemo) runs one logic step and draws one frame a pass without waiting for
+// the timer at all: a played demo's race as fast as the machine draws it.
+enum Pacing { PACE_BY_TIMER = 0, PACE_POWER_SAVE, PACE_FLAT_OUT };
+extern int pacing;
+
+// Called by the power-saving loop when no logic step is owed and the current state is already
+// drawn: the real game gives up the processor (rest); tests install a hook that counts the rests.
 extern void (*pace_idle_hook)(void);
 
-// Milliseconds the real idle hook rests, `since_tick_ms` after the loop last found a tick owed:
+// Called after every pass that does not end the loop, in either mode; null in the game. Tests
+// install a simulated timer here, advancing the counters as the time a pass takes would.
+extern void (*pace_pass_hook)(void);
+
+// Milliseconds the power-saving loop rests, `since_tick_ms` after the loop last found a tick owed:
 // until a quarter of a millisecond before the next tick is due, at least a quarter, and never past
 // the next tick (a clock that went back).
 double idle_rest_ms(double since_tick_ms);
@@ -194,13 +207,8 @@ double idle_rest_ms(double since_tick_ms);
 // at the library's next background cycle (display_link.cpp). Does nothing without an X display.
 void sync_with_display();
 
-// How run_paced_loop paces its screen: by the timer's logic ticks (the game), or flat out, one
-// logic step and one drawing a pass without waiting for the timer (a demo timed).
-enum Pacing { PACE_BY_TIMER = 0, PACE_FLAT_OUT };
-extern int pacing;
-
 // The one loop every screen runs: each pass runs every owed logic step back to back, then draws
-// once (unless nothing changed since the last drawing), then leaves when done() is non-zero, or
-// before anything else once honour_close_request() says a close was asked for. The first frame is
-// drawn at once.
+// once (in the power-saving loop only when a step ran or nothing was drawn yet), then leaves when
+// done() is non-zero, or before anything else once honour_close_request() says a close was asked
+// for. The first frame is drawn at once.
 void run_paced_loop(void (*step)(void), void (*draw)(void), int (*done)(void));

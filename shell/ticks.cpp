@@ -15,9 +15,11 @@ std::atomic<int> race_clocks_deferred{0};
 std::atomic<int> deferred_hundredths{0};
 std::atomic<int> deferred_seconds{0};
 
+int pacing = PACE_BY_TIMER;
+
 constexpr double TICK_MS = 1000.0 / LOGIC_TICKS_PER_SECOND;
-// The timer thread places each tick within a fraction of a millisecond of its time. The loop wakes
-// this much before the next tick is due, and then looks again this often until it has come.
+// The timer thread places each tick within a fraction of a millisecond of its time. The resting
+// loop wakes this much before the next tick is due, and then looks again this often until it has come.
 constexpr double EARLY_WAKE_MS = 0.25;
 constexpr double TICK_POLL_MS = 0.25;
 
@@ -29,10 +31,10 @@ double idle_rest_ms(double since_tick_ms) {
   return ms > TICK_POLL_MS ? ms : TICK_POLL_MS;
 }
 
-// The real game gives the processor back until just before the next tick: every wake-up costs
-// the processor, and a step that starts late shows a key late. The library's rest() counts whole
-// milliseconds and oversleeps each by a tenth, so the loop woke two to three milliseconds early
-// and then slept a millisecond at a time, three or four wake-ups a tick. Sleeping to the
+// The power-saving loop gives the processor back until just before the next tick: every wake-up
+// costs the processor, and a step that starts late shows a key late. The library's rest() counts
+// whole milliseconds and oversleeps each by a tenth, so the loop woke two to three milliseconds
+// early and then slept a millisecond at a time, three or four wake-ups a tick. Sleeping to the
 // microsecond, a tick is mostly found at the first wake-up, and within a quarter of a millisecond
 // after it came: when a wake-up finds it already there, the next one comes a little earlier, until
 // one comes just before it again.
@@ -41,6 +43,7 @@ static void rest_until_tick_is_near() {
   std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(idle_rest_ms(since.count())));
 }
 void (*pace_idle_hook)(void) = rest_until_tick_is_near;
+void (*pace_pass_hook)(void) = nullptr;
 
 // Timer context: one increment each, nothing else (none while the counters are held).
 static int counters_held() { return tick_counters_held.load(std::memory_order_relaxed) > 0; }
@@ -108,8 +111,6 @@ void simulate_timer_tick(long n) {
   logic_ticks += 1;
 }
 
-int pacing = PACE_BY_TIMER;
-
 // One step and one drawing a pass, as fast as they go: the timer is not waited for.
 static void run_flat_out(void (*step)(void), void (*draw)(void), int (*done)(void)) {
   for (;;) {
@@ -142,8 +143,9 @@ void run_paced_loop(void (*step)(void), void (*draw)(void), int (*done)(void)) {
       logic_ticks--;
       stepped = 1;
     }
-    // Redrawing an unchanged state only burns the processor (and speeds up per-frame effects).
-    if (stepped || !drawn) {
+    // Every pass draws, the same state again when no step was owed, as fast as the machine
+    // allows; the power-saving loop draws only a state it has not drawn and rests instead.
+    if (pacing != PACE_POWER_SAVE || stepped || !drawn) {
       draw();
       sync_with_display(); // the frame goes to the screen now
       drawn = 1;
@@ -151,5 +153,6 @@ void run_paced_loop(void (*step)(void), void (*draw)(void), int (*done)(void)) {
       pace_idle_hook();
     }
     if (done()) return;
+    if (pace_pass_hook) pace_pass_hook();
   }
 }

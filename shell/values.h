@@ -28,6 +28,16 @@ extern char data_folder[DATA_PATH_MAX];
 // bytes, 0 when not.
 int data_file_path(const char *name, char *out, int size);
 
+// ---- reasons.cpp --------------------------------------------------------
+
+// -1 when the player asked (--verbose) for the reason behind every refused file.
+extern int verbose_reasons;
+
+// One line on why a file was refused, `format` as printf's without the newline: on standard error
+// with --verbose, or in a program with no display, which can show no box; else nowhere, as the
+// game's own box already says that the file was refused. Every such reason goes through here.
+void report_reason(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 // ---- ticks.cpp ----------------------------------------------------------
 
 extern std::atomic<int> logic_ticks;

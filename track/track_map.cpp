@@ -56,9 +56,9 @@ void set_map_cell(int column, int row, int code) {
   track_map[column * MAP_CELLS + row] = (unsigned char)code;
 }
 
-// The box keeps its one line; which file was refused, and why, goes to standard error.
+// The box keeps its one line; which file was refused, and why, is a reason (--verbose).
 void show_invalid_map_alert(const char *filename, const char *reason) {
-  fprintf(stderr, "%s: not a track map: %s\n", filename, reason);
+  report_reason("%s: not a track map: %s", filename, reason);
   alert("Invalid map type or version.", NULL, NULL, "Ok", NULL, KEY_ESC, KEY_ENTER);
 }
 

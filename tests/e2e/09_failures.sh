@@ -2,7 +2,8 @@
 # Start-up failures of the real executable: a missing datafile, or one holding the wrong kinds of
 # entry, shows the data-file message and ends the program with status 255 (-1). A track file with
 # a wrong signature raises "Invalid map type or version." once when it is chosen, and after Ok the
-# menu works on, with the map it had. (Missing race.dat and music.dat, and race.dat holding
+# menu works on, with the map it had. The box alone says so: only with --verbose does standard
+# error name the file and its fault. (Missing race.dat and music.dat, and race.dat holding
 # track.dat's entries, are the system test startup_failures.)
 set -u
 . "$(dirname "$0")/journey.sh" "$1" "$2" "09 failures"
@@ -33,21 +34,22 @@ for c in missing-track.dat missing-bigpics.dat bigpics.dat-holds-songs; do
   await_exit "$GAME_PID" 15
   [ "$EXIT_STATUS" = 255 ] || fail "$c: exit status $EXIT_STATUS after the message, expected 255"
   GAME_PID=""
-  pass "$c: \"Error loading data file.\" shown, exit status 255"
+  ! grep -F -- ".dat: " "$WORK/game.out" || fail "$c: without --verbose the game wrote the lines above"
+  pass "$c: \"Error loading data file.\" shown, exit status 255, nothing logged"
 done
 
 # A track 2 whose signature begins with a capital letter.
 link_game_folder
 rm "$GAME/track2.map"
 { printf 'R'; tail -c +2 "$GAME_SOURCE/track2.map"; } >"$GAME/track2.map"
-start_game
+start_game --verbose
 reach_menu
 menu_select 6
 tap d
 alert_text=$(text_reference alert-text builtin 0 0 "Invalid map type or version.")
 wait_for 10 alert find_text "$alert_text" "$BRIGHT" 0,80,640,320
 grep -qF 'track2.map: not a track map: the signature is not "racer"' "$WORK/game.out" ||
-  fail "the game did not name track2.map and its fault on standard error"
+  fail "with --verbose the game did not name track2.map and its fault on standard error"
 pass "choosing the broken track 2 raised the alert \"Invalid map type or version.\" and named the file"
 
 hold_key Return

@@ -137,13 +137,15 @@ keep_crash() {
   echo "  no core dump in $dir (the kernel's pattern: $(cat /proc/sys/kernel/core_pattern), ulimit -c $(ulimit -c))"
 }
 
-# Runs the game from folder $2 and expects start-up to refuse its datafiles: the data-file message
-# box, dismissed with Enter, then exit status 255. Prints "ok NAME ..." or "FAIL NAME: ..." and
+# expect_data_file_refusal NAME DIR [ARGS...]: runs the game from folder DIR with ARGS and expects
+# start-up to refuse its datafiles: the data-file message box, dismissed with Enter, then exit
+# status 255. What the game printed is in DIR.out. Prints "ok NAME ..." or "FAIL NAME: ..." and
 # returns non-zero on failure.
 expect_data_file_refusal() {
   local name=$1 dir=$2 text pid box result=0
+  shift 2
   await_x_server || return 1
-  (cd "$dir" && exec ./gridrush >"$dir.out" 2>&1) &
+  (cd "$dir" && exec ./gridrush "$@" >"$dir.out" 2>&1) &
   pid=$!
   text=$(wait_for_xmessage 20)
   case $text in

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real executable meets its four datafiles damaged in every way a file can be, and with entries
 # that load but that the game could not use: each time start-up ends with the data-file message and
-# exit status -1 (255), never with a crash or a freeze, and standard error names the file and what
-# is wrong. Entries the library reads in its older or rarer layouts serve, and the game runs.
+# exit status -1 (255), never with a crash or a freeze, and with --verbose standard error names the
+# file and what is wrong. Entries the library reads in its older or rarer layouts serve, and the game runs.
 set -u
 build=$1
 source_dir=$2
@@ -99,12 +99,12 @@ prepare() {
   for how in "$@"; do damage "$file" "$how"; done
 }
 
-# refused FILE HOW SAYS: the game refuses the folder with that damage, and its standard error has
-# a line that names FILE and says SAYS.
+# refused FILE HOW SAYS: the game refuses the folder with that damage, and with --verbose its
+# standard error has a line that names FILE and says SAYS.
 refused() {
   local file=$1 how=$2 says=$3
   prepare "$file" "$how"
-  if ! expect_data_file_refusal "$file $how" "$work/game"; then
+  if ! expect_data_file_refusal "$file $how" "$work/game" --verbose; then
     failures=$((failures + 1))
   elif ! grep -F -- "$file: " "$work/game.out" | grep -qF -- "$says"; then
     echo "FAIL $file $how: standard error does not say of $file '$says':"

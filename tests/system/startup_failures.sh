@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The real executable refuses missing and foreign datafiles with the data-file message and status -1,
-# and says on standard error which file and why.
+# The real executable refuses missing and foreign datafiles with the data-file message and status -1;
+# with --verbose it says on standard error which file and why, and without it it prints nothing.
 set -u
 build=$1
 . "$(dirname "$0")/../lib/xsession.sh"
@@ -27,13 +27,20 @@ prepare() {
   esac
 }
 
-# Each case and what standard error says of it, beside the message box's own one line.
+# Each case and what standard error says of it with --verbose, beside the message box's own one line;
+# without the option the box alone says it.
 while read -r c says; do
   prepare "$c"
-  if ! expect_data_file_refusal "$c" "$work/game"; then
+  if ! expect_data_file_refusal "$c" "$work/game" --verbose; then
     failures=$((failures + 1))
   elif ! grep -qF -- "$says" "$work/game.out"; then
     echo "FAIL $c: standard error does not say '$says'"
+    failures=$((failures + 1))
+  fi
+  if ! expect_data_file_refusal "$c, nothing logged" "$work/game"; then
+    failures=$((failures + 1))
+  elif grep -F -- "${says%% *}" "$work/game.out"; then
+    echo "FAIL $c: without --verbose the game wrote the lines above"
     failures=$((failures + 1))
   fi
 done <<'CASES'

@@ -25,7 +25,8 @@ std::string contents(FILE *f) {
 }
 
 const char USAGE_START[] =
-    "usage: gridrush [--windowed | --fullscreen] [--host [PORT] | --join HOST[:PORT]] [--record FILE]\n";
+    "usage: gridrush [--windowed | --fullscreen] [--host [PORT] | --join HOST[:PORT]] [--record FILE]\n"
+    "                [--power-save] [--verbose] [--playdemo FILE | --timedemo FILE] [--help] [--version]\n";
 
 TEST(CommandLineTest, OptionsAnswersAndRefusals) {
   const struct {
@@ -48,6 +49,16 @@ TEST(CommandLineTest, OptionsAnswersAndRefusals) {
       {{"track1.map"}, 2, SCREEN_AUTO, "", "gridrush: unknown option 'track1.map'", "the game takes no file"},
       {{"-w"}, 2, SCREEN_AUTO, "", "gridrush: unknown option '-w'", "no short forms"},
       {{"--window"}, 2, SCREEN_AUTO, "", "gridrush: unknown option '--window'", "no abbreviations"},
+      {{"--record"}, 2, SCREEN_AUTO, "", "gridrush: --record needs a file name", "--record without its file"},
+      {{"--record", "/dev/full"}, 2, SCREEN_AUTO, "", "gridrush: --record: /dev/full is not a regular file",
+       "a demo is never written to a device: said at start"},
+      {{"--record", "/nonexistent-folder/race.demo"}, 2, SCREEN_AUTO, "",
+       "gridrush: --record: cannot write /nonexistent-folder/race.demo: its folder /nonexistent-folder: No such file",
+       "a folder that is not there: said at start"},
+      {{"--playdemo", "/nonexistent-folder/race.demo"}, 2, SCREEN_AUTO, "",
+       "gridrush: the demo is refused: cannot open /nonexistent-folder/race.demo", "a demo that is not there"},
+      {{"--timedemo", "/dev/null"}, 2, SCREEN_AUTO, "",
+       "gridrush: the demo is refused: /dev/null: not a regular file", "a demo that is no file"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.why);
@@ -57,6 +68,8 @@ TEST(CommandLineTest, OptionsAnswersAndRefusals) {
     FILE *out = tmpfile(), *err = tmpfile();
     ASSERT_TRUE(out && err);
     screen_choice = SCREEN_AUTO;
+    record_path[0] = demo_path[0] = '\0';
+    demo_run = DEMO_RUN_NONE;
     EXPECT_EQ(read_command_line((int)argv.size() - 1, argv.data(), out, err), c.status);
     EXPECT_EQ(screen_choice, c.choice);
     std::string o = contents(out), e = contents(err);
@@ -72,6 +85,35 @@ TEST(CommandLineTest, OptionsAnswersAndRefusals) {
     fclose(err);
   }
   screen_choice = SCREEN_AUTO;
+  record_path[0] = demo_path[0] = '\0';
+  demo_run = DEMO_RUN_NONE;
+}
+
+TEST(CommandLineTest, PowerSavingAndVerboseAreSwitchedOnByTheirOptions) {
+  const struct {
+    std::vector<const char *> args;
+    int pacing, verbose;
+    const char *why;
+  } cases[] = {
+      {{}, PACE_BY_TIMER, 0, "by default a frame every pass, and no reasons said"},
+      {{"--power-save"}, PACE_POWER_SAVE, 0, "the resting loop"},
+      {{"--verbose"}, PACE_BY_TIMER, -1, "the reasons behind a refused file"},
+      {{"--windowed", "--verbose", "--power-save"}, PACE_POWER_SAVE, -1, "both, among the others"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<char *> argv{(char *)"gridrush"};
+    for (const char *a : c.args) argv.push_back((char *)a);
+    argv.push_back(nullptr);
+    pacing = PACE_BY_TIMER;
+    verbose_reasons = 0;
+    EXPECT_EQ(read_command_line((int)argv.size() - 1, argv.data(), stdout, stderr), -1);
+    EXPECT_EQ(pacing, c.pacing);
+    EXPECT_EQ(verbose_reasons, c.verbose);
+  }
+  pacing = PACE_BY_TIMER;
+  verbose_reasons = 0;
+  screen_choice = SCREEN_AUTO;
 }
 
 TEST(CommandLineTest, UsageNamesEveryOption) {
@@ -80,7 +122,7 @@ TEST(CommandLineTest, UsageNamesEveryOption) {
   ASSERT_EQ(read_command_line(2, argv, out, stderr), 0);
   std::string usage = contents(out);
   fclose(out);
-  for (const char *option : {"--windowed", "--fullscreen", "--help", "--version"}) {
+  for (const char *option : {"--windowed", "--fullscreen", "--power-save", "--verbose", "--help", "--version"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(usage.find(std::string("\n  ") + option + " "), std::string::npos);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/assets.h"
+#include "shell/values.h"
 #include "test_support.h"
 
 namespace {
@@ -409,6 +410,21 @@ TEST(DatafileCheck, MissingFileIsNotWhole) {
   start_headless_allegro();
   EXPECT_EQ(datafile_is_intact("no-such-file.dat"), 0);
   EXPECT_STREQ(datafile_fault.what, "missing");
+}
+
+// A program with no display has no box to show: the reason is all anyone sees, so it is said
+// whether or not --verbose asked for it, one line naming the file.
+TEST(DatafileCheck, WithNoDisplayTheReasonIsSaidOnStandardError) {
+  start_headless_allegro();
+  for (int verbose : {0, -1}) {
+    SCOPED_TRACE(verbose ? "with --verbose" : "without --verbose");
+    verbose_reasons = verbose;
+    EXPECT_EQ(datafile_is_intact("no-such-file.dat"), 0);
+    testing::internal::CaptureStderr();
+    report_datafile_fault("no-such-file.dat");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "gridrush: no-such-file.dat: missing\n");
+  }
+  verbose_reasons = 0;
 }
 
 Bytes read_file(const std::string &name) {

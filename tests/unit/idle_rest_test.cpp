@@ -1,4 +1,4 @@
-// How long the pacing loop's idle hook rests between two logic ticks.
+// How long the power-saving pacing loop rests between two logic ticks.
 #include <gtest/gtest.h>
 
 #include "shell/shell.h"

@@ -1,5 +1,5 @@
-// The options menu redraws only when its picture changes, and the screen always shows what
-// draw_menu would draw for the state of that moment.
+// The options menu draws itself on every pass of its loop, with or without a step, and the screen
+// always shows what draw_menu would draw for the state of that moment.
 #include <gtest/gtest.h>
 
 #include "frontend/frontend.h"
@@ -20,7 +20,7 @@ struct HeldFrom {
 };
 
 const HeldFrom SCRIPT[] = {
-    {1, {0, 0}, "nothing held: the opening picture stays"},
+    {1, {0, 0}, "nothing held: the opening picture, drawn again and again"},
     {31, {KEY_DOWN, 0}, "down to PLAYER 2 CONTROLS, one row every five steps"},
     {51, {0, 0}, "released"},
     {71, {KEY_RIGHT, 0}, "player 2's device changes"},
@@ -36,7 +36,8 @@ const HeldFrom SCRIPT[] = {
     {201, {KEY_UP, KEY_ENTER}, "START"},
 };
 
-constexpr long MAP_CHANGE_TICK = 60;
+// Passes the machine makes in the time of one tick.
+constexpr int PASSES_PER_TICK = 3;
 
 // The pixel the test marks between passes: a pass that draws covers it.
 constexpr int MARK_X = 3;
@@ -46,6 +47,7 @@ long tick = 0;
 int wrong_pixels = 0;    // screen against a fresh draw_menu, summed over every pass
 int kept_passes = 0;     // passes that left the screen alone
 int redrawn_passes = 0;  // passes that drew
+int passes = 0;
 int marked = 0;
 unsigned char mark_under = 0;
 BITMAP *seen = nullptr;
@@ -83,19 +85,15 @@ void look_then_tick() {
   mark_under = s->line[MARK_Y][MARK_X];
   s->line[MARK_Y][MARK_X] = (unsigned char)(mark_under ^ 0x55);
   marked = 1;
+  if (++passes % PASSES_PER_TICK) return;
   simulate_timer_tick(++tick);
   hold_scripted_keys();
-  // The map changes under a still menu, as when the same track is read again from a changed file.
-  if (tick == MAP_CHANGE_TICK) {
-    int code = map_cell(75, 75) == CELL_BARRIER ? (int)ROAD_PLAIN : (int)CELL_BARRIER;
-    set_map_cell(75, 75, code);
-  }
 }
 
 void no_song(int) {}
 void no_alert(const char *, const char *) {}
 
-TEST(MenuRedraw, ThePictureIsRightAfterEveryPassAndRedrawnOnlyWhenItChanges) {
+TEST(MenuRedraw, EveryPassDrawsTheMenuAsItIsAtThatMoment) {
   ASSERT_TRUE(load_real_datafiles()) << "the generated datafiles are missing";
   BITMAP *scr = headless_screen();
   seen = create_bitmap(scr->w, scr->h);
@@ -106,7 +104,7 @@ TEST(MenuRedraw, ThePictureIsRightAfterEveryPassAndRedrawnOnlyWhenItChanges) {
   controls[0].type = controls[0].default_type = ArrowKeys;
   menu_song_hook = no_song;
   invalid_map_alert = no_alert;
-  pace_idle_hook = look_then_tick;
+  pace_pass_hook = look_then_tick;
   logic_ticks = 0;
   ensure_frontend_buffer();
   ensure_minimap_bitmap();
@@ -116,9 +114,10 @@ TEST(MenuRedraw, ThePictureIsRightAfterEveryPassAndRedrawnOnlyWhenItChanges) {
 
   EXPECT_EQ(wrong_pixels, 0);
   EXPECT_GT(settings[ITEM_TRACK], 1) << "the script changed the track";
-  EXPECT_GT(redrawn_passes, 15) << "moves, edits and track changes are drawn";
-  // Of about 200 passes, the ones where nothing changed: the opening stretch alone has 29.
-  EXPECT_GT(kept_passes, 100);
+  // Three passes a tick over some 200 ticks, two of them with no step: every one of them drew.
+  EXPECT_GT(passes, 3 * 200);
+  EXPECT_EQ(kept_passes, 0);
+  EXPECT_EQ(redrawn_passes, passes - 1) << "every pass after the first one looked at";
   EXPECT_EQ(quit_requested, 0) << "left by START";
   release_all_keys();
   destroy_bitmap(seen);

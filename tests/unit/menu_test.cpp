@@ -66,7 +66,7 @@ protected:
     seconds_counter = 0;
     ticks_seen = 0;
     press_enter_at = 0;
-    pace_idle_hook = count_ticks;
+    pace_pass_hook = count_ticks;
     game_state = STATE_PLAY;
     ensure_frontend_buffer();
     ensure_minimap_bitmap();
@@ -74,9 +74,25 @@ protected:
     menu_open();
     alerts_raised = 0;
   }
-  void TearDown() override { release_all_keys(); }
+  void TearDown() override {
+    release_all_keys();
+    if (!kept_dir.empty()) {
+      EXPECT_EQ(chdir(kept_dir.c_str()), 0);
+    }
+  }
 
   void need_art() { ASSERT_TRUE(load_real_datafiles()) << "the generated datafiles are missing"; }
+
+  // Every frame reads the selected track's file: a folder with none leaves the map as the test made it.
+  void work_where_no_track_is() {
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    kept_dir = here;
+    char pattern[] = "/tmp/gridrush-menu-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    ASSERT_EQ(chdir(pattern), 0);
+  }
+  std::string kept_dir;
 };
 
 // ---- navigation -------------------------------------------------------------
@@ -516,6 +532,7 @@ BITMAP *expected_menu(int selected, const char *hint, BITMAP *minimap) {
 
 TEST_F(MenuTest, FrameForEachHighlightedRow) {
   ASSERT_NO_FATAL_FAILURE(need_art());
+  ASSERT_NO_FATAL_FAILURE(work_where_no_track_is());
   clear_track_map();
   set_map_cell(0, 0, 29);
   set_map_cell(149, 149, 20);
@@ -541,8 +558,8 @@ TEST_F(MenuTest, FrameForEachHighlightedRow) {
 
 TEST_F(MenuTest, NoHintForAComputerRecord) {
   ASSERT_NO_FATAL_FAILURE(need_art());
+  ASSERT_NO_FATAL_FAILURE(work_where_no_track_is());
   controls[0].type = Computer;
-  clear_track_map(); // opening the menu loaded track 1; an empty map keeps the minimap empty
   BITMAP *minimap = create_bitmap(150, 150);
   clear_bitmap(minimap);
   draw_menu(1);
@@ -565,7 +582,14 @@ std::vector<unsigned char> map_file(int version, std::initializer_list<unsigned 
 
 std::string folder_of(const std::string &path) { return path.substr(0, path.rfind('/')); }
 
-TEST_F(MenuTest, TrackIsLoadedOnOpeningAndWhenItsNumberChanges) {
+// One pass of the menu's loop: its steps, then its frame.
+void pass(int step_count) {
+  steps(step_count);
+  draw_menu(menu_state.selected_item);
+}
+
+TEST_F(MenuTest, TheSelectedTrackIsReadOnEveryFrameWithOneBoxPerChoice) {
+  ASSERT_NO_FATAL_FAILURE(need_art());
   const auto track1 = map_file(1, {0, 0, 0, 0, 29}); // a barrier at column 0, row 4
   const auto track4 = map_file(1, {0, 23, 0, 0, 0}); // a spin patch at row 1
   const auto invalid = map_file(2, {0, 0, 0, 0, 0});
@@ -581,7 +605,9 @@ TEST_F(MenuTest, TrackIsLoadedOnOpeningAndWhenItsNumberChanges) {
   alerts_raised = 0;
   menu_open();
   {
-    SCOPED_TRACE("opening loads track 1");
+    SCOPED_TRACE("opening reads nothing; the first frame reads track 1");
+    EXPECT_EQ(map_cell(0, 4), 0);
+    draw_menu(ITEM_SOUND_VOLUME);
     EXPECT_EQ(map_cell(0, 4), 29);
     EXPECT_EQ(alerts_raised, 0);
   }
@@ -593,38 +619,82 @@ TEST_F(MenuTest, TrackIsLoadedOnOpeningAndWhenItsNumberChanges) {
     int alerts;
     const char *why;
   } script[] = {
-      {KEY_RIGHT, 1, 2, 0, 29, 1, "an invalid track 2 alerts once and leaves the map"},
-      {0, 30, 2, 0, 29, 1, "no second alert while it stays selected"},
+      {KEY_RIGHT, 1, 2, 0, 29, 1, "an invalid track 2 raises its box and leaves the map"},
+      {0, 30, 2, 0, 29, 1, "no second box while it stays chosen, though every frame reads it"},
       {KEY_RIGHT, 5, 3, 0, 29, 1, "a missing track 3 leaves the map, silently"},
-      {KEY_RIGHT, 5, 4, 23, 0, 1, "track 4 is loaded"},
+      {KEY_RIGHT, 5, 4, 23, 0, 1, "track 4 is read"},
       {KEY_LEFT, 5, 3, 23, 0, 1, "back to the missing track: the map is track 4's"},
-      {KEY_LEFT, 5, 2, 23, 0, 2, "track 2 chosen again alerts again"},
-      {KEY_LEFT, 5, 1, 0, 29, 2, "track 1 is loaded again"},
+      {KEY_LEFT, 5, 2, 23, 0, 2, "track 2 chosen again raises its box again"},
+      {KEY_LEFT, 5, 1, 0, 29, 2, "track 1 is read again"},
   };
   unlock_on(ITEM_TRACK);
   for (const auto &row : script) {
     SCOPED_TRACE(row.why);
     release_all_keys();
     if (row.key) key[row.key] = -1;
-    steps(row.steps);
+    // Each step a pass of its own, then as many frames again with no step.
+    for (int i = 0; i < row.steps; i++) pass(1);
+    for (int i = 0; i < row.steps; i++) pass(0);
     EXPECT_EQ(settings[ITEM_TRACK], row.track);
     EXPECT_EQ(map_cell(0, 1), row.row1);
     EXPECT_EQ(map_cell(0, 4), row.row4);
     EXPECT_EQ(alerts_raised, row.alerts);
   }
   {
-    SCOPED_TRACE("held right at track 12 alerts once, though the value is pushed every 5 steps");
-    settings[ITEM_TRACK] = 11;
-    hold({KEY_RIGHT});
-    steps(40);
-    EXPECT_EQ(settings[ITEM_TRACK], 12);
-    EXPECT_EQ(alerts_raised, 3);
+    SCOPED_TRACE("the file changes while it is chosen: the next frame shows it");
+    const auto changed = map_file(1, {0, 0, 0, 0, 0, 0, 29});
+    write_temp_file("track1.map", changed.data(), changed.size());
+    pass(0);
+    EXPECT_EQ(map_cell(0, 4), 0);
+    EXPECT_EQ(map_cell(0, 6), 29);
   }
   {
-    SCOPED_TRACE("opening the menu again loads the selected track again");
-    menu_open();
-    EXPECT_EQ(alerts_raised, 4);
+    SCOPED_TRACE("the file goes: the map stays as the last frame read it");
+    ASSERT_EQ(unlink("track1.map"), 0);
+    pass(0);
+    EXPECT_EQ(map_cell(0, 6), 29);
   }
+  {
+    SCOPED_TRACE("a file appears under the chosen number: the next frame reads it");
+    unlock_on(ITEM_TRACK);
+    release_all_keys();
+    key[KEY_RIGHT] = -1;
+    for (int i = 0; i < 5; i++) pass(1);
+    for (int i = 0; i < 5; i++) pass(1);
+    release_all_keys();
+    ASSERT_EQ(settings[ITEM_TRACK], 3);
+    EXPECT_EQ(map_cell(0, 6), 29) << "track 3 missing: the map last read still shows";
+    write_temp_file("track3.map", track1.data(), track1.size());
+    pass(0);
+    EXPECT_EQ(map_cell(0, 6), 0);
+    EXPECT_EQ(map_cell(0, 4), 29);
+  }
+  {
+    SCOPED_TRACE("a chosen track that turns invalid raises its box once");
+    int before = alerts_raised;
+    write_temp_file("track3.map", invalid.data(), invalid.size());
+    for (int i = 0; i < 10; i++) pass(0);
+    EXPECT_EQ(alerts_raised, before + 1);
+    unlink("track3.map");
+  }
+  {
+    SCOPED_TRACE("held right at track 12 raises its box once, though the value is pushed every 5 steps");
+    int before = alerts_raised;
+    settings[ITEM_TRACK] = 11;
+    hold({KEY_RIGHT});
+    for (int i = 0; i < 40; i++) pass(1);
+    EXPECT_EQ(settings[ITEM_TRACK], 12);
+    EXPECT_EQ(alerts_raised, before + 1);
+  }
+  {
+    SCOPED_TRACE("opening the menu again raises it again at the first frame");
+    int before = alerts_raised;
+    menu_open();
+    EXPECT_EQ(alerts_raised, before);
+    draw_menu(ITEM_SOUND_VOLUME);
+    EXPECT_EQ(alerts_raised, before + 1);
+  }
+  release_all_keys();
   ASSERT_EQ(chdir(old_dir), 0);
 }
 
@@ -635,12 +705,13 @@ TEST_F(MenuTest, AnInvalidTrackAlertsOnceWhileTheMenuRunsAndDraws) {
   char old_dir[4096];
   ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
   ASSERT_EQ(chdir(folder.c_str()), 0);
-  // Up to START at step 5, then 55 drawn passes on an invalid track 1 before Enter.
+  // Up to START at step 5, then 55 passes with a step on an invalid track 1 before Enter, and
+  // the frames before, between and after them.
   hold({KEY_UP});
   press_enter_at = 60;
   run_options_menu();
   EXPECT_EQ(ticks_seen, 60);
-  EXPECT_EQ(alerts_raised, 1) << "once on opening, not once a frame";
+  EXPECT_EQ(alerts_raised, 1) << "once at the first frame, not once a frame";
   ASSERT_EQ(chdir(old_dir), 0);
 }
 

@@ -615,4 +615,55 @@ TEST_F(RaceLifecycleTest, RunRaceWithAQuitRequestEndsAfterItsFirstTick) {
   EXPECT_EQ(map_cell(START_COLUMN, START_ROW), 0);
 }
 
+// Three passes of the loop in the time of a tick; the countdown's zoom as each pass left it; Esc
+// once tick ESC_TICK is owed.
+constexpr long ESC_TICK = 50; // race clock 0 at 166: the digit 3 is announced at every tick
+long loop_ticks = 0;
+std::vector<float> scale_after_pass;
+void three_passes_a_tick() {
+  scale_after_pass.push_back(countdown_scale);
+  if (scale_after_pass.size() % 3) return;
+  simulate_timer_tick(++loop_ticks);
+  if (loop_ticks == ESC_TICK) key[KEY_ESC] = -1;
+}
+
+TEST_F(RaceLifecycleTest, TheCountdownZoomGrowsWithEveryFrameTheLoopDraws) {
+  ASSERT_TRUE(load_real_datafiles());
+  headless_screen();
+  const struct {
+    int mode;
+    float after_step, one_pass_on, two_passes_on; // the zoom at the passes of one tick
+    const char *why;
+  } rows[] = {
+      {PACE_BY_TIMER, 2.1f, 3.2f, 4.3f, "a frame every pass: the zoom grows by 1.1 at each, step or none"},
+      {PACE_POWER_SAVE, 2.1f, 2.1f, 2.1f, "the power-saving loop draws once a step: the zoom grows once a tick"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.why);
+    SetUp();
+    pacing = row.mode;
+    pace_pass_hook = three_passes_a_tick;
+    pace_idle_hook = [] {};
+    race_fade = no_race_fade;
+    loop_ticks = 0;
+    scale_after_pass.clear();
+    for (int i = 0; i < MAX_CARS; i++) race_clocks[i] = 0;
+    setup_view(&views[0], 0, 0, SCREEN_W_PIXELS, SCREEN_H_PIXELS);
+    views[0].active = -1;
+    setup_view(&views[1], 0, 0, 1, 1);
+    lay_track();
+    run_race();
+    key[KEY_ESC] = 0;
+    race_fade = fade_race_screen;
+    pacing = PACE_BY_TIMER;
+    EXPECT_EQ(race_over, 1);
+    // Tick 48 is owed after pass 144 and runs at pass 145, which draws; 146 and 147 run no step.
+    ASSERT_GE(scale_after_pass.size(), 148u);
+    EXPECT_FLOAT_EQ(scale_after_pass[144], row.after_step) << "pass 145";
+    EXPECT_FLOAT_EQ(scale_after_pass[145], row.one_pass_on) << "pass 146";
+    EXPECT_FLOAT_EQ(scale_after_pass[146], row.two_passes_on) << "pass 147";
+    EXPECT_FLOAT_EQ(scale_after_pass[147], row.after_step) << "pass 148: tick 49 puts it back to 1.0 first";
+  }
+}
+
 } // namespace

@@ -53,7 +53,7 @@ protected:
     logic_ticks = 0;
     ticks_seen = 0;
     press_at = 0;
-    pace_idle_hook = timer_with_a_late_press;
+    pace_pass_hook = timer_with_a_late_press;
     ensure_frontend_buffer();
   }
   void TearDown() override { release_all_keys(); }

@@ -70,7 +70,7 @@ std::string write_temp_file(const std::string &name, const void *bytes, size_t s
 static long simulated_tick = 0;
 static void advance_simulated_timer() { simulate_timer_tick(++simulated_tick); }
 
-void install_simulated_timer() { pace_idle_hook = advance_simulated_timer; }
+void install_simulated_timer() { pace_pass_hook = advance_simulated_timer; }
 
 static double linear_channel(int six_bits) {
   double v = six_bits / 63.0;

@@ -11,7 +11,7 @@
 
 namespace {
 
-// The timer as the pacing loop's idle hook sees it, counted from the start of each test so that a
+// The timer as the pacing loop's pass hook sees it, counted from the start of each test so that a
 // second passes on every 30th tick; it can press Enter at a chosen tick.
 long ticks_seen = 0;
 long press_enter_at = 0;
@@ -33,7 +33,7 @@ protected:
     seconds_counter = 0;
     ticks_seen = 0;
     press_enter_at = 0;
-    pace_idle_hook = timer_with_a_late_press;
+    pace_pass_hook = timer_with_a_late_press;
     game_state = STATE_TITLE;
     ensure_frontend_buffer();
     clear_bitmap(frontend_buffer);
@@ -284,6 +284,41 @@ TEST_F(TitleTest, Player1sButtonOnWasdLeaves) {
   run_title();
   EXPECT_EQ(ticks_seen, 1);
   EXPECT_EQ(game_state, STATE_PLAY);
+}
+
+// Three passes in the time of a tick, and player 1's button 1 (F on W,A,S,D) down for the one pass
+// before tick 11 only.
+int passes_seen = 0;
+void three_passes_a_tick_with_a_short_tap() {
+  passes_seen++;
+  key[KEY_F] = passes_seen == 32 ? -1 : 0;
+  if (passes_seen % 3 == 0) timer_with_a_late_press();
+}
+void no_rest() {}
+
+TEST_F(TitleTest, Player1sControlsAreReadOncePerPassBetweenTheStepsAndTheDrawing) {
+  ASSERT_NO_FATAL_FAILURE(need_art());
+  const struct {
+    int mode;
+    long ticks;
+    int state;
+    const char *why;
+  } rows[] = {
+      {PACE_BY_TIMER, 11, STATE_PLAY, "the pass with no step reads the tap, and the next step ends the title"},
+      {PACE_POWER_SAVE, 600, STATE_TITLE, "the power-saving loop reads only after a step: the tap is missed"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.why);
+    SetUp();
+    passes_seen = 0;
+    pacing = row.mode;
+    pace_pass_hook = three_passes_a_tick_with_a_short_tap;
+    pace_idle_hook = no_rest;
+    run_title();
+    pacing = PACE_BY_TIMER;
+    EXPECT_EQ(ticks_seen, row.ticks);
+    EXPECT_EQ(game_state, row.state);
+  }
 }
 
 TEST_F(TitleTest, TwentyIdleSecondsStartADemonstration) {

@@ -115,6 +115,8 @@ static void start_up(int argc, char **argv) {
   // The game's datafiles, found as the game finds them: beside the program, or in the data folder of
   // the installation it belongs to.
   find_data_folder();
+  // Whoever runs the editor mends files: why one was refused always goes to standard error.
+  verbose_reasons = -1;
   if (!load_game_datafiles()) fail_start_up("Error loading data file.\n");
   set_palette(game_palette());
   sound_on = 0;

@@ -3,7 +3,7 @@
 # and so is the next race of the run, under its own name; racesim replays both headless and finds
 # the game's end in them; --playdemo shows the first again and reaches the same records screen.
 set -u
-. "$(dirname "$0")/journey.sh" "$1" "$2" "25 demo one player"
+. "$(dirname "$0")/journey.sh" "$1" "$2" "26 demo one player"
 . "$E2E_DIR/demos.sh"
 begin_journey
 need_tracks 1
