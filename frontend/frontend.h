@@ -86,6 +86,11 @@ struct MenuState {
   int box_shown;     // -1 once an invalid map's box has shown since loaded_track was chosen
 };
 
+// Raised when START is pressed on a track whose file cannot be loaded, with the box's two lines;
+// the menu stays open. Tests replace it to see it raised.
+extern void (*unraced_track_alert)(const char *line1, const char *line2);
+void show_unraced_track_alert(const char *line1, const char *line2);
+
 extern MenuState menu_state;
 
 // Starts song `index` looping, or stops the music for a negative index. The menu's MUSIC TO

@@ -102,11 +102,39 @@ static void change_value(int row, int direction) {
   }
 }
 
+void show_unraced_track_alert(const char *line1, const char *line2) {
+  alert(line1, line2, NULL, "Ok", NULL, KEY_ESC, KEY_ENTER);
+}
+
+void (*unraced_track_alert)(const char *line1, const char *line2) = show_unraced_track_alert;
+
+static void no_box(const char *, const char *) {}
+
+// The race runs on the map as START finds it: read once more, and a track whose file cannot be
+// loaded is never raced (on an empty map, or on another track's leftovers). Its box says why
+// instead of the loader's own, and the menu stays. 1 when the race may start.
+static int track_can_be_raced() {
+  int n = settings[ITEM_TRACK];
+  void (*box_of_the_loader)(const char *, const char *) = invalid_map_alert;
+  invalid_map_alert = no_box;
+  int loaded = load_track_number(n);
+  invalid_map_alert = box_of_the_loader;
+  if (loaded == 1) return 1;
+  MenuState &m = menu_state;
+  if (m.repeat_lock != 0) return 0;
+  m.repeat_lock = -1;
+  char line1[48], line2[MAP_FAULT_SIZE + 32];
+  snprintf(line1, sizeof line1, "Track %d cannot be raced.", n);
+  snprintf(line2, sizeof line2, TRACK_FILE_PATTERN ": %s", n, track_map_fault);
+  unraced_track_alert(line1, line2);
+  return 0;
+}
+
 // Button 1 on a row.
 static void press_button(int row) {
   MenuState &m = menu_state;
   if (row == ITEM_START) {
-    m.done = -1;
+    if (track_can_be_raced()) m.done = -1;
   } else if (row == ITEM_SOUND_VOLUME) {
     if (m.repeat_lock != 0) return;
     m.repeat_lock = -1;

@@ -83,15 +83,24 @@ static BITMAP *new_cleared_bitmap(int width, int height) {
 
 // ---- set-up -------------------------------------------------------------
 
+// Whether the demonstration's set-up found a track it could load.
+static int demonstration_track_loaded;
+
 static void pick_demonstration_track() {
   racer_count = DEMO_RACERS;
   // The highest track is never drawn; a single track would leave nothing to draw from.
   int t = 1;
+  int drawn_from = 1;
   if (track_count > 1) {
+    drawn_from = track_count - 1;
     t = rand() % track_count;
     while (t < 1) t = rand() % track_count;
   }
-  load_track_number(t);
+  // A track that cannot be loaded gives way to the next ones in turn (nothing more is drawn, so
+  // the generator moves as before); with none the demonstration is not raced.
+  demonstration_track_loaded = 0;
+  for (int tried = 0; tried < drawn_from && !demonstration_track_loaded; tried++, t = t % drawn_from + 1)
+    if (load_track_number(t) == 1) demonstration_track_loaded = -1;
 }
 
 // Puts car 0 on the start cell and the others in a row to its left, and builds the start box.
@@ -379,7 +388,8 @@ void run_race() {
   begin_race_demo();
   setup_race();
   start_race_demo(1);
-  run_paced_loop(race_tick, draw_race_frame, race_is_over);
+  // Never a race on a map that was not loaded: an empty one, or the last race's leftovers.
+  if (demo_mode != -1 || demonstration_track_loaded) run_paced_loop(race_tick, draw_race_frame, race_is_over);
   finish_race_demo();
   end_race();
 }

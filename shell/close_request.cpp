@@ -1,6 +1,7 @@
 // Ending the game from outside it: the window's close button and the termination signals.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -28,11 +29,22 @@ void install_end_signal_handlers() {
   for (int s : END_SIGNALS) sigaction(s, &action, nullptr);
 }
 
+// The library's own boxes (alert, the file selector) run a loop of their own until a key or a
+// button answers them, and read the mouse buttons through gui_mouse_b on every pass: there a
+// close request presses Esc, which every box of the game and of its editor closes with.
+static int mouse_buttons_or_close() {
+  if (close_requested.load() && keyboard_driver && !keypressed()) simulate_keypress((KEY_ESC << 8) | 27);
+  return mouse_b;
+}
+
+void end_boxes_on_close_request() { gui_mouse_b = mouse_buttons_or_close; }
+
 void install_close_requests() {
   LOCK_VARIABLE(close_requested);
   LOCK_FUNCTION(request_close);
   set_close_button_callback(request_close);
   install_end_signal_handlers();
+  end_boxes_on_close_request();
 }
 
 int honour_close_request() {
@@ -78,4 +90,12 @@ void show_start_up_message(const char *text) {
   box_opening.store(0);
   n = 0;
   for (int s : END_SIGNALS) sigaction(s, &kept[n++], nullptr);
+}
+
+void explain_library_failure() {
+  // The library says nothing when no system driver starts; on X11 that is a missing display.
+  if (allegro_error[0]) return;
+  const char *display = getenv("DISPLAY");
+  if (!display || !display[0]) snprintf(allegro_error, ALLEGRO_ERROR_SIZE, "no display: DISPLAY is not set");
+  else snprintf(allegro_error, ALLEGRO_ERROR_SIZE, "cannot open the display \"%s\"", display);
 }

@@ -377,12 +377,16 @@ int datafile_is_intact(const char *name) {
   int not_regular = 0;
   FILE *probe = open_regular_file(name, &not_regular);
   if (!probe) {
-    if (not_regular) return refuse("missing: not a regular file");
-    if (errno == ENOENT || errno == ENOTDIR) return refuse("missing");
-    return refuse("unreadable: %s", strerror(errno));
+    if (!not_regular && (errno == ENOENT || errno == ENOTDIR)) return refuse("missing");
+    return refuse("cannot open: %s", open_failure(not_regular));
   }
   fclose(probe);
+  // The library opens it again by name: a file that went in between, or a name it cannot pass on,
+  // is not a damaged datafile.
+  errno = 0;
   PACKFILE *f = pack_fopen(name, F_READ_PACKED);
+  // The library says EDOM when the bytes are not a packed file.
+  if (!f && errno != EDOM && errno != 0) return refuse("cannot open: %s", strerror(errno));
   if (!f) return refuse("damaged: not a datafile");
   int intact = -1;
   if (pack_mgetl(f) != DAT_MAGIC) intact = refuse("damaged: not a datafile");

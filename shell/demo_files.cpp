@@ -20,7 +20,6 @@
 #include "race/race_state.h"
 #include "shell/assets.h"
 #include "shell/shell.h"
-#include "track/track.h"
 
 char record_path[FILE_NAME_SIZE];
 char demo_path[FILE_NAME_SIZE];
@@ -69,11 +68,12 @@ int check_record_path(const char *path, char *why, int why_size) {
     return 0;
   }
   if (facts.exists) {
-    // Opened without waiting and without truncating: only to ask whether it may be written
-    // (an immutable file may not, nor be renamed over).
-    int fd = open(facts.target, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    // Opened without truncating, only to ask whether it may be written (an immutable file may
+    // not, nor be renamed over).
+    int not_regular = 0;
+    int fd = open_regular(facts.target, O_WRONLY, &not_regular);
     if (fd < 0) {
-      snprintf(why, why_size, "cannot write %s: %s", path, strerror(errno));
+      snprintf(why, why_size, "cannot write %s: %s", path, open_failure(not_regular));
       return 0;
     }
     close(fd);
@@ -108,7 +108,7 @@ int read_demo_file(const char *path, Demo *demo, char *why, int why_size) {
   int not_regular = 0;
   FILE *file = open_regular_file(path, &not_regular);
   if (!file) {
-    snprintf(why, why_size, not_regular ? "%s: not a regular file" : "cannot open %s: %s", path, strerror(errno));
+    snprintf(why, why_size, "cannot open %s: %s", path, open_failure(not_regular));
     return 0;
   }
   std::string text;

@@ -24,13 +24,6 @@ static void fail_start_up(const char *message) {
   exit(-1);
 }
 
-// The library says nothing when no system driver starts; on X11 that is a missing display.
-static void describe_missing_display(char *out, int size) {
-  const char *display = getenv("DISPLAY");
-  if (!display || !display[0]) snprintf(out, size, "no display: DISPLAY is not set");
-  else snprintf(out, size, "cannot open the display \"%s\"", display);
-}
-
 static void fail_graphics() {
   char message[512];
   snprintf(message, sizeof message, "Unable initialize graphics module\n%s\n", allegro_error);
@@ -48,8 +41,8 @@ static void start_joysticks() {
   calibrate_joystick_device(num_joysticks);
 }
 
-static void start_sound() {
-  if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL) != 0) {
+static void start_sound(int patches_usable) {
+  if (install_sound(DIGI_AUTODETECT, patches_usable ? MIDI_AUTODETECT : MIDI_NONE, NULL) != 0) {
     printf("Error setting up Sound, so the game will be silent!\n%s\n", allegro_error);
     fflush(stdout);
     sound_on = 0;
@@ -68,18 +61,18 @@ static void start_graphics() {
 static void start_up() {
   // With no display to open (none named, or no server behind the name) the library has no system
   // driver, and nothing of it may be used: the graphics mode has failed.
-  if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
-    if (allegro_error[0] == 0) describe_missing_display(allegro_error, ALLEGRO_ERROR_SIZE);
+  if (install_library(SYSTEM_AUTODETECT) != 0) {
+    explain_library_failure();
     fail_graphics();
   }
   install_close_requests();
   set_window_title(WINDOW_TITLE);
   find_data_folder();
-  use_data_folder_patches();
+  int patches_usable = use_data_folder_patches();
   install_timer();
   install_keyboard();
   start_joysticks();
-  start_sound();
+  start_sound(patches_usable);
   start_graphics();
   if (!load_game_datafiles()) fail_start_up("Error loading data file.\n");
   clear_bitmap(screen);

@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,6 +167,40 @@ void abandon_new_file(NewFile *f) {
   f->fd = -1;
   if (f->temp[0]) unlink(f->temp);
   f->temp[0] = '\0';
+}
+
+void remove_stale_new_files(const char *path) {
+  char target[FILE_NAME_SIZE], why[160];
+  if (!follow_links(path, target, why, sizeof why)) return;
+  const char *slash = strrchr(target, '/');
+  const char *base = slash ? slash + 1 : target;
+  const char *dot = strrchr(base, '.');
+  const char *extension = dot && dot != base && strlen(dot) < 16 ? dot : "";
+  char prefix[TEMP_NAME_KEPT + 3];
+  int prefix_length = snprintf(prefix, sizeof prefix, ".%.*s-", TEMP_NAME_KEPT, base);
+  char folder[FILE_NAME_SIZE];
+  folder_of(target, folder);
+  DIR *d = opendir(folder);
+  if (!d) return;
+  while (dirent *e = readdir(d)) {
+    // temp_name's form: the prefix, the process, a count, ".new" and the extension.
+    const char *name = e->d_name;
+    if (strncmp(name, prefix, (size_t)prefix_length) != 0) continue;
+    char *end;
+    long pid = strtol(name + prefix_length, &end, 10);
+    if (pid <= 0 || end == name + prefix_length || *end != '-') continue;
+    const char *count = end + 1;
+    strtol(count, &end, 10);
+    if (end == count || strncmp(end, ".new", 4) != 0 || strcmp(end + 4, extension) != 0) continue;
+    // A process that still runs may be writing it; only a dead one's file is stale.
+    if (pid == (long)getpid() || kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat info;
+    if (fstatat(dirfd(d), name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != geteuid())
+      continue;
+    unlinkat(dirfd(d), name, 0);
+  }
+  closedir(d);
 }
 
 int write_file_safely(const char *path, const void *bytes, long size, char *why, int why_size) {

@@ -35,6 +35,10 @@ extern const char INSTALLED_DATA_FROM_GAMES[];
 // folder. 1 when it fits in `size` bytes, 0 when not.
 int data_folder_of(const char *executable, char *out, int size);
 
+// install_allegro(system_id, ...) with file names passed to and from the library as the bytes
+// the file system holds, in every locale (the programs start the library through it).
+int install_library(int system_id);
+
 // The bytes of a path as the file system holds them, from the form the library's
 // get_executable_name gives it in; 1 when they fit in `size` bytes, 0 when not.
 int path_bytes_of_library_name(const char *name, char *out, int size);
@@ -48,7 +52,9 @@ void find_data_folder();
 // Points the library's synthesiser at PATCHES_FILE where data_file_path finds it, when it is
 // there (before install_sound). The library only looks beside the executable; an installed game keeps its
 // patches with its other files. Goes into the library's in-memory configuration: nothing is written.
-void use_data_folder_patches();
+// 0 (after saying so) when the patches the synthesiser would take are not a regular file: then
+// no software synthesiser may start. -1 otherwise.
+int use_data_folder_patches();
 
 // ---- new_file.cpp: files written in place of old ones --------------------
 
@@ -92,6 +98,10 @@ void abandon_new_file(NewFile *f);
 
 // The whole of it for bytes held in memory.
 int write_file_safely(const char *path, const void *bytes, long size, char *why, int why_size);
+
+// Removes the new files that saves of `path` by processes no longer running left beside the file
+// its name leads to (a save cut short by SIGKILL or a crash), when they are this user's.
+void remove_stale_new_files(const char *path);
 
 // ---- command_line.cpp ---------------------------------------------------
 
@@ -160,13 +170,22 @@ void request_close();
 // Hands END_SIGNALS to request_close, replacing the library's handlers (after install_allegro).
 void install_end_signal_handlers();
 
-// The close button and END_SIGNALS both request the close (after install_allegro).
+// The library's boxes (alert, the file selector) end as if Esc were pressed once a close was
+// requested, instead of keeping the program open (after install_keyboard for the key).
+void end_boxes_on_close_request();
+
+// The close button and END_SIGNALS both request the close, and end the library's boxes (after
+// install_allegro).
 void install_close_requests();
 
 // Shows a start-up message in the library's message box, with any screen mode dropped first; on
 // standard error when the library has no system driver (no display). While the box is open
 // END_SIGNALS end the program at once, and the box ends with the program, however it ends.
 void show_start_up_message(const char *text);
+
+// After install_library failed: gives allegro_error the reason when the library left it empty
+// (it gives none when no display can be opened), for the message that says the start failed.
+void explain_library_failure();
 
 // When a close was requested, sets quit_requested and game_state as EXIT does and returns 1;
 // else 0. The pacing loop and the state loop ask it, so every screen ends in its own order.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 
 // Seven car slots: up to five racers, and two spare slots the records keep for whole-run tables.
 constexpr int MAX_CARS = 7;
@@ -27,6 +28,22 @@ extern char data_folder[DATA_PATH_MAX];
 // (anything but a folder of that name), else `name` in data_folder. 1 when it fits in `size`
 // bytes, 0 when not.
 int data_file_path(const char *name, char *out, int size);
+
+// ---- regular_file.cpp ---------------------------------------------------
+
+// Opens `name` (in the folder open as descriptor `folder`, or AT_FDCWD) with open(2)'s `flags`,
+// only when it is a regular file: opened without waiting, so that a FIFO cannot block (nor a
+// device feed the game for ever), and judged by what was opened. A file made by O_CREAT gets mode
+// 0666 less the umask. The descriptor, or -1 with errno set; *not_regular (when asked for) is 1
+// when something is there that is not a regular file (a folder, a FIFO, a device, a socket).
+int open_regular_at(int folder, const char *name, int flags, int *not_regular);
+int open_regular(const char *path, int flags, int *not_regular);
+
+// The same for reading in binary, as a stream; null when it cannot be opened or is not regular.
+FILE *open_regular_file(const char *path, int *not_regular);
+
+// Why the last of these failed, in words: "not a regular file", or the system's reason.
+const char *open_failure(int not_regular);
 
 // ---- reasons.cpp --------------------------------------------------------
 

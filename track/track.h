@@ -87,11 +87,6 @@ int minimap_colour(int code);
 int map_cell(int column, int row);
 void set_map_cell(int column, int row, int code);
 
-// Opens a file for reading (binary) only when it is a regular file: opened without waiting, so a
-// FIFO cannot block, and judged by what was opened. Null when it cannot be opened, or is not a
-// regular file (a folder, a FIFO, a device), which sets *not_regular to 1 when asked for.
-FILE *open_regular_file(const char *path, int *not_regular);
-
 // 1 loaded, 0 cannot be opened or not a regular file (map untouched), -1 not a valid map: too
 // short for its header and 22,500 cells, or a wrong signature or version (alert raised, map
 // untouched).
@@ -104,6 +99,11 @@ int load_track_number(int n);
 // Tests and tools replace it to see it raised, or to raise no box.
 extern void (*invalid_map_alert)(const char *filename, const char *reason);
 void show_invalid_map_alert(const char *filename, const char *reason);
+
+// Why the last load_track_map left the map as it was ("missing", "cannot open: ...", or "not a
+// track map: ..."); empty after a load that took the file.
+constexpr int MAP_FAULT_SIZE = 128;
+extern char track_map_fault[MAP_FAULT_SIZE];
 
 // Every cell back to 0 (race teardown).
 void clear_track_map();

@@ -1,4 +1,5 @@
 // The track map: the one table of cell codes, bounds-checked access, and the map file loader.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -68,25 +69,27 @@ static int read_le32(const unsigned char *b) {
   return (int)((unsigned)b[0] | (unsigned)b[1] << 8 | (unsigned)b[2] << 16 | (unsigned)b[3] << 24);
 }
 
-FILE *open_regular_file(const char *path, int *not_regular) {
-  if (not_regular) *not_regular = 0;
-  int fd = open(path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return NULL;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
-    if (not_regular) *not_regular = 1;
-    close(fd);
-    return NULL;
-  }
-  FILE *file = fdopen(fd, "rb");
-  if (!file) close(fd);
-  return file;
-}
+char track_map_fault[MAP_FAULT_SIZE];
 
 int load_track_map(const char *filename) {
   // A FIFO would hold the menu until something wrote to it, and a device may never end.
-  FILE *file = open_regular_file(filename, NULL);
-  if (!file) return 0;
+  int not_regular = 0;
+  FILE *file = open_regular_file(filename, &not_regular);
+  if (!file) {
+    if (!not_regular && (errno == ENOENT || errno == ENOTDIR)) {
+      snprintf(track_map_fault, sizeof track_map_fault, "missing");
+    } else {
+      // Named as a datafile that cannot be opened is, once while the same file stays unreadable
+      // the same way (the menu reads its track on every frame); nothing else is shown for it.
+      snprintf(track_map_fault, sizeof track_map_fault, "cannot open: %s", open_failure(not_regular));
+      static char last_reported[DATA_PATH_MAX + MAP_FAULT_SIZE];
+      char reason[DATA_PATH_MAX + MAP_FAULT_SIZE];
+      snprintf(reason, sizeof reason, "%s: %s", filename, track_map_fault);
+      if (strcmp(reason, last_reported) != 0) report_reason("%s", reason);
+      snprintf(last_reported, sizeof last_reported, "%s", reason);
+    }
+    return 0;
+  }
   unsigned char header[MAP_HEADER_SIZE];
   static unsigned char cells[MAP_BYTES];
   size_t got = fread(header, 1, sizeof header, file);
@@ -106,8 +109,10 @@ int load_track_map(const char *filename) {
     snprintf(reason, sizeof reason, "%d of its %d cells", (int)cells_got, MAP_BYTES);
   } else {
     memcpy(track_map, cells, sizeof cells);
+    track_map_fault[0] = '\0';
     return 1;
   }
+  snprintf(track_map_fault, sizeof track_map_fault, "not a track map: %s", reason);
   invalid_map_alert(filename, reason);
   return -1;
 }

@@ -13,12 +13,19 @@ elsewhere=$WORK/elsewhere
 mkdir -p "$elsewhere"
 
 # The game shows its title: the datafiles came through. A missing one shows the data file message
-# and ends the game.
-start_program "$elsewhere" "$prefix/games/gridrush"
-reach_title 30
-pass "the game installed under $prefix, started from another folder, shows the title"
-xmessage_on_display >/dev/null && fail "the game shows a message box"
-end_game
+# and ends the game. Once in a UTF-8 locale, once with none at all (as cron and services start
+# programs), where the library took the path's bytes for 7-bit text.
+for locale in C.UTF-8 none; do
+  if [ "$locale" = none ]; then
+    start_program "$elsewhere" env -i DISPLAY="$DISPLAY" HOME="$HOME" "$prefix/games/gridrush"
+  else
+    start_program "$elsewhere" env LANG=$locale LC_ALL=$locale "$prefix/games/gridrush"
+  fi
+  reach_title 30
+  pass "the game installed under $prefix, started from another folder in locale $locale, shows the title"
+  xmessage_on_display >/dev/null && fail "the game shows a message box in locale $locale"
+  end_game
+done
 
 # A copy of the game alone in its folder, started from a folder that holds every file it reads.
 mkdir -p "$WORK/alone"
@@ -33,7 +40,8 @@ stop_xvfb
 start_xvfb 1024x768x24 || fail "cannot start Xvfb again"
 # The editor: its window opens on a new track and stays; without its datafiles it would show the
 # data file message and end.
-(cd "$elsewhere" && exec "$prefix/games/gridrush-edit" --size 800x600 >"$WORK/editor.out" 2>&1) &
+# With no locale, as the game above.
+(cd "$elsewhere" && exec env -i DISPLAY="$DISPLAY" HOME="$HOME" "$prefix/games/gridrush-edit" --size 800x600 >"$WORK/editor.out" 2>&1) &
 editor=$!
 window=""
 for i in $(seq 1 200); do

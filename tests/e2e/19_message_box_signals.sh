@@ -54,3 +54,42 @@ gridrush-edit INT
 gridrush-edit HUP
 gridrush-edit KILL
 CASES
+
+# The game's own boxes in the options menu: the invalid-map alert (track 1 a text file) and the box
+# START raises on a track that cannot be opened (track 1 a FIFO). The library's alert runs a loop
+# of its own, which kept the game running after SIGTERM and SIGINT for as long as nobody answered
+# it; each signal ends the game as it ends every screen: status 0, nothing left.
+GAME_FOLDER=$GAME
+while read -r track sig; do
+  link_game_folder
+  rm "$GAME/track1.map"
+  case $track in
+    invalid) echo "this is no track map" >"$GAME/track1.map"; said="track1.map: not a track map" ;;
+    fifo) mkfifo "$GAME/track1.map"; said="track1.map: cannot open: not a regular file" ;;
+  esac
+  # --verbose: the reason the map was refused goes to standard error, which says the box is open.
+  start_game --verbose
+  reach_title
+  hold_key Return
+  for i in $(seq 1 200); do grep -qF "$said" "$WORK/game.out" && break; sleep 0.05; done
+  grep -qF "$said" "$WORK/game.out" || fail "$track track 1: the game did not say \"$said\""
+  if [ "$track" = fifo ]; then
+    # Up to START, then button 1: the box that says the track cannot be raced.
+    sleep 1
+    hold_key w
+    sleep 0.5
+    hold_key f
+  fi
+  sleep 1
+  snap "$track-track-box-before-$sig"
+  game_running || fail "$track track 1: the game ended before SIG$sig"
+  kill -s "$sig" "$GAME_PID"
+  expect_clean_end "SIG$sig with the $track track's box open"
+  pass "$track track 1: SIG$sig with its box open ended the game with status 0"
+done <<'CASES'
+invalid TERM
+invalid INT
+invalid HUP
+fifo TERM
+CASES
+GAME=$GAME_FOLDER

@@ -87,10 +87,10 @@ EDITOR_PID=""
 cmp -s "$WORK/track2.txt" "$WORK/track2.saved" && fail "the close question's Save wrote nothing"
 pass "the close button asked; Cancel stayed, Save wrote the change and ended"
 
-# A map opens as a source at scale 1 with no file of its own: Save asks for a name, and the source
-# compiles back to the same map. This window is smaller, as --size asks.
+# A map opens as a source at scale 1 with no file of its own and nothing unsaved: Save asks for a
+# name, and the source compiles back to the same map. This window is smaller, as --size asks.
 start_editor --size 900x700 track2.map
-wait_for_title 10 'new track \* - 0 problems - Opened .*track2.map'
+wait_for_title 10 'new track - 0 problems - Opened .*track2.map'
 geometry=$(xwininfo -id "$EDITOR_WINDOW" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
 [ "$geometry" = 900x700 ] || fail "--size 900x700 made a window of $geometry"
 snap map_opened

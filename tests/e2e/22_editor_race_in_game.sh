@@ -67,7 +67,8 @@ race_dir=$(ls -d "$TMPDIR"/gridrush-race-* 2>/dev/null | head -n 1)
 [ -n "$race_dir" ] && [ -s "$race_dir/track1.map" ] || fail "no fresh folder with track1.map under $TMPDIR"
 cp "$race_dir/track1.map" "$WORK/raced.map"
 # The map raced is the track as the compiler makes it: the editor's source, saved, compiled.
-game_pid=$(pgrep -P "$EDITOR_PID" | head -n 1)
+# The game runs under the editor's keeper of the race folder.
+game_pid=$(pgrep -P "$(pgrep -P "$EDITOR_PID" | head -n 1)" | head -n 1)
 [ -n "$game_pid" ] && [ "$(readlink "/proc/$game_pid/cwd")" = "$race_dir" ] ||
   fail "the game does not run in the race folder (its folder: $(readlink "/proc/$game_pid/cwd" 2>/dev/null))"
 pass "the game runs in $race_dir, which holds the edited track as track1.map"
@@ -157,3 +158,41 @@ snap message_log
 [ "$(colours_in "$LAST_SHOT" 1000x700+0+30)" -gt 2 ] || fail "the message log page is empty"
 press_keys Escape
 pass "the message log shows the messages"
+
+# The editor ends before the game: the game goes on, and the race folder goes when it ends. A
+# shipped track, in an editor of its own.
+kill "$EDITOR_PID"
+await_exit "$EDITOR_PID" 10
+cp "$E2E_SOURCE/tracks/track1.txt" "$WORK/shipped.txt"
+start_editor shipped.txt
+wait_for_title 20 'shipped.txt - 0 problems'
+press_keys F9
+wait_for_title 10 'Racing in the game: choose track 1'
+race_dir=""
+for i in $(seq 1 100); do
+  race_dir=$(ls -d "$TMPDIR"/gridrush-race-* 2>/dev/null | head -n 1)
+  [ -n "$race_dir" ] && break
+  sleep 0.05
+done
+[ -n "$race_dir" ] || fail "no race folder for the second race"
+keeper=$(pgrep -P "$EDITOR_PID" | head -n 1)
+game_pid=""
+for i in $(seq 1 100); do
+  game_pid=$(pgrep -P "$keeper" | head -n 1)
+  [ -n "$game_pid" ] && break
+  sleep 0.05
+done
+[ -n "$game_pid" ] || fail "no game under the race folder's keeper"
+kill -TERM "$EDITOR_PID"
+await_exit "$EDITOR_PID" 10
+[ "$EXIT_STATUS" = running ] && fail "the editor still runs after SIGTERM"
+EDITOR_PID=""
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended with the editor"
+[ -d "$race_dir" ] || fail "the race folder went while its game still runs"
+kill "$game_pid"
+for i in $(seq 1 100); do
+  [ -e "$race_dir" ] || break
+  sleep 0.05
+done
+[ ! -e "$race_dir" ] || fail "the race folder $race_dir is left behind by a game that outlived the editor"
+pass "the editor ended first; the race folder went when the game ended"

@@ -151,8 +151,8 @@ for file in $DATAFILES; do
   refused "$file" not-a-datafile "damaged: not a datafile"
   refused "$file" too-few-entries "where the game needs"
 done
-refused race.dat fifo "missing: not a regular file"
-refused music.dat folder "missing: not a regular file"
+refused race.dat fifo "cannot open: not a regular file"
+refused music.dat folder "cannot open: not a regular file"
 # Fonts the library cannot draw with: SIGSEGV on the title (big font) or in the menu (menu font).
 refused bigpics.dat entry-2-FONT-no-ranges "damaged: entry 2: a font with no character ranges"
 refused bigpics.dat entry-0-FONT-no-ranges "damaged: entry 0: a font with no character ranges"

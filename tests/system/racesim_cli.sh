@@ -234,6 +234,26 @@ done
 "$sim" --track "$ok" --cars 5 --seed 42 --trace >"$work/b" 2>&1
 cmp -s "$work/a" "$work/b" || fail "two runs with the same seed differ"
 
+# ---- --help ------------------------------------------------------------------------
+# Both tools print their usage and every option on standard output and succeed; a help that could
+# not be written is no success.
+trackc="$build/trackc"
+for tool in "$sim" "$trackc"; do
+  name=${tool##*/}
+  out=$("$tool" --help 2>"$work/err")
+  status=$?
+  [ "$status" -eq 0 ] || fail "$name --help: status $status"
+  [ -s "$work/err" ] && fail "$name --help wrote to standard error: $(cat "$work/err")"
+  case $out in
+    "usage: $name "*) ;;
+    *) fail "$name --help does not begin with its usage: ${out%%$'\n'*}" ;;
+  esac
+  for word in $([ "$name" = racesim ] && echo "--cars --laps --difficulty --seed --max-ticks --human --trace --online --human2 --prove" || echo "--check --prove"); do
+    grep -q -- "^ *$word\b\|  trackc $word" <<<"$out" || fail "$name --help does not explain $word"
+  done
+  "$tool" --help >/dev/full 2>/dev/null && fail "$name --help into a full disk succeeded"
+done
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1

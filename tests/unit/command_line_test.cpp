@@ -58,7 +58,7 @@ TEST(CommandLineTest, OptionsAnswersAndRefusals) {
       {{"--playdemo", "/nonexistent-folder/race.demo"}, 2, SCREEN_AUTO, "",
        "gridrush: the demo is refused: cannot open /nonexistent-folder/race.demo", "a demo that is not there"},
       {{"--timedemo", "/dev/null"}, 2, SCREEN_AUTO, "",
-       "gridrush: the demo is refused: /dev/null: not a regular file", "a demo that is no file"},
+       "gridrush: the demo is refused: cannot open /dev/null: not a regular file", "a demo that is no file"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.why);

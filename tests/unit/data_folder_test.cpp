@@ -228,3 +228,36 @@ TEST_F(DataFolderTest, SynthesiserIsPointedAtThePatchesOfTheWorkingDirectoryOrTh
 }
 
 } // namespace
+
+namespace {
+
+// The synthesiser opens whatever patches file it finds, even to see whether it is there: a FIFO
+// named patches.dat held start-up in open() for ever, deaf to the end signals. Anything but a
+// regular file, in the working directory or the data folder, keeps the synthesiser off (0) and
+// names nothing for it.
+TEST_F(DataFolderTest, PatchesThatAreNotARegularFileNeverReachTheSynthesiser) {
+  start_headless_allegro();
+  const char *before = get_config_string("sound", "patches", nullptr);
+  std::string unchanged = before ? before : "(none)";
+  const struct {
+    const char *name;
+    int (*make)(const char *path);
+  } specials[] = {
+      {"fifo", [](const char *p) { return mkfifo(p, 0600); }},
+      {"link to /dev/zero", [](const char *p) { return symlink("/dev/zero", p); }},
+  };
+  for (const auto &special : specials)
+    for (int in_data_folder = 0; in_data_folder <= 1; in_data_folder++) {
+      SCOPED_TRACE(std::string(special.name) + (in_data_folder ? " in the data folder" : " in the working directory"));
+      std::string here = fresh_folder(), data = fresh_folder();
+      ASSERT_EQ(chdir(here.c_str()), 0);
+      snprintf(data_folder, sizeof data_folder, "%s", data.c_str());
+      std::string path = (in_data_folder ? data : here) + "/" + PATCHES_FILE;
+      ASSERT_EQ(special.make(path.c_str()), 0);
+      EXPECT_EQ(use_data_folder_patches(), 0);
+      const char *after = get_config_string("sound", "patches", nullptr);
+      EXPECT_EQ(after ? after : "(none)", unchanged);
+    }
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "shell/assets.h"
@@ -389,8 +390,9 @@ TEST(DatafileCheck, KeptFontsWriteTheGamesCharacters) {
   destroy_bitmap(b);
 }
 
-// Special files are refused as missing at once: opening a FIFO would wait for a writer.
-TEST(DatafileCheck, OnlyRegularFilesAreRead) {
+// Special files are refused at once, as files that cannot be opened (not as damaged ones):
+// opening a FIFO would wait for a writer, and /dev/zero never ends.
+TEST(DatafileCheck, SpecialFilesCannotBeOpened) {
   start_headless_allegro();
   std::string fifo = write_temp_file("fifo.dat", "", 0);
   ASSERT_EQ(remove(fifo.c_str()), 0);
@@ -398,10 +400,13 @@ TEST(DatafileCheck, OnlyRegularFilesAreRead) {
   std::string folder = write_temp_file("folder.dat", "", 0);
   ASSERT_EQ(remove(folder.c_str()), 0);
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-  for (const std::string &path : {fifo, folder}) {
+  std::string zero = write_temp_file("zero.dat", "", 0);
+  ASSERT_EQ(remove(zero.c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+  for (const std::string &path : {fifo, folder, zero}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(datafile_is_intact(path.c_str()), 0);
-    EXPECT_STREQ(datafile_fault.what, "missing: not a regular file");
+    EXPECT_STREQ(datafile_fault.what, "cannot open: not a regular file");
     EXPECT_EQ(load_checked_datafile(path.c_str(), nullptr, 0), nullptr);
   }
 }

@@ -48,7 +48,7 @@ TEST(EditCommandLine, SizesAndNamesItCannotHonourAreRefused) {
       {"no size at all", "--size", "usage: gridrush-edit"},
       {"an unknown option", "--colour", "usage: gridrush-edit"},
       {"two files", "a.txt b.txt", "usage: gridrush-edit"},
-      {"a path longer than the system takes", long_name, "longer than the 4095 bytes a path may have"},
+      {"a path longer than the system takes", long_name, "longer than the 4047 bytes a track's path may have"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.why);
@@ -63,6 +63,13 @@ TEST(EditCommandLine, SizesAndNamesItCannotHonourAreRefused) {
     EXPECT_NE(run.status, 2);
     EXPECT_EQ(run.err.find("the window size"), std::string::npos) << run.err;
   }
+}
+
+// With no display the library starts nothing and gives no reason; the editor says which.
+TEST(EditCommandLine, NoDisplayIsNamedAsTheReason) {
+  EditorRun run = run_editor("");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "gridrush-edit: cannot start the graphics library: no display: DISPLAY is not set\n");
 }
 
 } // namespace

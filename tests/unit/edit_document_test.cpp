@@ -84,7 +84,7 @@ TEST(EditDocument, AMapOpensAtScaleOneAndExportsToItself) {
     ASSERT_EQ(open_track(shipped_map(n).c_str(), why, sizeof why), 1) << why;
     EXPECT_EQ(doc.scale, 1);
     EXPECT_EQ(doc.path[0], '\0') << "a map is saved as a new source";
-    EXPECT_EQ(doc.modified, 1);
+    EXPECT_EQ(doc.modified, 0) << "a map just opened holds nothing unsaved";
     std::string exported = new_temp_path("from-map.map");
     ASSERT_EQ(export_track(exported.c_str(), why, sizeof why), 1) << why;
     EXPECT_EQ(read_file(exported), read_file(shipped_map(n)));

@@ -5,12 +5,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <csignal>
 #include <dirent.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -312,7 +314,7 @@ TEST(EditFiles, WhatCannotBeWrittenOverIsRefused) {
       {"a link to a FIFO", folder + "/to-fifo.txt", "is not a regular file"},
       {"a folder", folder + "/folder.txt", "is not a regular file but a folder"},
       {"a link to itself", folder + "/loop.txt", "Too many levels of symbolic links"},
-      {"a path longer than the system takes", long_name, "longer than the 4095 bytes a path may have"},
+      {"a path longer than the system takes", long_name, "longer than the 4047 bytes a track's path may have"},
   };
   new_document();
   change_document();
@@ -329,7 +331,7 @@ TEST(EditFiles, WhatCannotBeWrittenOverIsRefused) {
   }
   char why[512] = "";
   EXPECT_EQ(open_track(long_name.c_str(), why, sizeof why), 0);
-  EXPECT_NE(std::string(why).find("longer than the 4095 bytes"), std::string::npos) << why;
+  EXPECT_NE(std::string(why).find("longer than the 4047 bytes"), std::string::npos) << why;
   EXPECT_EQ(folder_names(folder), (std::vector<std::string>{"fifo.txt", "folder.txt", "loop.txt", "to-fifo.txt"}));
 }
 
@@ -392,9 +394,236 @@ TEST(EditFiles, ARecoveryCopyKeepsUnsavedWorkBesideItsFile) {
   EXPECT_TRUE(questions.empty());
   EXPECT_EQ(recovery_copy_of(path.c_str(), found, sizeof found), 0);
   EXPECT_EQ(folder_names(folder), std::vector<std::string>{"track.txt"});
-  // A track never saved is kept in the working folder.
-  EXPECT_EQ(recovery_path("", found, sizeof found), 1);
-  EXPECT_EQ(std::string(found), "untitled.txt~recovered");
+}
+
+// Where each copy went: beside the track, or in the user's data folder.
+struct RecoveryRun {
+  std::string folder, track, data_home, written;
+  int result;
+  char why[8192];
+};
+
+// The track saved in a fresh folder with a fresh data folder of the user's, `plant` run on the
+// folder, then one change left unsaved and the copy written.
+void recover_after(RecoveryRun *run, void (*plant)(const std::string &folder, const std::string &track)) {
+  run->folder = fresh_folder();
+  run->track = run->folder + "/t.txt";
+  run->data_home = fresh_folder();
+  setenv("XDG_DATA_HOME", run->data_home.c_str(), 1);
+  own_file_changed(run->track);
+  if (plant) plant(run->folder, run->track);
+  char written[8192] = "";
+  run->why[0] = '\0';
+  run->result = write_recovery_copy(written, sizeof written, run->why, sizeof run->why);
+  run->written = written;
+}
+
+const char ELSEWHERE_TEXT[] = "another user's file\n";
+
+// Another user plants names in a shared folder; a copy is made new, never through a link nor
+// over a file, under the next free name, then in the user's own data folder.
+TEST(EditFiles, ARecoveryCopyIsMadeNewUnderAFreeName) {
+  static std::string elsewhere;
+  elsewhere = fresh_folder() + "/victim.txt";
+  const struct {
+    const char *fault;
+    void (*plant)(const std::string &folder, const std::string &track);
+    const char *written; // relative to the track's folder, or the data folder's recovery folder
+    int in_data_folder;
+    int planted_kept; // what was planted at t.txt~recovered stays once the track is saved
+  } cases[] = {
+      {"a link planted at the name", [](const std::string &, const std::string &t) {
+         write_file(elsewhere, ELSEWHERE_TEXT);
+         ASSERT_EQ(symlink(elsewhere.c_str(), (t + "~recovered").c_str()), 0);
+       }, "t.txt~recovered-2", 0, 1},
+      {"a dangling link planted at the name", [](const std::string &, const std::string &t) {
+         unlink(elsewhere.c_str());
+         ASSERT_EQ(symlink(elsewhere.c_str(), (t + "~recovered").c_str()), 0);
+       }, "t.txt~recovered-2", 0, 1},
+      {"a folder at the name", [](const std::string &, const std::string &t) {
+         ASSERT_EQ(mkdir((t + "~recovered").c_str(), 0755), 0);
+       }, "t.txt~recovered-2", 0, 1},
+      {"a file already at the name", [](const std::string &, const std::string &t) {
+         write_file(t + "~recovered", ELSEWHERE_TEXT);
+       }, "t.txt~recovered-2", 0, 0},
+      {"every name beside the track taken", [](const std::string &, const std::string &t) {
+         ASSERT_EQ(mkdir((t + "~recovered").c_str(), 0755), 0);
+         for (int k = 2; k <= 9; k++) ASSERT_EQ(mkdir((t + "~recovered-" + std::to_string(k)).c_str(), 0755), 0);
+       }, "t.txt~recovered-in-", 1, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.fault);
+    RecoveryRun run;
+    recover_after(&run, c.plant);
+    ASSERT_EQ(run.result, 1) << run.why;
+    std::string place = c.in_data_folder ? run.data_home + "/gridrush/recovered/" : run.folder + "/";
+    EXPECT_EQ(run.written.substr(0, place.size() + strlen(c.written)), place + c.written);
+    EXPECT_EQ(read_file(run.written), text_of_document());
+    struct stat info;
+    ASSERT_EQ(lstat(run.written.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(read_file(elsewhere), access(elsewhere.c_str(), F_OK) == 0 ? ELSEWHERE_TEXT : "") << "written through the link";
+    if (S_ISREG(info.st_mode) && !c.planted_kept) {
+      EXPECT_EQ(read_file(run.track + "~recovered"), ELSEWHERE_TEXT) << "written over";
+    }
+    // Offered next time (the newest copy), and removed once the track is saved; what was planted
+    // stays unless it is a copy of the user's own.
+    char found[8192];
+    ASSERT_EQ(recovery_copy_of(run.track.c_str(), found, sizeof found), 1);
+    EXPECT_EQ(std::string(found), run.written);
+    char why[512];
+    ASSERT_EQ(save_track(run.track.c_str(), why, sizeof why), 1) << why;
+    EXPECT_NE(access(run.written.c_str(), F_OK), 0) << "the copy is left after the save";
+    EXPECT_EQ(lstat((run.track + "~recovered").c_str(), &info) == 0, c.planted_kept == 1);
+  }
+  unsetenv("XDG_DATA_HOME");
+}
+
+// A copy another user owns is neither offered nor removed.
+TEST(EditFiles, ACopyOfAnotherUsersIsNeverTaken) {
+  RecoveryRun run;
+  recover_after(&run, [](const std::string &, const std::string &t) {
+    write_file(t + "~recovered", ELSEWHERE_TEXT);
+    ASSERT_EQ(chown((t + "~recovered").c_str(), 4242, 4242), 0);
+  });
+  ASSERT_EQ(run.result, 1) << run.why;
+  EXPECT_EQ(run.written, run.track + "~recovered-2");
+  ASSERT_EQ(unlink(run.written.c_str()), 0);
+  char found[8192];
+  EXPECT_EQ(recovery_copy_of(run.track.c_str(), found, sizeof found), 0) << found;
+  EXPECT_EQ(remove_recovery_copy((run.track + "~recovered").c_str()), 0);
+  EXPECT_EQ(read_file(run.track + "~recovered"), ELSEWHERE_TEXT);
+  unsetenv("XDG_DATA_HOME");
+}
+
+// A folder the copy cannot be written in (here a full disk) leaves nothing half written there,
+// and the work goes to the user's data folder.
+TEST(EditFiles, ARecoveryCopyThatCannotBeWrittenBesideGoesToTheDataFolder) {
+  std::string disk = mount_small_disk("8k");
+  if (disk.empty()) GTEST_SKIP() << "no small disk can be mounted here";
+  std::string track = disk + "/t.txt";
+  std::string data_home = fresh_folder();
+  setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+  own_file_changed(track);
+  // The disk filled up to its last byte.
+  std::string filler = disk + "/filler";
+  FILE *f = fopen(filler.c_str(), "wb");
+  std::string block(1024, 'x');
+  while (fwrite(block.data(), 1, block.size(), f) == block.size() && fflush(f) == 0) {
+  }
+  fclose(f);
+  char written[8192], why[8192] = "";
+  ASSERT_EQ(write_recovery_copy(written, sizeof written, why, sizeof why), 1) << why;
+  EXPECT_EQ(std::string(written).substr(0, data_home.size() + 1), data_home + "/");
+  EXPECT_EQ(read_file(written), text_of_document());
+  EXPECT_EQ(folder_names(disk), (std::vector<std::string>{"filler", "t.txt"}));
+  unlink(filler.c_str());
+  unmount(disk);
+  unsetenv("XDG_DATA_HOME");
+}
+
+// Nowhere to write: the editor says where it tried, and fails.
+TEST(EditFiles, ARecoveryCopyWithNowhereToGoSaysWhy) {
+  RecoveryRun run;
+  recover_after(&run, [](const std::string &, const std::string &t) {
+    for (int k = 1; k <= 9; k++)
+      ASSERT_EQ(mkdir((t + "~recovered" + (k > 1 ? "-" + std::to_string(k) : "")).c_str(), 0755), 0);
+    setenv("XDG_DATA_HOME", "/proc/no-such-folder", 1);
+  });
+  EXPECT_EQ(run.result, 0);
+  EXPECT_NE(std::string(run.why).find("every name for it in"), std::string::npos) << run.why;
+  EXPECT_NE(std::string(run.why).find("/proc/no-such-folder/gridrush/recovered"), std::string::npos) << run.why;
+  unsetenv("XDG_DATA_HOME");
+}
+
+// Two new tracks ended in one working folder each keep their own copy.
+TEST(EditFiles, TwoUntitledEditorsInOneFolderKeepTwoCopies) {
+  std::string folder = fresh_folder();
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  std::string texts[2], written[2];
+  for (int editor = 0; editor < 2; editor++) {
+    new_document();
+    begin_change();
+    paint_rectangle(10, 10, 20 + 10 * editor, 20, '#');
+    end_change();
+    texts[editor] = text_of_document();
+    char name[4096], why[8192] = "";
+    ASSERT_EQ(write_recovery_copy(name, sizeof name, why, sizeof why), 1) << why;
+    written[editor] = name;
+  }
+  EXPECT_EQ(written[0], "untitled.txt~recovered");
+  EXPECT_EQ(written[1], "untitled.txt~recovered-2");
+  EXPECT_NE(texts[0], texts[1]);
+  EXPECT_EQ(read_file(folder + "/" + written[0]), texts[0]);
+  EXPECT_EQ(read_file(folder + "/" + written[1]), texts[1]);
+  ASSERT_EQ(chdir(here), 0);
+}
+
+// A folder `depth` names of 200 bytes deep under a fresh one, made one step at a time from within
+// (the whole path is longer than the system takes at once).
+std::string deep_folder(int total) {
+  std::string path = fresh_folder();
+  while ((int)path.size() + 201 < total) {
+    path += "/" + std::string(200, 'd');
+    if (mkdir(path.c_str(), 0755) != 0) return "";
+  }
+  int last = total - (int)path.size() - 1;
+  path += "/" + std::string(last, 'e');
+  return mkdir(path.c_str(), 0755) == 0 ? path : "";
+}
+
+// Long paths: a track the editor opens it can save and recover; a path with no room beside it for
+// a save's new file is refused when it is opened, with the reason, not when the work is at stake.
+TEST(EditFiles, ATrackAtALongPathIsSavedAndRecoveredOrRefusedAtOnce) {
+  std::string folder = deep_folder(4030);
+  ASSERT_FALSE(folder.empty());
+  std::string track = folder + "/track.txt"; // 4,040 bytes
+  char why[8192] = "";
+  own_file_changed(track);
+  ASSERT_EQ(save_track(track.c_str(), why, sizeof why), 1) << why;
+  change_document();
+  char written[8192];
+  ASSERT_EQ(write_recovery_copy(written, sizeof written, why, sizeof why), 1) << why;
+  EXPECT_EQ(std::string(written), track + "~recovered");
+  std::string unsaved = text_of_document();
+  new_document();
+  ASSERT_EQ(open_recovery_copy(track.c_str(), why, sizeof why), 1) << why;
+  EXPECT_EQ(text_of_document(), unsaved);
+  EXPECT_EQ(std::string(doc.path), track);
+  for (int length : {4070, 4085, 4095}) {
+    SCOPED_TRACE(length);
+    std::string longer = deep_folder(length - 6) + "/t.txt";
+    ASSERT_EQ((int)longer.size(), length);
+    why[0] = '\0';
+    EXPECT_EQ(open_track(longer.c_str(), why, sizeof why), 0);
+    EXPECT_NE(std::string(why).find("longer than the"), std::string::npos) << why;
+    EXPECT_EQ(save_track(longer.c_str(), why, sizeof why), 0);
+    EXPECT_EQ(track_path_fits(longer.c_str(), why, sizeof why), 0);
+  }
+}
+
+// A save cut short (SIGKILL) leaves its new file; the next save of the track clears it, but not the
+// new file of a save that is still running.
+TEST(EditFiles, TheNextSaveRemovesANewFileLeftByADeadSave) {
+  std::string folder = fresh_folder(), track = folder + "/t.txt";
+  own_file_changed(track);
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  std::string stale = folder + "/.t.txt-" + std::to_string(dead) + "-0.new.txt";
+  std::string running = folder + "/.t.txt-" + std::to_string(getppid()) + "-3.new.txt";
+  std::string other = folder + "/.u.txt-" + std::to_string(dead) + "-0.new.txt";
+  write_file(stale, "half");
+  write_file(running, "half");
+  write_file(other, "half");
+  char why[512];
+  ASSERT_EQ(save_track(track.c_str(), why, sizeof why), 1) << why;
+  EXPECT_NE(access(stale.c_str(), F_OK), 0) << "a dead save's new file is left";
+  EXPECT_EQ(access(running.c_str(), F_OK), 0) << "a running save's new file is gone";
+  EXPECT_EQ(access(other.c_str(), F_OK), 0) << "another track's new file is gone";
 }
 
 } // namespace

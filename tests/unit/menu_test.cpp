@@ -2,6 +2,9 @@
 // actions, the value texts, the minimap, the drawn frame, track loading and whole visits.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <unistd.h>
 
 #include <cstring>
@@ -21,6 +24,14 @@ namespace {
 
 int alerts_raised = 0;
 void count_alert(const char *, const char *) { alerts_raised++; }
+
+// The box START raises on a track that was not loaded: its lines, and how many were raised.
+int refusals = 0;
+std::string refusal_text;
+void count_refusal(const char *line1, const char *line2) {
+  refusals++;
+  refusal_text = std::string(line1) + " " + line2;
+}
 
 std::vector<int> songs_asked; // every call of the song hook, in order
 void record_song(int index) { songs_asked.push_back(index); }
@@ -60,6 +71,9 @@ protected:
     controls[0].type = controls[0].default_type = ArrowKeys; // Enter is button 1
     controls[1].type = controls[1].default_type = WasdKeys;
     invalid_map_alert = count_alert;
+    unraced_track_alert = count_refusal;
+    refusals = 0;
+    refusal_text.clear();
     menu_song_hook = record_song;
     songs_asked.clear();
     logic_ticks = 0;
@@ -706,13 +720,80 @@ TEST_F(MenuTest, AnInvalidTrackAlertsOnceWhileTheMenuRunsAndDraws) {
   ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
   ASSERT_EQ(chdir(folder.c_str()), 0);
   // Up to START at step 5, then 55 passes with a step on an invalid track 1 before Enter, and
-  // the frames before, between and after them.
+  // the frames before, between and after them. Enter is refused; the refusal's box asks the menu
+  // to close, as an end signal would.
   hold({KEY_UP});
   press_enter_at = 60;
+  static long refused_at;
+  refused_at = 0;
+  unraced_track_alert = [](const char *line1, const char *line2) {
+    count_refusal(line1, line2);
+    refused_at = ticks_seen;
+    request_close();
+  };
   run_options_menu();
-  EXPECT_EQ(ticks_seen, 60);
+  close_requested.store(0);
+  EXPECT_EQ(refused_at, 60) << "Enter, pressed at tick 60, is refused at once";
   EXPECT_EQ(alerts_raised, 1) << "once at the first frame, not once a frame";
+  EXPECT_EQ(refusals, 1) << "START on the invalid track";
   ASSERT_EQ(chdir(old_dir), 0);
+}
+
+// A race never starts on a map that was not loaded: START on such a track says why and the menu
+// stays; on a track that loaded it leaves. Each case is track 1 of a folder of its own.
+TEST_F(MenuTest, StartRacesOnlyATrackThatWasLoaded) {
+  const auto good = map_file(1, {0, 0, 0, 0, 29});
+  const auto invalid = map_file(2, {0, 0, 0, 0, 0});
+  const struct {
+    const char *name;
+    int (*make)(const std::string &path, const std::vector<unsigned char> &good, const std::vector<unsigned char> &invalid);
+    int leaves;
+    const char *says;
+  } cases[] = {
+      {"a map", [](const std::string &p, const std::vector<unsigned char> &g, const std::vector<unsigned char> &) {
+         FILE *f = fopen(p.c_str(), "wb");
+         fwrite(g.data(), 1, g.size(), f);
+         return fclose(f);
+       }, -1, ""},
+      {"no file", [](const std::string &, const std::vector<unsigned char> &, const std::vector<unsigned char> &) { return 0; },
+       0, "Track 1 cannot be raced. track1.map: missing"},
+      {"a FIFO", [](const std::string &p, const std::vector<unsigned char> &, const std::vector<unsigned char> &) {
+         return mkfifo(p.c_str(), 0600);
+       }, 0, "Track 1 cannot be raced. track1.map: cannot open: not a regular file"},
+      {"a link to /dev/zero", [](const std::string &p, const std::vector<unsigned char> &, const std::vector<unsigned char> &) {
+         return symlink("/dev/zero", p.c_str());
+       }, 0, "Track 1 cannot be raced. track1.map: cannot open: not a regular file"},
+      {"a folder", [](const std::string &p, const std::vector<unsigned char> &, const std::vector<unsigned char> &) {
+         return mkdir(p.c_str(), 0700);
+       }, 0, "Track 1 cannot be raced. track1.map: cannot open: not a regular file"},
+      {"version 2", [](const std::string &p, const std::vector<unsigned char> &, const std::vector<unsigned char> &i) {
+         FILE *f = fopen(p.c_str(), "wb");
+         fwrite(i.data(), 1, i.size(), f);
+         return fclose(f);
+       }, 0, "Track 1 cannot be raced. track1.map: not a track map: version 2, not 1"},
+  };
+  char old_dir[4096];
+  ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    char pattern[] = "/tmp/gridrush-start-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    ASSERT_EQ(c.make(std::string(pattern) + "/track1.map", good, invalid), 0);
+    ASSERT_EQ(chdir(pattern), 0);
+    clear_track_map();
+    refusals = 0;
+    settings[ITEM_TRACK] = 1;
+    menu_open();
+    unlock_on(ITEM_START);
+    hold({KEY_ENTER});
+    steps(1);
+    release_all_keys();
+    EXPECT_EQ(menu_state.done, c.leaves);
+    EXPECT_EQ(refusals, c.leaves ? 0 : 1);
+    EXPECT_EQ(refusal_text, c.says);
+    refusal_text.clear();
+    ASSERT_EQ(chdir(old_dir), 0);
+  }
 }
 
 // ---- whole visits -----------------------------------------------------------

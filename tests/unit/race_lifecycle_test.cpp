@@ -1,5 +1,6 @@
 // The race from set-up to teardown: grid and start box, set-up values, tint table, engines, the
 // countdown timeline, demonstration rules, end conditions, teardown and the results table.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -473,6 +474,34 @@ TEST_F(RaceLifecycleTest, DemonstrationEndsSixtySecondsAfterSetUp) {
   simulate_race_until_over(&n, 3000);
   EXPECT_EQ(n, 1800) << "seconds_counter passes 59 at tick 1800";
   EXPECT_EQ(race_over, -1);
+}
+
+// A drawn track whose file cannot be loaded gives way to the next one in turn: the demonstration
+// never races a blank map or the last race's leftovers. Track 1 is a FIFO here, track 2 a map.
+TEST_F(RaceLifecycleTest, DemonstrationPassesOverATrackThatCannotBeLoaded) {
+  std::vector<unsigned char> bytes(MAP_FILE_SIZE, 0);
+  for (int i = 0; i < MAP_SIGNATURE_SIZE; i++) bytes[i] = (unsigned char)MAP_SIGNATURE[i];
+  bytes[MAP_SIGNATURE_SIZE] = MAP_VERSION;
+  bytes[MAP_HEADER_SIZE + 20 * MAP_CELLS + 20] = CELL_START;
+  std::string path = write_temp_file("track2.map", bytes.data(), bytes.size());
+  std::string folder = path.substr(0, path.size() - strlen("track2.map"));
+  unlink((folder + "track1.map").c_str());
+  ASSERT_EQ(mkfifo((folder + "track1.map").c_str(), 0600), 0);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  demo_mode = -1;
+  track_count = 3;
+  for (unsigned seed = 1; seed <= 10; seed++) {
+    SCOPED_TRACE(seed);
+    srand(seed);
+    setup_race();
+    EXPECT_EQ(cars[0].x, 20 * CELL_SIZE) << "track 2, whichever was drawn";
+    end_race();
+  }
+  ASSERT_EQ(chdir(here), 0);
+  unlink((folder + "track1.map").c_str());
+  unlink(path.c_str());
 }
 
 // Track files named as the game names them, in a folder of their own: track t's start cell is

@@ -111,8 +111,15 @@ TEST_F(TrackMapTest, OnlyRegularFilesAreRead) {
   const struct {
     std::string path;
     int result;
+    const char *fault; // why the loader says it left the map
   } cases[] = {
-      {fifo, 0}, {folder, 0}, {"/dev/zero", 0}, {"/dev/null", 0}, {link, 1},
+      {fifo, 0, "cannot open: not a regular file"},
+      {folder, 0, "cannot open: not a regular file"},
+      {"/dev/zero", 0, "cannot open: not a regular file"},
+      {"/dev/null", 0, "cannot open: not a regular file"},
+      {link, 1, ""},
+      {"no-such-track.map", 0, "missing"},
+      {folder + "/regular.map/track1.map", 0, "missing"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.path);
@@ -120,6 +127,7 @@ TEST_F(TrackMapTest, OnlyRegularFilesAreRead) {
     EXPECT_EQ(load_track_map(c.path.c_str()), c.result);
     EXPECT_EQ(alerts_raised, 0);
     EXPECT_EQ(track_map[0], c.result == 1 ? cell_byte(0) : 0xEE);
+    EXPECT_STREQ(track_map_fault, c.fault);
   }
 }
 

@@ -62,15 +62,6 @@ static void after_dialog() {
   ed.needs_redraw = 1;
 }
 
-// The library's dialogs read the mouse through this hook on every turn of their loop: an end
-// signal closes whatever dialog is open as Esc would, so that the main loop can act on it.
-static int mouse_buttons_or_close() {
-  if (close_requested.load() && !keypressed()) simulate_keypress((KEY_ESC << 8) | 27);
-  return mouse_b;
-}
-
-void end_dialogs_on_close_request() { gui_mouse_b = mouse_buttons_or_close; }
-
 // A file name from the library's file selector; 1 when one was chosen.
 static int choose_file(const char *title, char *path, const char *extensions) {
   before_dialog();
@@ -172,7 +163,7 @@ int offer_recovery(const char *path) {
   int answer = ask("Unsaved changes were kept when the editor was ended.", line, "&Recover", "&Not now",
                    "&Delete them", 'r', 'n', 'd');
   if (answer == 3) {
-    if (unlink(recovery) == 0) say("Deleted %s", recovery);
+    if (remove_recovery_copy(recovery)) say("Deleted %s", recovery);
     else say("Cannot delete %s: %s", recovery, strerror(errno));
     return 0;
   }

@@ -205,16 +205,31 @@ const char *document_read_from();
 // 1 when `text` is the document's text as it was opened or last saved.
 int document_is_saved_text(const char *text);
 
-// Unsaved work kept when the editor is ended from outside: PATH~recovered beside the file, or
-// untitled.txt~recovered in the working folder for a track never saved.
-// The recovery copy's name for the file `path` ("" or null for a new track); 0 when too long.
-int recovery_path(const char *path, char *recovery, int size);
-// Writes the document to its recovery copy, named in `written`.
+// Unsaved work kept when the editor is ended from outside (recovery.cpp): a file made new, never
+// through a link nor over any file there: PATH~recovered beside the file (a new track:
+// untitled.txt~recovered in the working folder), PATH~recovered-2 to -9 when a name is taken, then
+// the same in the user's data folder ($XDG_DATA_HOME/gridrush/recovered, names carrying the
+// track's folder). Writes the document to the first name that can be made, named in `written`.
 int write_recovery_copy(char *written, int size, char *why, int why_size);
-// 1 when `path` has a recovery copy, named in `recovery`.
+// 1 when `path` ("" or null: a new track) has a recovery copy of this user's, the newest named in
+// `recovery`.
 int recovery_copy_of(const char *path, char *recovery, int size);
-// Opens the recovery copy of `path` as that file's document, unsaved.
+// Opens the newest recovery copy of `path` as that file's document, unsaved.
 int open_recovery_copy(const char *path, char *why, int why_size);
+// Removes the copy named `recovery` when it is this user's regular file; 1 when removed.
+int remove_recovery_copy(const char *recovery);
+// Removes every recovery copy of `path` of this user's, once its work is saved.
+void remove_recovery_copies(const char *path);
+
+// The whole of file `name` in the folder open as `folder` (AT_FDCWD: the working folder) into
+// `bytes`, `shown` naming it in messages: its length, or -1 with the reason. Only a regular file.
+long read_whole_file_at(int folder, const char *name, const char *shown, char *bytes, long size, char *why,
+                        int why_size);
+// The document now belongs to the file `path`, as it is on disk now.
+void adopt_file(const char *path);
+// 1 when the editor can open, save and recover a track at `path`: short enough to leave room
+// beside it for the new file a save writes; 0 with the reason.
+int track_path_fits(const char *path, char *why, int why_size);
 
 // Where a problem is, as the problem list and the refusals say it: a cell, a source line or the
 // track as a whole.

@@ -12,11 +12,6 @@
 
 // A file of more than this is neither a source nor a map.
 constexpr long MAX_TRACK_FILE = MAX_DOCUMENT_TEXT;
-// What a recovery copy's name adds to the name of the file it recovers.
-static const char RECOVERY_SUFFIX[] = "~recovered";
-// A new track's recovery copy, in the working folder.
-static const char UNTITLED_NAME[] = "untitled.txt";
-
 int (*confirm_replace)(const char *question, const char *detail);
 
 // The file the document was opened from or last saved to, as it was then, to tell whether
@@ -54,21 +49,26 @@ int set_document_path(const char *path) {
   return 1;
 }
 
-// A path the document can hold; refused with the reason, never cut.
-static int path_fits(const char *path, char *why, int why_size) {
-  if (strlen(path) < sizeof doc.path) return 1;
-  snprintf(why, why_size, "the file name is longer than the %d bytes a path may have", (int)sizeof doc.path - 1);
+// Room a save needs beside the track for the name of the new file it writes first (".NAME-PID-N.new"
+// and the extension), within the system's limit on a path.
+constexpr int SAVE_NAME_ROOM = 48;
+
+int track_path_fits(const char *path, char *why, int why_size) {
+  int longest = (int)sizeof doc.path - 1 - SAVE_NAME_ROOM;
+  if ((int)strlen(path) <= longest) return 1;
+  snprintf(why, why_size, "the file name is longer than the %d bytes a track's path may have", longest);
   return 0;
 }
 
-// The whole file into `bytes`; its length, or -1 with the reason.
-static long read_whole_file(const char *path, char *bytes, long size, char *why, int why_size) {
+long read_whole_file_at(int folder, const char *name, const char *shown, char *bytes, long size, char *why,
+                        int why_size) {
   // Only a regular file: a FIFO or a device would block or never end.
   int not_regular = 0;
-  FILE *file = open_regular_file(path, &not_regular);
+  int fd = open_regular_at(folder, name, O_RDONLY, &not_regular);
+  FILE *file = fd >= 0 ? fdopen(fd, "rb") : NULL;
   if (!file) {
-    snprintf(why, why_size, not_regular ? "cannot open %s: it is not a regular file" : "cannot open %s: %s", path,
-             strerror(errno));
+    if (fd >= 0) close(fd);
+    snprintf(why, why_size, "cannot open %s: %s", shown, not_regular ? "it is not a regular file" : strerror(errno));
     return -1;
   }
   long n = (long)fread(bytes, 1, size, file);
@@ -76,7 +76,7 @@ static long read_whole_file(const char *path, char *bytes, long size, char *why,
   int failed = ferror(file);
   fclose(file);
   if (failed || more) {
-    snprintf(why, why_size, failed ? "cannot read %s" : "%s is too large for a track", path);
+    snprintf(why, why_size, failed ? "cannot read %s" : "%s is too large for a track", shown);
     return -1;
   }
   return n;
@@ -152,8 +152,8 @@ static int open_map(const char *path, char *why, int why_size) {
 
 int open_track(const char *path, char *why, int why_size) {
   static char bytes[MAX_TRACK_FILE + 1];
-  if (!path_fits(path, why, why_size)) return 0;
-  long n = read_whole_file(path, bytes, MAX_TRACK_FILE, why, why_size);
+  if (!track_path_fits(path, why, why_size)) return 0;
+  long n = read_whole_file_at(AT_FDCWD, path, path, bytes, MAX_TRACK_FILE, why, why_size);
   if (n < 0) return 0;
   bytes[n] = '\0';
   if (is_map(bytes, n)) {
@@ -161,6 +161,9 @@ int open_track(const char *path, char *why, int why_size) {
     clear_history();
     forget_opened_file();
     snprintf(read_from, sizeof read_from, "%s", path);
+    // The map as it is on disk: nothing to save until something changes (a source of it has
+    // yet to be written, which saving asks a name for).
+    doc.modified = 0;
     return 1;
   }
   if ((long)strlen(bytes) != n) {
@@ -225,7 +228,7 @@ int may_write_over(const char *path, int own, char *why, int why_size) {
 
 int save_track(const char *path, char *why, int why_size) {
   static char text[MAX_DOCUMENT_TEXT];
-  if (!path_fits(path, why, why_size)) return 0;
+  if (!track_path_fits(path, why, why_size)) return 0;
   int asked = may_write_over(path, strcmp(path, doc.path) == 0, why, why_size);
   if (asked != 1) return asked;
   int n = document_text(text, sizeof text);
@@ -238,49 +241,15 @@ int save_track(const char *path, char *why, int why_size) {
   doc.modified = 0;
   remember_file(path);
   remember_text(text);
-  // The work it held is in the file now.
-  char recovery[FILE_NAME_SIZE];
-  if (recovery_path(path, recovery, sizeof recovery)) unlink(recovery);
+  // The work they held is in the file now.
+  remove_recovery_copies(path);
+  remove_stale_new_files(path);
   return 1;
 }
 
-int recovery_path(const char *path, char *recovery, int size) {
-  int n = snprintf(recovery, size, "%s%s", path && *path ? path : UNTITLED_NAME, RECOVERY_SUFFIX);
-  return n > 0 && n < size;
-}
-
-int write_recovery_copy(char *written, int size, char *why, int why_size) {
-  static char text[MAX_DOCUMENT_TEXT];
-  if (!recovery_path(doc.path, written, size)) {
-    snprintf(why, why_size, "the recovery copy's name would be too long");
-    return 0;
-  }
-  int n = document_text(text, sizeof text);
-  if (n < 0) {
-    snprintf(why, why_size, "the track is too large to write");
-    return 0;
-  }
-  return write_file_safely(written, text, n, why, why_size);
-}
-
-int recovery_copy_of(const char *path, char *recovery, int size) {
-  struct stat info;
-  return recovery_path(path, recovery, size) && stat(recovery, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-int open_recovery_copy(const char *path, char *why, int why_size) {
-  char recovery[FILE_NAME_SIZE];
-  if (!recovery_path(path, recovery, sizeof recovery) || !open_track(recovery, why, why_size)) return 0;
-  // The track belongs to the file it recovers; nothing of it is saved there yet.
-  forget_opened_file();
-  if (path && *path) {
-    set_document_path(path);
-    remember_file(path);
-  } else {
-    doc.path[0] = '\0';
-  }
-  doc.modified = 1;
-  return 1;
+void adopt_file(const char *path) {
+  set_document_path(path);
+  remember_file(path);
 }
 
 void describe_problem_place(const TrackProblem *p, char *text, int size) {

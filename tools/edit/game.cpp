@@ -1,11 +1,13 @@
 // The track raced in the real game: its map written as a track the game's menu offers into a fresh
 // folder, and the game installed beside the editor started there, which reads a track from its
-// working folder before its own. The editor goes on meanwhile; the folder goes once the game ends.
+// working folder before its own. The editor goes on meanwhile; the folder goes once the game ends,
+// before the editor or after it.
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +61,17 @@ static int make_race_folder(char *why, int why_size) {
   return 1;
 }
 
+// In the child: the game, with the signals as a program started from a shell has them.
+[[noreturn]] static void start_game(const char *game) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, NULL);
+  static const int RESET[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGQUIT};
+  for (int s : RESET) signal(s, SIG_DFL);
+  if (chdir(race_folder) == 0) execl(game, GAME_PROGRAM, "--windowed", (char *)NULL);
+  _exit(127);
+}
+
 void race_in_game() {
   if (game_running()) {
     say("The game is still running: end it before racing the track again");
@@ -87,16 +100,23 @@ void race_in_game() {
   }
   ed.needs_compile = 1;
   fflush(NULL);
+  // The game runs under a keeper of its own, which waits for it and then removes the race's folder:
+  // the folder goes when the game ends, whether the editor is still there or not. The keeper
+  // outlives the editor's end signals (the game gets its own from the terminal), and its exit
+  // status is the game's.
   pid_t pid = fork();
   if (pid == 0) {
-    // The game starts with the signals as a program started from a shell has them.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, NULL);
-    static const int RESET[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGQUIT};
-    for (int s : RESET) signal(s, SIG_DFL);
-    if (chdir(race_folder) == 0) execl(game, GAME_PROGRAM, "--windowed", (char *)NULL);
-    _exit(127);
+    static const int KEPT_THROUGH[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int s : KEPT_THROUGH) signal(s, SIG_IGN);
+    signal(SIGCHLD, SIG_DFL);
+    pid_t game_process = fork();
+    if (game_process == 0) start_game(game);
+    int status = 0;
+    while (game_process > 0 && waitpid(game_process, &status, 0) < 0 && errno == EINTR) {
+    }
+    unlink(race_map);
+    rmdir(race_folder);
+    _exit(game_process < 0 ? 127 : WIFEXITED(status) ? WEXITSTATUS(status) : 1);
   }
   if (pid < 0) {
     remove_race_folder();

@@ -86,8 +86,9 @@ static const char *read_arguments(int argc, char **argv) {
       file = argv[i];
     }
   }
-  if (file && strlen(file) >= FILE_NAME_SIZE) {
-    fprintf(stderr, "gridrush-edit: the file name is longer than the %d bytes a path may have\n", FILE_NAME_SIZE - 1);
+  char why[128];
+  if (file && !track_path_fits(file, why, sizeof why)) {
+    fprintf(stderr, "gridrush-edit: %s\n", why);
     exit(2);
   }
   return file;
@@ -95,7 +96,8 @@ static const char *read_arguments(int argc, char **argv) {
 
 static void start_up(int argc, char **argv) {
   const char *file = read_arguments(argc, argv);
-  if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+  if (install_library(SYSTEM_AUTODETECT) != 0) {
+    explain_library_failure();
     fprintf(stderr, "gridrush-edit: cannot start the graphics library: %s\n", allegro_error);
     exit(1);
   }
@@ -128,7 +130,7 @@ static void start_up(int argc, char **argv) {
   canvas = create_bitmap(ed.width, ed.height);
   if (!canvas || !prepare_pictures()) fail_start_up("Not enough memory for the editor's pictures.\n");
   set_close_button_callback(on_close_button);
-  end_dialogs_on_close_request();
+  end_boxes_on_close_request();
   ed.zoom = 1;
   ed.grid_shown = 0;
   ed.open_menu = -1;

@@ -197,9 +197,6 @@ void open_file(const char *path);
 // Offers the recovery copy of `path` (null or "" for a new track) when there is one: 1 when it was
 // opened, 0 when there is none or it was not wanted (kept, or deleted when asked).
 int offer_recovery(const char *path);
-// From here on an end signal closes any dialog that is open.
-void end_dialogs_on_close_request();
-
 // ---- drive.cpp: a race on the track being edited -------------------------
 
 void drive_track();

@@ -91,7 +91,7 @@ int main(int argc, char **argv) {
     else
       return usage("unknown argument");
   }
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return usage("cannot start the library");
+  if (install_library(SYSTEM_NONE) != 0) return usage("cannot start the library");
   set_color_depth(8);
   if (!load_game_datafiles()) return usage("cannot load the datafiles from the working directory");
   // The race draws to the screen; without a display a memory bitmap stands in for it.

@@ -1,40 +1,5 @@
-// racesim: runs one race with no display, no datafiles and no sound, deterministically.
-//
-//   racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] [--max-ticks T]
-//           [--human FILE] [--trace]
-//   racesim --track FILE --online [--human FILE] [--human2 FILE] [--cars N] [--laps L]
-//           [--difficulty D] [--seed S] [--max-ticks T] [--trace]
-//   racesim --track FILE --prove [--cars N] [--seed S]
-//   racesim --demo FILE [--track FILE] [--trace]
-//
-// Every car is a computer car unless --human gives car 0 a script of held keys, which it is fed
-// tick by tick. --record FILE writes the race (an online one too) as a demo. The counters
-// advance as the timer would at exactly 30 ticks a second, and the end check runs once after every
-// tick, as a frame with one view would make it.
-//
-// Output: with --trace, after every tick one line per car
-//   T I x y angle speed z x_vel y_vel lap check_point_counter place finished
-// and when the race ends one line per car and a last line
-//   car I position P laps L best M S H finish_tick T
-//   ticks N race_over V
-// where P is the finishing position (0 if the car did not finish), L the laps completed, M S H the
-// best lap in minutes, seconds and hundredths, and T the tick the car finished on (-1 if it did
-// not). Exit status: 0 when every car finished, 1 when --max-ticks came first, 2 for bad arguments
-// or a track that cannot be raced, 3 when standard output could not be written (whatever the race).
-//
-// --online replays an online race as both machines ran it: cars 0 and 1 are the two players, driven
-// by the scripts of --human and --human2 (no keys without one), the race seeded with S as the host
-// seeded it; after the summary a last line "checksum C" gives the race's state checksum (eight hex
-// digits) after the last tick, as each machine prints it.
-//
-// --demo replays a demo as it was recorded (on its own track, track%d.map of the working folder,
-// unless --track names the file), every tick's readings from the demo, and checks it against the
-// demo: after the summary a line "demo agrees", or "demo differs: ..." naming the first tick whose
-// state went another way, or what differs at the end, with exit status 4. A demo that cannot be
-// read, or was raced on another track, is refused with exit status 2.
-//
-// --prove runs the check with computer cars instead (its own laps and difficulties; its own four
-// cars and seed 1 unless --cars and --seed say otherwise) and prints its report; exit status 0 when every car of every race finished, 1 when one did not.
+// racesim: runs one race with no display, no datafiles and no sound, deterministically. What it
+// takes and what it prints are in HELP, which --help prints.
 #include <allegro.h>
 
 #include <cerrno>
@@ -59,6 +24,52 @@ static const int EXIT_OUTPUT_LOST = 3;
 
 // The replayed race went another way than its demo.
 static const int EXIT_DEMO_DIFFERS = 4;
+
+// The usage and what every option does, with the defaults filled in.
+static const char HELP[] =
+    "usage: racesim --track FILE [--cars N] [--laps L] [--difficulty D] [--seed S] [--max-ticks T]\n"
+    "               [--human FILE] [--trace]\n"
+    "       racesim --track FILE --online [--human FILE] [--human2 FILE] [--cars N] [--laps L]\n"
+    "               [--difficulty D] [--seed S] [--max-ticks T] [--trace]\n"
+    "       racesim --track FILE --prove [--cars N] [--seed S]\n"
+    "       racesim --demo FILE [--track FILE] [--trace]\n"
+    "       racesim --help\n"
+    "\n"
+    "Runs one race on the track map FILE with no display, no datafiles and no sound, deterministically.\n"
+    "Every car is a computer car unless --human gives car 0 a script of held keys, which it is fed tick\n"
+    "by tick. The counters advance as the timer would at exactly 30 ticks a second, and the end check\n"
+    "runs once after every tick.\n"
+    "\n"
+    "  --cars N        cars in the race, 1 to 5 (default %d)\n"
+    "  --laps L        laps, 1 to 99 (default %d)\n"
+    "  --difficulty D  0 easy, 1 medium, 2 hard (default %d)\n"
+    "  --seed S        the random generator's seed, 0 to 4294967295 (default %u)\n"
+    "  --max-ticks T   the race stops after T ticks if it has not ended (default %ld)\n"
+    "  --human FILE    car 0 is driven by the held keys of FILE\n"
+    "  --trace         after every tick one line per car:\n"
+    "                  T I x y angle speed z x_vel y_vel lap check_point_counter place finished\n"
+    "  --online        replays an online race as both machines ran it: cars 0 and 1 are the two\n"
+    "                  players, driven by --human and --human2 (no keys without one), seeded with S\n"
+    "                  as the host seeded it; a last line \"checksum C\" gives the race state's\n"
+    "                  checksum (eight hex digits) after the last tick, as each machine prints it\n"
+    "  --human2 FILE   the held keys of car 1 in an online race\n"
+    "  --record FILE   writes the race (an online one too) as a demo to FILE\n"
+    "  --demo FILE     replays a demo as it was recorded, on its own track (track%%d.map of the working\n"
+    "                  folder, unless --track names the map), every tick's readings from the demo, and\n"
+    "                  checks it: a last line \"demo agrees\", or \"demo differs: ...\" naming the first\n"
+    "                  tick that went another way, or what differs at the end (exit status 4); a demo\n"
+    "                  that cannot be read, or was raced on another track, is refused (exit status 2)\n"
+    "  --prove         runs the check with computer cars instead (its own laps and difficulties; four\n"
+    "                  cars and seed 1 unless --cars and --seed say otherwise) and prints its report\n"
+    "\n"
+    "When the race ends: one line per car, \"car I position P laps L best M S H finish_tick T\", and a\n"
+    "last line \"ticks N race_over V\": P the finishing position (0 if the car did not finish), L the\n"
+    "laps completed, M S H the best lap in minutes, seconds and hundredths, T the tick the car\n"
+    "finished on (-1 if it did not).\n"
+    "\n"
+    "Exit status: 0 when every car finished (--prove: every car of every race), 1 when --max-ticks\n"
+    "came first (--prove: a car did not finish), 2 for bad arguments or a track that cannot be raced,\n"
+    "3 when standard output could not be written, 4 when a demo's race went another way.\n";
 
 static long finish_ticks[MAX_CARS];
 
@@ -245,7 +256,7 @@ static int run(int argc, char **argv) {
   if (!options.demo.empty()) return run_demo(options);
   std::vector<HeldKeys> script;
   if (!options.human.empty() && !load_held_keys(options.human, &script, &error)) return fail(error);
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return fail("cannot start the library");
+  if (install_library(SYSTEM_NONE) != 0) return fail("cannot start the library");
   set_color_depth(8);
   error = load_track(options.track);
   if (!error.empty()) return fail(error);
@@ -286,6 +297,12 @@ static int run(int argc, char **argv) {
 }
 
 int main(int argc, char **argv) {
-  int status = run(argc, argv);
+  int status = EXIT_FINISHED;
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+    const SimOptions defaults;
+    printf(HELP, defaults.cars, defaults.laps, defaults.difficulty, defaults.seed, defaults.max_ticks);
+  } else {
+    status = run(argc, argv);
+  }
   return output_written(stdout, "racesim") ? status : EXIT_OUTPUT_LOST;
 }

@@ -245,7 +245,7 @@ int main(int argc, char **argv) {
 #endif
   SoakOptions o;
   if (!parse_options(argc, argv, &o)) return usage("bad arguments");
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return usage("cannot start the library");
+  if (install_library(SYSTEM_NONE) != 0) return usage("cannot start the library");
   set_color_depth(8);
   if (!load_game_datafiles()) return usage("cannot load the datafiles of the working folder");
   find_shipped_tracks();

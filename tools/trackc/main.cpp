@@ -1,12 +1,5 @@
-// trackc: compiles a track source into a map file (and a preview picture), or checks sources.
-//   trackc SOURCE MAP [PREVIEW.bmp]   exit 0 written, 1 the source breaks a rule or an output
-//                                     cannot be written (none is), 2 bad arguments (an output
-//                                     that is the source among them)
-//   trackc --check SOURCE...          exit 0 when every source passes, 1 otherwise
-//   trackc --prove SOURCE...          the checks, then the computer cars race each track that
-//                                     passes them; exit 0 when every car of every race finished
-// A report on standard output that cannot be written is a failure (exit 1); an argument that
-// starts with '-' anywhere but first is refused (exit 2).
+// trackc: compiles a track source into a map file (and a preview picture), or checks sources. What
+// it takes, and its exit statuses, are in HELP, which --help prints.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +8,25 @@
 
 #include "tools/prove/prove.h"
 #include "tools/trackc/trackc.h"
+
+static const char HELP[] =
+    "usage: trackc SOURCE MAP [PREVIEW.bmp]\n"
+    "       trackc --check SOURCE...\n"
+    "       trackc --prove SOURCE...\n"
+    "       trackc --help\n"
+    "\n"
+    "  trackc SOURCE MAP [PREVIEW.bmp]  compiles the track source SOURCE into the map MAP (and a\n"
+    "                                   preview picture); exit 0 written, 1 the source breaks a rule\n"
+    "                                   or an output cannot be written (none is), 2 bad arguments\n"
+    "                                   (an output that is the source among them)\n"
+    "  trackc --check SOURCE...         checks each source against the rules; exit 0 when every\n"
+    "                                   source passes, 1 otherwise\n"
+    "  trackc --prove SOURCE...         the checks, then computer cars race each track that passes\n"
+    "                                   them; exit 0 when every car of every race finished\n"
+    "\n"
+    "Every output is written to a new file beside it and renamed into place once all are written. A\n"
+    "report on standard output that cannot be written is a failure (exit 1); an argument that starts\n"
+    "with '-' anywhere but first is refused (exit 2).\n";
 
 static void usage() {
   fprintf(stderr, "usage: trackc SOURCE MAP [PREVIEW.bmp]\n       trackc --check SOURCE...\n"
@@ -81,6 +93,10 @@ static int option_among_files(int argc, char **argv, int first) {
 }
 
 static int run(int argc, char **argv) {
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+    fputs(HELP, stdout);
+    return 0;
+  }
   int checking = argc >= 3 && strcmp(argv[1], "--check") == 0;
   int proving = argc >= 3 && strcmp(argv[1], "--prove") == 0;
   if ((!checking && !proving && (argc < 3 || argc > 4)) ||
