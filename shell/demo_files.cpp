@@ -41,19 +41,11 @@ int recorded_race_path(const char *path, int race, char *out, int size) {
 
 // ---- writing ----------------------------------------------------------------
 
-// The folder a file of that name goes in.
-static void folder_of(const char *path, char *folder, int size) {
-  const char *slash = strrchr(path, '/');
-  if (!slash) snprintf(folder, size, ".");
-  else if (slash == path) snprintf(folder, size, "/");
-  else snprintf(folder, size, "%.*s", (int)(slash - path), path);
-}
-
 int check_record_path(const char *path, char *why, int why_size) {
   OutputFacts facts;
   if (!inspect_output(path, &facts, why, why_size)) return 0;
   char folder[FILE_NAME_SIZE];
-  folder_of(facts.target, folder, sizeof folder);
+  folder_of(facts.target, folder);
   struct stat info;
   if (stat(folder, &info) != 0) {
     snprintf(why, why_size, "cannot write %s: its folder %s: %s", path, folder, strerror(errno));
