@@ -169,6 +169,8 @@ void online_race_tick(long n, int host_keys, int guest_keys);
 // network, the others computer cars; then the random generator is seeded and the race set up.
 // The caller has loaded the track. racesim sets its replays up with it.
 void setup_online_race(const RaceChoice *choice, unsigned seed);
+// The same without the set-up: the values, the records and the generator as the race starts from.
+void configure_online_race(const RaceChoice *choice, unsigned seed);
 
 // ---- session.cpp --------------------------------------------------------
 
@@ -313,7 +315,7 @@ struct OnlineRace {
   long waited_steps;
   long waiting_for;  // steps the race has been waiting in a row
   long peer_confirmed; // the newest tick the other game said it confirmed: it holds our keys up to it
-  long demo_kept; // the newest tick the demo of the race holds (ticks are kept once confirmed)
+  long demo_kept; // --record: the newest tick the race's demo holds (ticks are kept once confirmed)
   PeerSum peer_sums[ROLLBACK_RING]; // by tick
 };
 

@@ -254,8 +254,12 @@ int run_online_race(int local_car, const RaceChoice *choice, unsigned seed) {
          choice->racers, choice->difficulty, seed);
   fflush(stdout);
   race_clocks_held++;
-  setup_online_race(choice, seed);
+  configure_online_race(choice, seed);
+  // Its demo keeps the ticks once both machines are sure of them: a tick may run again.
+  begin_race_demo();
   name_race_demo_track(choice->track);
+  setup_race();
+  start_race_demo(0);
   rollback_start(local_car);
   for (PeerSum &p : r.peer_sums) p.tick = -1;
   r.outcome = RACE_RUNNING;

@@ -17,15 +17,17 @@ void online_race_tick(long n, int host_keys, int guest_keys) {
   race_end_check();
 }
 
-void setup_online_race(const RaceChoice *choice, unsigned seed) {
+void configure_online_race(const RaceChoice *choice, unsigned seed) {
   configure_race_values(choice->racers, choice->laps, choice->difficulty);
   human_players = 2;
   controls[HOST_CAR].type = Fed;
   controls[GUEST_CAR].type = Fed;
   srand(seed);
-  begin_race_demo();
+}
+
+void setup_online_race(const RaceChoice *choice, unsigned seed) {
+  configure_online_race(choice, seed);
   setup_race();
-  start_race_demo(0);
 }
 
 

@@ -363,6 +363,8 @@ static int read_tick(DemoReader *r, long n, int cars, DemoTick *t) {
   char expected[48];
   snprintf(expected, sizeof expected, "tick %ld", n);
   if (!next_line(r, expected)) return 0;
+  if (r->count > 0 && strcmp(r->words[0], "end") == 0)
+    return refuse(r, "the ticks end after tick %ld; the count said more", n - 1);
   if (r->count != 6 + cars) return refuse(r, "tick %ld: %d fields, %d due", n, r->count, 6 + cars);
   long long v = 0;
   if (!number(r, 0, "tick number", 1, MAX_DEMO_TICKS, &v)) return 0;
@@ -425,11 +427,15 @@ int read_demo_text(const char *text, size_t size, Demo *demo, char *why, int why
   if (!read_start(&r, &demo->start)) return 0;
   long long count = 0;
   if (!line_is(&r, "the number of ticks", "ticks", 1) || !number(&r, 1, "ticks", 0, MAX_DEMO_TICKS, &count)) return 0;
-  // Each tick takes a line of at least a dozen bytes: a count the file cannot hold is damage.
-  if (count > (long long)(r.stop - r.at) / 12 + 1) return refuse(&r, "ticks: %lld ticks cannot fit in the rest of the file", count);
-  demo->ticks.resize((size_t)count);
-  for (long n = 1; n <= count; n++)
-    if (!read_tick(&r, n, demo->start.racing_cars, &demo->ticks[n - 1])) return 0;
+  // Room for the ticks the rest of the file can hold (a line takes a dozen bytes or more), not for
+  // whatever a damaged count asks.
+  long room = (long)((r.stop - r.at) / 12);
+  demo->ticks.reserve((size_t)(count < room ? count : room));
+  for (long n = 1; n <= count; n++) {
+    DemoTick t;
+    if (!read_tick(&r, n, demo->start.racing_cars, &t)) return 0;
+    demo->ticks.push_back(t);
+  }
   return read_end(&r, (long)count, demo->start.racing_cars, &demo->end);
 }
 

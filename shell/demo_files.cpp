@@ -20,7 +20,6 @@
 #include "race/race_state.h"
 #include "shell/assets.h"
 #include "shell/shell.h"
-#include "track/track.h"
 
 char record_path[FILE_NAME_SIZE];
 char demo_path[FILE_NAME_SIZE];
@@ -42,23 +41,18 @@ int recorded_race_path(const char *path, int race, char *out, int size) {
 
 // ---- writing ----------------------------------------------------------------
 
-// The folder a file of that name goes in.
-static void folder_of(const char *path, char *folder, int size) {
-  const char *slash = strrchr(path, '/');
-  if (!slash) snprintf(folder, size, ".");
-  else if (slash == path) snprintf(folder, size, "/");
-  else snprintf(folder, size, "%.*s", (int)(slash - path), path);
-}
-
 int check_record_path(const char *path, char *why, int why_size) {
   OutputFacts facts;
   if (!inspect_output(path, &facts, why, why_size)) return 0;
   char folder[FILE_NAME_SIZE];
-  folder_of(facts.target, folder, sizeof folder);
+  folder_of(facts.target, folder);
   struct stat info;
-  if (stat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) {
-    snprintf(why, why_size, "cannot write %s: its folder %s: %s", path, folder,
-             errno && !S_ISDIR(info.st_mode) ? strerror(errno) : "not a folder");
+  if (stat(folder, &info) != 0) {
+    snprintf(why, why_size, "cannot write %s: its folder %s: %s", path, folder, strerror(errno));
+    return 0;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    snprintf(why, why_size, "cannot write %s: %s is not a folder", path, folder);
     return 0;
   }
   if (access(folder, W_OK | X_OK) != 0) {
@@ -66,11 +60,12 @@ int check_record_path(const char *path, char *why, int why_size) {
     return 0;
   }
   if (facts.exists) {
-    // Opened without waiting and without truncating: only to ask whether it may be written
-    // (an immutable file may not, nor be renamed over).
-    int fd = open(facts.target, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    // Opened without truncating, only to ask whether it may be written (an immutable file may
+    // not, nor be renamed over).
+    int not_regular = 0;
+    int fd = open_regular(facts.target, O_WRONLY, &not_regular);
     if (fd < 0) {
-      snprintf(why, why_size, "cannot write %s: %s", path, strerror(errno));
+      snprintf(why, why_size, "cannot write %s: %s", path, open_failure(not_regular));
       return 0;
     }
     close(fd);
@@ -105,7 +100,7 @@ int read_demo_file(const char *path, Demo *demo, char *why, int why_size) {
   int not_regular = 0;
   FILE *file = open_regular_file(path, &not_regular);
   if (!file) {
-    snprintf(why, why_size, not_regular ? "%s: not a regular file" : "cannot open %s: %s", path, strerror(errno));
+    snprintf(why, why_size, "cannot open %s: %s", path, open_failure(not_regular));
     return 0;
   }
   std::string text;

@@ -67,7 +67,7 @@ int inspect_output(const char *path, OutputFacts *facts, char *why, int why_size
 }
 
 // The folder part of `path` ("." for none), for syncing the folder after a rename.
-static void folder_of(const char *path, char *folder) {
+void folder_of(const char *path, char *folder) {
   const char *slash = strrchr(path, '/');
   if (!slash) snprintf(folder, FILE_NAME_SIZE, ".");
   else if (slash == path) snprintf(folder, FILE_NAME_SIZE, "/");

@@ -99,6 +99,9 @@ int finish_new_file(NewFile *f, char *why, int why_size);
 int put_new_file_in_place(NewFile *f, char *why, int why_size);
 void abandon_new_file(NewFile *f);
 
+// The folder that holds `path` ("." for a bare name), into FILE_NAME_SIZE bytes.
+void folder_of(const char *path, char *folder);
+
 // The whole of it for bytes held in memory.
 int write_file_safely(const char *path, const void *bytes, long size, char *why, int why_size);
 

@@ -25,7 +25,7 @@ run_option() {
 run_option 0 --help
 [ "$(head -n 1 "$WORK/out.txt")" = "$USAGE" ] || fail "--help printed: $(cat "$WORK/out.txt")"
 [ -s "$WORK/err.txt" ] && fail "--help wrote to standard error: $(cat "$WORK/err.txt")"
-for option in --windowed --fullscreen --host --join --record --power-save --verbose --help --version; do
+for option in --windowed --fullscreen --host --join --record --playdemo --timedemo --power-save --verbose --help --version; do
   grep -q -- "^  $option " "$WORK/out.txt" || fail "--help does not explain $option"
 done
 pass "--help prints the usage on standard output, status 0"

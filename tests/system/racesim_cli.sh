@@ -229,6 +229,34 @@ done
 [ "$(tail -1 "$work/out")" = "check done races 3 finished 0 stuck 12" ] ||
   fail "prove without markers: $(tail -1 "$work/out")"
 
+# ---- demos ---------------------------------------------------------------------------------
+# A race of one marker's track recorded, replayed to its end and its trace the same as the race's;
+# a demo changed at one tick is caught at that tick; damaged and wrong-track demos are refused.
+two="$work/two_markers.map"
+expect_status 0 "--record of a race that ends" --track "$ok" --cars 3 --laps 2 --record "$work/race.demo" --trace
+cp "$work/out" "$work/recorded.trace"
+expect_status 0 "--demo of it agrees" --demo "$work/race.demo" --track "$ok" --trace
+grep -qx "demo agrees" "$work/out" || fail "--demo: no \"demo agrees\": $(tail -n 2 "$work/out")"
+[ "$(grep -v '^demo ' "$work/out")" = "$(cat "$work/recorded.trace")" ] || fail "--demo: its trace and summary differ from the race's"
+# Tick 40's hundredths one more: the race went another way from there.
+awk '$1 == "40" && NF >= 8 { $2 = $2 + 1 } { print }' "$work/race.demo" >"$work/changed.demo"
+expect_status 4 "--demo of a changed demo" --demo "$work/changed.demo" --track "$ok"
+grep -qx "demo differs: the race went another way from tick 40" "$work/out" ||
+  fail "--demo of a changed demo says: $(tail -n 1 "$work/out")"
+expect_status 2 "--demo on another track" --demo "$work/race.demo" --track "$two"
+grep -q "another track" "$work/err" || fail "--demo on another track says: $(cat "$work/err")"
+sed 's/^gridrush demo 1$/gridrush demo 7/' "$work/race.demo" >"$work/foreign.demo"
+expect_status 2 "--demo of a foreign version" --demo "$work/foreign.demo" --track "$ok"
+grep -q "line 1: format version 7" "$work/err" || fail "a foreign version says: $(cat "$work/err")"
+head -c 2000 "$work/race.demo" >"$work/cut.demo"
+expect_status 2 "--demo of a cut demo" --demo "$work/cut.demo" --track "$ok"
+grep -q "cut short" "$work/err" || fail "a cut demo says: $(cat "$work/err")"
+expect_status 2 "--demo of a folder" --demo "$work"
+mkfifo "$work/fifo.demo"
+expect_status 2 "--demo of a FIFO, which must not hang" --demo "$work/fifo.demo"
+expect_status 2 "--demo with race options" --demo "$work/race.demo" --laps 3
+expect_status 2 "--demo of a demo that names no track, without --track" --demo "$work/race.demo"
+
 # ---- determinism ---------------------------------------------------------------------------
 "$sim" --track "$ok" --cars 5 --seed 42 --trace >"$work/a" 2>&1
 "$sim" --track "$ok" --cars 5 --seed 42 --trace >"$work/b" 2>&1

@@ -51,6 +51,16 @@ TEST(CommandLineTest, OptionsAnswersAndRefusals) {
       {{"track1.map"}, 2, SCREEN_AUTO, "", "gridrush: unknown option 'track1.map'", "the game takes no file"},
       {{"-w"}, 2, SCREEN_AUTO, "", "gridrush: unknown option '-w'", "no short forms"},
       {{"--window"}, 2, SCREEN_AUTO, "", "gridrush: unknown option '--window'", "no abbreviations"},
+      {{"--record"}, 2, SCREEN_AUTO, "", "gridrush: --record needs a file name", "--record without its file"},
+      {{"--record", "/dev/full"}, 2, SCREEN_AUTO, "", "gridrush: --record: /dev/full is not a regular file",
+       "a demo is never written to a device: said at start"},
+      {{"--record", "/nonexistent-folder/race.demo"}, 2, SCREEN_AUTO, "",
+       "gridrush: --record: cannot write /nonexistent-folder/race.demo: its folder /nonexistent-folder: No such file",
+       "a folder that is not there: said at start"},
+      {{"--playdemo", "/nonexistent-folder/race.demo"}, 2, SCREEN_AUTO, "",
+       "gridrush: the demo is refused: cannot open /nonexistent-folder/race.demo", "a demo that is not there"},
+      {{"--timedemo", "/dev/null"}, 2, SCREEN_AUTO, "",
+       "gridrush: the demo is refused: cannot open /dev/null: not a regular file", "a demo that is no file"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.why);
@@ -60,6 +70,8 @@ TEST(CommandLineTest, OptionsAnswersAndRefusals) {
     FILE *out = tmpfile(), *err = tmpfile();
     ASSERT_TRUE(out && err);
     screen_choice = SCREEN_AUTO;
+    record_path[0] = demo_path[0] = '\0';
+    demo_run = DEMO_RUN_NONE;
     EXPECT_EQ(read_command_line((int)argv.size() - 1, argv.data(), out, err), c.status);
     EXPECT_EQ(screen_choice, c.choice);
     std::string o = contents(out), e = contents(err);
@@ -75,6 +87,8 @@ TEST(CommandLineTest, OptionsAnswersAndRefusals) {
     fclose(err);
   }
   screen_choice = SCREEN_AUTO;
+  record_path[0] = demo_path[0] = '\0';
+  demo_run = DEMO_RUN_NONE;
 }
 
 // The online options: what a game hosts or joins, and what would start a game that does neither

@@ -53,6 +53,12 @@ static const char HELP[] =
     "                  as the host seeded it; a last line \"checksum C\" gives the race state's\n"
     "                  checksum (eight hex digits) after the last tick, as each machine prints it\n"
     "  --human2 FILE   the held keys of car 1 in an online race\n"
+    "  --record FILE   writes the race (an online one too) as a demo to FILE\n"
+    "  --demo FILE     replays a demo as it was recorded, on its own track (track%%d.map of the working\n"
+    "                  folder, unless --track names the map), every tick's readings from the demo, and\n"
+    "                  checks it: a last line \"demo agrees\", or \"demo differs: ...\" naming the first\n"
+    "                  tick that went another way, or what differs at the end (exit status 4); a demo\n"
+    "                  that cannot be read, or was raced on another track, is refused (exit status 2)\n"
     "  --prove         runs the check with computer cars instead (its own laps and difficulties; four\n"
     "                  cars and seed 1 unless --cars and --seed say otherwise) and prints its report\n"    "  --record FILE   writes the race as a demo\n"
     "  --demo FILE     replays a demo as it was recorded (on its own track, track%%d.map of the working\n"
@@ -232,6 +238,23 @@ static int write_demo(const std::string &path, const Demo *demo) {
   return 0;
 }
 
+// The demo --record writes: its start before set-up, its ticks from set-up on, its end once the
+// race is over (then written; 0 when it could not be).
+static Demo recorded;
+static void record_start(const SimOptions &options) {
+  if (options.record.empty()) return;
+  record_race_demo_start(&recorded);
+  recorded.start.track = track_number_of(options.track);
+}
+static void record_ticks(const SimOptions &options) {
+  if (!options.record.empty()) record_race_demo_ticks(&recorded);
+}
+static int record_end(const SimOptions &options) {
+  if (options.record.empty()) return 1;
+  record_race_demo_end(&recorded);
+  return write_demo(options.record, &recorded);
+}
+
 static int run(int argc, char **argv) {
   SimOptions options;
   std::string error;
@@ -256,24 +279,21 @@ static int run(int argc, char **argv) {
     std::vector<HeldKeys> guest;
     if (!options.human2.empty() && !load_held_keys(options.human2, &guest, &error)) return fail(error);
     RaceChoice choice = {1, options.laps, options.difficulty, options.cars};
-    setup_online_race(&choice, options.seed);
+    configure_online_race(&choice, options.seed);
+    record_start(options);
+    setup_race();
+    record_ticks(options);
     ticks = run_online_ticks(options, script, guest);
     checksum = race_state_checksum();
+    if (!record_end(options)) return EXIT_OUTPUT_LOST;
   } else {
-    static Demo demo;
     configure_race(options);
     srand(options.seed);
-    if (!options.record.empty()) {
-      record_race_demo_start(&demo);
-      demo.start.track = track_number_of(options.track);
-    }
+    record_start(options);
     setup_race();
-    if (!options.record.empty()) record_race_demo_ticks(&demo);
+    record_ticks(options);
     ticks = run_ticks(options, script);
-    if (!options.record.empty()) {
-      record_race_demo_end(&demo);
-      if (!write_demo(options.record, &demo)) return EXIT_OUTPUT_LOST;
-    }
+    if (!record_end(options)) return EXIT_OUTPUT_LOST;
   }
   int ended = race_over;
   end_race();

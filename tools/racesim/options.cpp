@@ -122,8 +122,8 @@ bool parse_options(int argc, char **argv, SimOptions *options, std::string *erro
     *error = "--track FILE is required";
     return false;
   }
-  if (!options->record.empty() && (options->online || options->prove)) {
-    *error = "--record writes the demo of a race of computer cars or of --human";
+  if (!options->record.empty() && options->prove) {
+    *error = "--record writes the demo of one race, not the check's";
     return false;
   }
   if (!options->human2.empty() && !options->online) {

@@ -3,7 +3,7 @@
 # a demo that racesim replays to the game's own end, and that --playdemo shows again in split
 # screen up to the same records screen.
 set -u
-. "$(dirname "$0")/journey.sh" "$1" "$2" "26 demo two players"
+. "$(dirname "$0")/journey.sh" "$1" "$2" "27 demo two players"
 . "$E2E_DIR/demos.sh"
 begin_journey
 need_tracks 1

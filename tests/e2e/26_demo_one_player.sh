@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # With --record, a one-player race driven with real keys on the real timer is written as a demo,
 # and so is the next race of the run, under its own name; racesim replays both headless and finds
-# the game's end in them; --playdemo shows the first again and reaches the same records screen.
+# the game's end in them; --playdemo shows the first again and reaches the same records screen,
+# and --timedemo draws it flat out.
 set -u
-. "$(dirname "$0")/journey.sh" "$1" "$2" "25 demo one player"
+. "$(dirname "$0")/journey.sh" "$1" "$2" "26 demo one player"
 . "$E2E_DIR/demos.sh"
 begin_journey
 need_tracks 1
@@ -36,3 +37,15 @@ pass "racesim ran both races again headless, tick for tick, to the games' ends"
 
 play_demo_to_records "$WORK/race.demo" "$RECORDS"
 pass "--playdemo showed the race again and reached the same records screen; F ended the game"
+
+# --timedemo draws the same race flat out: a frame for each of its ticks, then it ends by itself.
+: >"$WORK/game.out"
+start_game --timedemo "$WORK/race.demo"
+await_exit "$GAME_PID" 60
+[ "$EXIT_STATUS" = 0 ] || fail "--timedemo ended with status $EXIT_STATUS"
+GAME_PID=""
+ticks=$(awk '$1 == "ticks" { print $2; exit }' "$WORK/race.demo")
+grep -qE "^timedemo: frames $ticks seconds [0-9.]+ fps [0-9.]+ median [0-9.]+ ms p95 [0-9.]+ ms p99 [0-9.]+ ms$" \
+  "$WORK/game.out" || fail "--timedemo did not report a frame for each of the $ticks ticks"
+grep -q "^demo: the race ended as the demo says" "$WORK/game.out" || fail "the timed race did not end as the demo"
+pass "--timedemo drew the race's $ticks ticks flat out and said how fast"

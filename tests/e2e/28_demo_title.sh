@@ -3,7 +3,7 @@
 # the game's end (its track chosen by the generator the demo keeps), and --playdemo shows it again
 # in split screen up to the records screen of its four cars.
 set -u
-. "$(dirname "$0")/journey.sh" "$1" "$2" "27 demo title"
+. "$(dirname "$0")/journey.sh" "$1" "$2" "28 demo title"
 . "$E2E_DIR/demos.sh"
 begin_journey
 need_tracks 1
