@@ -332,7 +332,7 @@ void send_quit(int reason, long tick);
 // palette on the last tick of the fade's window, as a local race's blocking fade does.
 void online_race_fade(int call);
 // One step of the online race as the pacing loop runs it: the network, the end checks, then the
-// next tick or a wait.
+// next tick or a wait; nothing once the race's outcome is decided.
 void online_race_step();
 
 // ---- online_screens.cpp -------------------------------------------------

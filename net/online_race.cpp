@@ -117,6 +117,10 @@ static const long WAIT_LIMIT_STEPS = (long)NET_RACE_OUTAGE_MS * LOGIC_TICKS_PER_
 
 void online_race_step() {
   OnlineRace &r = online_race;
+  // A starved game runs the steps it owes back to back in one pass, and the pass only looks at the
+  // outcome after them: once one is decided the rest do nothing, or they would race on, write the
+  // tick of a disagreement over with 0, or take a finish for a loss.
+  if (r.outcome != RACE_RUNNING) return;
   net_service();
   if (!net_ready()) {
     r.outcome = session.quit_seen ? RACE_PEER_LEFT : RACE_LOST;
@@ -133,7 +137,8 @@ void online_race_step() {
   }
   rollback_reconcile();
   keep_confirmed_ticks();
-  if ((r.desync_tick = disagreeing_tick()) != 0) {
+  if (long tick = disagreeing_tick()) {
+    r.desync_tick = tick;
     r.outcome = RACE_DESYNC;
     send_quit(QUIT_DESYNC, r.desync_tick);
     return;

@@ -193,6 +193,30 @@ TEST_F(OnlineRollbackTest, TheCountdownFadesInToTheWholePalette) {
   end_race();
 }
 
+// A starved game runs every step it owes in one pass before it looks at the outcome: a step after
+// the outcome was decided (here with no other game left, which alone would read as a lost link)
+// leaves that outcome, the tick of a disagreement and the race as they were.
+TEST_F(OnlineRollbackTest, AnOutcomeOnceDecidedStaysForTheStepsStillOwed) {
+  const struct {
+    int outcome;
+    long desync_tick;
+  } decided[] = {{RACE_DESYNC, 357}, {RACE_FINISHED, 0}, {RACE_LEFT, 0}, {RACE_PEER_LEFT, 0}, {RACE_STALLED, 0}};
+  start_race();
+  rollback_start(HOST_CAR);
+  for (const auto &d : decided) {
+    SCOPED_TRACE(d.outcome);
+    online_race.outcome = d.outcome;
+    online_race.desync_tick = d.desync_tick;
+    long now = rollback.now;
+    for (int step = 0; step < 4; step++) online_race_step();
+    EXPECT_EQ(online_race.outcome, d.outcome);
+    EXPECT_EQ(online_race.desync_tick, d.desync_tick);
+    EXPECT_EQ(rollback.now, now);
+  }
+  online_race.outcome = RACE_RUNNING;
+  end_race();
+}
+
 TEST_F(OnlineRollbackTest, GuessesRunNoFurtherThanTheLimitAndBadTicksAreRefused) {
   start_race();
   rollback_start(GUEST_CAR);
