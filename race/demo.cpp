@@ -294,6 +294,8 @@ static int read_start(DemoReader *r, DemoStart *s) {
   if (!line_is(r, "the generator's state", "random", RANDOM_GENERATOR_WORDS)) return 0;
   for (int w = 0; w < RANDOM_GENERATOR_WORDS; w++)
     if (!hex_field(r, 1 + w, "random", (unsigned *)&s->random_generator[w])) return 0;
+  if (!random_generator_words_valid(s->random_generator))
+    return refuse(r, "random: field 1 (%08x) is no state of this game's generator", (unsigned)s->random_generator[0]);
   for (int i = 0; i < MAX_CARS; i++) {
     RaceResult &res = s->results[i];
     if (!indexed_line(r, "result", i, 5) || !int_field(r, 2, "finish position", 0, MAX_CARS, &res.finish_position) ||

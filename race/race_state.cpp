@@ -173,6 +173,16 @@ unsigned int track_map_checksum() {
   return sum;
 }
 
+// glibc's first word: the kind plus GENERATOR_KINDS times the rear's place in the table.
+constexpr int GENERATOR_KINDS = 5;
+
+int random_generator_words_valid(const int *words) {
+  int own[RANDOM_GENERATOR_WORDS];
+  read_random_generator(own);
+  if (words[0] < 0 || words[0] % GENERATOR_KINDS != own[0] % GENERATOR_KINDS) return 0;
+  return words[0] / GENERATOR_KINDS < RANDOM_GENERATOR_WORDS - 1 ? 1 : 0;
+}
+
 void read_random_generator(int *words) {
   int *live = park_generator();
   memcpy(words, live, sizeof(int) * RANDOM_GENERATOR_WORDS);

@@ -120,6 +120,10 @@ unsigned int track_map_checksum();
 // The generator's RANDOM_GENERATOR_WORDS words, read from it or made its state.
 void read_random_generator(int *words);
 void write_random_generator(const int *words);
+// 1 when words from outside (a demo) can be the generator's state, else 0: the first word says
+// which kind of generator the words are and where its rear stands in their table, and the library
+// follows it without a look, so a kind or place this buffer does not hold would read outside it.
+int random_generator_words_valid(const int *words);
 
 // The run-wide values and control records of a race of `cars` cars over `laps` laps at
 // `difficulty`, as the options menu leaves them: no demonstration, no quit asked for, no human

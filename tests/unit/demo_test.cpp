@@ -140,6 +140,11 @@ TEST_F(DemoTest, DamagedDemosAreRefusedNamingTheLineAndTheField) {
   ASSERT_EQ(tick1.substr(0, 2), "1 ") << "the first tick stands on line 30";
   std::string zero = text;
   zero[line_start(text, 31) + 2] = '\0';
+  // The generator's first word: its kind, and where its rear stands in its table of 31 words.
+  size_t first_word = text.find("\nrandom ") + 8;
+  std::string far_rear = text, other_kind = text;
+  far_rear.replace(first_word, 8, "08000003");
+  other_kind.replace(first_word, 8, "00000004");
   const struct {
     std::string damaged;
     const char *message; // what the reason holds
@@ -171,6 +176,8 @@ TEST_F(DemoTest, DamagedDemosAreRefusedNamingTheLineAndTheField) {
       {text + "more\n", "something follows the last finish line", "something after the end"},
       {zero, "a zero byte", "a zero byte"},
       {changed(text, "\n9 ", " - ", " \x01 "), "line 38: byte 1 of the line is not plain text", "a control byte"},
+      {far_rear, "random: field 1 (08000003) is no state of this game's generator", "a rear outside the table"},
+      {other_kind, "random: field 1 (00000004) is no state of this game's generator", "a generator of another kind"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.why);
