@@ -111,16 +111,25 @@ void (*unraced_track_alert)(const char *line1, const char *line2) = show_unraced
 
 static void no_box(const char *, const char *) {}
 
+// The loader's own box for an invalid map, while a stand-in takes its place (which may pass a box
+// on to it).
+static void (*box_of_the_loader)(const char *filename, const char *reason) = nullptr;
+
+// Track n read into the track map with `box` standing in for the loader's box.
+static int load_track_with_box(int n, void (*box)(const char *filename, const char *reason)) {
+  box_of_the_loader = invalid_map_alert;
+  invalid_map_alert = box;
+  int loaded = load_track_number(n);
+  invalid_map_alert = box_of_the_loader;
+  return loaded;
+}
+
 // The race runs on the map as START finds it: read once more, and a track whose file cannot be
 // loaded is never raced (on an empty map, or on another track's leftovers). Its box says why
 // instead of the loader's own, and the menu stays. 1 when the race may start.
 static int track_can_be_raced() {
   int n = settings[ITEM_TRACK];
-  void (*box_of_the_loader)(const char *, const char *) = invalid_map_alert;
-  invalid_map_alert = no_box;
-  int loaded = load_track_number(n);
-  invalid_map_alert = box_of_the_loader;
-  if (loaded == 1) return 1;
+  if (load_track_with_box(n, no_box) == 1) return 1;
   MenuState &m = menu_state;
   if (m.repeat_lock != 0) return 0;
   m.repeat_lock = -1;
@@ -241,7 +250,6 @@ static void draw_menu_texts(BITMAP *b, int selected_item) {
 // Whatever box the loader would raise for an invalid map, at most once while one track number
 // stays chosen: the file is read on every frame, and a box on every frame would leave the menu
 // unusable. Choosing another number and coming back shows it again.
-static void (*box_of_the_loader)(const char *filename, const char *reason) = nullptr;
 static void box_once_per_track_number(const char *filename, const char *reason) {
   if (menu_state.box_shown == -1) return;
   menu_state.box_shown = -1;
@@ -257,22 +265,22 @@ static void read_selected_track() {
     menu_state.box_shown = 0;
   }
   if (n < 1 || n > track_count) return;
-  box_of_the_loader = invalid_map_alert;
-  invalid_map_alert = box_once_per_track_number;
-  load_track_number(n);
-  invalid_map_alert = box_of_the_loader;
+  load_track_with_box(n, box_once_per_track_number);
 }
 
-void compose_menu(int selected_item) {
+// The frame in the buffer; the selected track read on the way unless the caller has just read it.
+static void compose_menu_reading(int selected_item, int read_track) {
   BITMAP *b = frontend_buffer;
   clear_bitmap(minimap_bitmap);
   clear_bitmap(b);
   blit(bigpics_bitmap(MENU_BACKGROUND), b, 0, 0, 0, 0, b->w, b->h);
   draw_menu_texts(b, selected_item);
-  read_selected_track();
+  if (read_track) read_selected_track();
   draw_minimap();
   blit(minimap_bitmap, b, 0, 0, b->w - MINIMAP_SIZE, MINIMAP_Y, MINIMAP_SIZE, MINIMAP_SIZE);
 }
+
+void compose_menu(int selected_item) { compose_menu_reading(selected_item, -1); }
 
 void draw_menu(int selected_item) {
   compose_menu(selected_item);
@@ -373,11 +381,13 @@ static int screen_shows_menu(const char *status) {
 static void draw_menu_screen() {
   char status[MENU_STATUS_TEXT_SIZE] = "";
   if (menu_status) menu_status(status, sizeof status);
+  int read_track = -1;
   if (pacing == PACE_POWER_SAVE) {
     read_selected_track();
     if (screen_shows_menu(status)) return;
+    read_track = 0; // read this pass already
   }
-  compose_menu(menu_state.selected_item);
+  compose_menu_reading(menu_state.selected_item, read_track);
   if (menu_status) draw_status_lines(frontend_buffer, status);
   blit(frontend_buffer, screen, 0, 0, 0, 0, frontend_buffer->w, frontend_buffer->h);
 }
