@@ -270,6 +270,8 @@ void net_bye(int bye, unsigned differences);
 void net_leave();
 // Sends one message once, without ENet's resending or ordering (the early copy of an INPUT).
 void net_send_early(const NetMessage *m);
+// The game's line on standard output ("online: ..."), for whoever started it from a terminal.
+void net_say(const char *text);
 // Silence this long from the peer ends the connection (NET_SILENCE_MS unless a race says otherwise).
 void net_watch_silence(int ms);
 // Takes each INPUT while an online race runs (null otherwise: INPUT is then ignored); 0 refuses it,

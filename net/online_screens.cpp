@@ -67,11 +67,6 @@ static void show_online_message(const char *text) {
   clear_bitmap(screen);
 }
 
-// Prints the game's line on standard output too, for whoever started it from a terminal.
-static void tell(const char *text) {
-  printf("online: %s\n", text);
-  fflush(stdout);
-}
 
 // ---- the host's menu ----------------------------------------------------
 
@@ -224,7 +219,7 @@ void start_online() {
     paced_loop_service = net_service;
     return;
   }
-  tell(session.ended);
+  net_say(session.ended);
   show_online_message(session.ended);
   exit_status = 1;
   quit_requested = -1;
@@ -243,7 +238,7 @@ static void race_and_records(int local_car, const RaceChoice *choice, unsigned s
   char text[NET_MESSAGE_TEXT + 64];
   online_outcome_text(text, sizeof text);
   // A lost link was said as soon as it was noticed.
-  if (strcmp(text, session.ended) != 0) tell(text);
+  if (strcmp(text, session.ended) != 0) net_say(text);
   // The QUIT goes first, the goodbye once it has arrived.
   if (outcome == RACE_DESYNC || outcome == RACE_LEFT || outcome == RACE_STALLED)
     net_bye(outcome == RACE_DESYNC ? BYE_LOST : BYE_LEFT, 0);

@@ -152,16 +152,19 @@ static void send_hello() {
   net_send(&m);
 }
 
+// A message's bytes queued once on the early channel, without ENet's resending or ordering.
+static void queue_early(const unsigned char *bytes, int size) {
+  ENetPacket *early = enet_packet_create(bytes, size, ENET_PACKET_FLAG_UNSEQUENCED);
+  if (early && enet_peer_send(net_peer, EARLY_CHANNEL, early) != 0) enet_packet_destroy(early);
+}
+
 void net_send(const NetMessage *m) {
   if (!net_peer || session.link < LINK_HANDSHAKE) return;
   unsigned char bytes[NET_MESSAGE_MAX];
   int size = write_net_message(m, bytes);
   ENetPacket *packet = enet_packet_create(bytes, size, ENET_PACKET_FLAG_RELIABLE);
   if (packet && enet_peer_send(net_peer, RELIABLE_CHANNEL, packet) != 0) enet_packet_destroy(packet);
-  if (m->kind == NET_INPUT) {
-    ENetPacket *early = enet_packet_create(bytes, size, ENET_PACKET_FLAG_UNSEQUENCED);
-    if (early && enet_peer_send(net_peer, EARLY_CHANNEL, early) != 0) enet_packet_destroy(early);
-  }
+  if (m->kind == NET_INPUT) queue_early(bytes, size);
   enet_host_flush(net_host);
   session.last_sent = net_clock_ms();
 }
@@ -178,7 +181,7 @@ static void forget_peer_news() {
 // The other game's version as its HELLO gave it, for a refusal's words; empty until one came.
 static char peer_version[NET_VERSION_SIZE];
 
-static void say(const char *text) {
+void net_say(const char *text) {
   printf("online: %s\n", text);
   fflush(stdout);
 }
@@ -188,13 +191,13 @@ static void say(const char *text) {
 static void note_end(const char *why) {
   if (session.ended[0] || !why) return;
   snprintf(session.ended, sizeof session.ended, "%s", why);
-  say(session.ended);
+  net_say(session.ended);
 }
 
 // A refusal or a goodbye is news of its own, whatever was said before it.
 static void note_news(const char *text) {
   snprintf(session.ended, sizeof session.ended, "%s", text);
-  say(session.ended);
+  net_say(session.ended);
 }
 
 void net_drop(const char *why) {
@@ -297,8 +300,7 @@ void net_watch_silence(int ms) { silence_limit_ms = ms; }
 void net_send_early(const NetMessage *m) {
   if (!net_ready()) return;
   unsigned char bytes[NET_MESSAGE_MAX];
-  ENetPacket *early = enet_packet_create(bytes, write_net_message(m, bytes), ENET_PACKET_FLAG_UNSEQUENCED);
-  if (early && enet_peer_send(net_peer, EARLY_CHANNEL, early) != 0) enet_packet_destroy(early);
+  queue_early(bytes, write_net_message(m, bytes));
   enet_host_flush(net_host);
 }
 
@@ -358,7 +360,7 @@ static void take_hello(const NetMessage *m) {
   session.refused = 0;
   session.ever_ready = -1;
   session.last_bye = -1;
-  say(online_options.role == ONLINE_HOST ? "a guest joined" : "joined the host");
+  net_say(online_options.role == ONLINE_HOST ? "a guest joined" : "joined the host");
 }
 
 // 0 when the message is one the online race refuses (a tick out of place).
@@ -497,7 +499,7 @@ static void disconnected(ENetEvent *ev) {
     // A guest asks again and again while nothing answers: only the first silence is news.
     if (!session.ended[0]) {
       snprintf(session.ended, sizeof session.ended, "No answer from %s", online_options.host);
-      say(session.ended);
+      net_say(session.ended);
     }
     return;
   }
