@@ -69,11 +69,7 @@ static int open_user_folder(int make, char *shown, int size) {
 static void open_folders(const char *path, RecoveryFolders *f) {
   const char *name = path && *path ? base_name(path) : UNTITLED_NAME;
   snprintf(f->base, sizeof f->base, "%.*s", RECOVERY_BASE_KEPT, name);
-  int folder_length = path && *path ? (int)(name - path) : 0;
-  // The folder's path without its last slash; the root keeps it.
-  if (folder_length > 1) folder_length--;
-  if (folder_length) snprintf(f->shown[BESIDE_TRACK], FILE_NAME_SIZE, "%.*s", folder_length, path);
-  else snprintf(f->shown[BESIDE_TRACK], FILE_NAME_SIZE, ".");
+  folder_of(path && *path ? path : name, f->shown[BESIDE_TRACK]);
   f->fd[BESIDE_TRACK] = open(f->shown[BESIDE_TRACK], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   f->open_error[BESIDE_TRACK] = errno;
   struct stat info;
