@@ -19,7 +19,8 @@ wait_for 15 split rows "$DIM" 238 239
 pass "the race is split: the divider lies on rows 238 and 239"
 wait_for_racing 20 racing "$TOP" 30
 ask count "$LAST_SHOT" "$DIM" "$BOTTOM" 0 0
-ask shows_text "$LAST_SHOT" "$(text_reference lap-top big 5 10 "Lap 1/3")" "$BRIGHT" "$(hud_box 10)"
+# The race fades in while its countdown runs: the texts are at their full colour once it is done.
+wait_for 10 lap-top shows_text "$(text_reference lap-top big 5 10 "Lap 1/3")" "$BRIGHT" "$(hud_box 10)"
 ask shows_text "$LAST_SHOT" "$(text_reference lap-bottom big 5 250 "Lap 1/3")" "$BRIGHT" "$(hud_box 250)"
 pass "each view shows its own \"Lap 1/3\""
 
