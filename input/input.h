@@ -119,6 +119,8 @@ int tick_key(int scancode);
 // The start of a race tick: the timer's counters for it (the hundredths and seconds a playing demo
 // holds, or while recording those the timer kept back since the tick before).
 void begin_tick_inputs();
+// What the timer kept back while it was told to, given to the counters now (all seven clocks).
+void return_deferred_counters();
 // 1 when a playing demo's tick was followed by a frame's end check, which is made there and then:
 // while a demo plays, the frames' own checks are not made.
 int demo_end_check_due();

@@ -48,6 +48,8 @@ static void add_to_counters(int hundredths, int seconds) {
   seconds_counter += seconds;
 }
 
+void return_deferred_counters() { add_to_counters(deferred_hundredths.exchange(0), deferred_seconds.exchange(0)); }
+
 void begin_tick_inputs() {
   if (tick_input_mode == TICKS_PLAY) {
     demo_play_at++;
@@ -56,7 +58,7 @@ void begin_tick_inputs() {
     return;
   }
   // What the timer kept back while it was told to: the tick sees the counters of one moment.
-  add_to_counters(deferred_hundredths.exchange(0), deferred_seconds.exchange(0));
+  return_deferred_counters();
   if (tick_input_mode != TICKS_RECORD) return;
   DemoTick t = {};
   t.hundredths = race_clocks[0].load() - clock_after_tick;

@@ -539,9 +539,8 @@ void finish_race_demo() {
   recording_now = 0;
   record_race_demo_end(&recording);
   race_clocks_deferred--;
-  // What the timer kept back after the last tick is the clocks' again.
-  for (int i = 0; i < MAX_CARS; i++) race_clocks[i] += deferred_hundredths.exchange(0);
-  seconds_counter += deferred_seconds.exchange(0);
+  // What the timer kept back after the last tick is the clocks' again, every car's.
+  return_deferred_counters();
   if (demo_recorded) demo_recorded(&recording);
 }
 

@@ -60,12 +60,7 @@ static const char HELP[] =
     "                  tick that went another way, or what differs at the end (exit status 4); a demo\n"
     "                  that cannot be read, or was raced on another track, is refused (exit status 2)\n"
     "  --prove         runs the check with computer cars instead (its own laps and difficulties; four\n"
-    "                  cars and seed 1 unless --cars and --seed say otherwise) and prints its report\n"    "  --record FILE   writes the race as a demo\n"
-    "  --demo FILE     replays a demo as it was recorded (on its own track, track%%d.map of the working\n"
-    "                  folder, unless --track names the file), every tick's readings from the demo, and\n"
-    "                  checks it against the demo: after the summary a line \"demo agrees\", or \"demo\n"
-    "                  differs: ...\" naming the first tick whose state went another way, or what\n"
-    "                  differs at the end\n"
+    "                  cars and seed 1 unless --cars and --seed say otherwise) and prints its report\n"
     "\n"
     "When the race ends: one line per car, \"car I position P laps L best M S H finish_tick T\", and a\n"
     "last line \"ticks N race_over V\": P the finishing position (0 if the car did not finish), L the\n"
@@ -205,7 +200,7 @@ static int run_demo(const SimOptions &options) {
   static Demo demo;
   char why[DATA_PATH_MAX + 400];
   if (!read_demo_file(options.demo.c_str(), &demo, why, sizeof why)) return refuse_demo(why);
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return fail("cannot start the library");
+  if (install_library(SYSTEM_NONE) != 0) return fail("cannot start the library");
   set_color_depth(8);
   invalid_map_alert = note_map_fault;
   race_sound = silent_race_sound;
